@@ -1,0 +1,10 @@
+#pragma once
+// Number texts by the component library's rules: leading blanks, an optional sign, "$" or
+// "0x" for hexadecimal whole numbers, nothing after the digits, 32-bit range.
+
+#include <QString>
+
+bool TryStrToInt(const QString& text, int& value);
+int StrToIntDef(const QString& text, int defaultValue);
+// Decimal numbers with the given decimal separator, optional exponent, blanks around.
+bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator);

@@ -1,0 +1,30 @@
+#pragma once
+// Points HOME and the XDG folders of this test process at a fresh temporary folder, so tests
+// never touch the user's files and can run in parallel.
+
+#include <QString>
+#include <QTemporaryDir>
+
+class TestSandbox {
+public:
+    TestSandbox();
+    QString Root() const { return m_root.path(); }
+
+private:
+    QTemporaryDir m_root;
+};
+
+// A fresh temporary folder for one test, removed at its end.
+class TempFolder {
+public:
+    TempFolder();
+    const QString& Path() const { return m_path; }
+    // Absolute path of name inside the folder.
+    QString File(const QString& name) const;
+    // Writes bytes to name (folders created) and returns its path.
+    QString Write(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
