@@ -1,0 +1,31 @@
+#include "vcl/widgets/Events.h"
+
+#include "vcl/core/ApplicationTitle.h"
+#include "vcl/core/Exception.h"
+#include "vcl/core/MessageBoxes.h"
+
+#include <QApplication>
+#include <QWidget>
+
+void ShowException(const QString& message)
+{
+    MessageBoxes().Show(QApplication::activeWindow(), message, ApplicationTitle(),
+                        MessageBoxFlags::Ok | MessageBoxFlags::IconError);
+}
+
+void ShowException(const std::exception& error)
+{
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    ShowException(own ? own->Message() : QString::fromUtf8(error.what()));
+}
+
+void Guarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown exception"));
+    }
+}

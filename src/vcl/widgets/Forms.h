@@ -1,0 +1,75 @@
+#pragma once
+// TForm: a top-level window built in C++, the owner of its components. Handlers of the window
+// are assigned to its events; all of them run guarded. GUI thread only.
+
+#include "vcl/widgets/Component.h"
+#include "vcl/widgets/Events.h"
+
+#include <QWidget>
+
+class QEventLoop;
+
+// Modal results, as ShowModal returns them.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrAbort = 3;
+inline constexpr int mrRetry = 4;
+inline constexpr int mrIgnore = 5;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+// Key is a Qt key code; a handler that sets it to 0 consumes the key.
+using TKeyEvent = std::function<void(TObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
+
+class TForm : public TControlOf<QWidget> {
+    Q_OBJECT
+public:
+    // A window owned by owner (null: by nobody, so it must free itself on close).
+    explicit TForm(TComponent* owner);
+    // Fires OnDestroy. By then a derived window's own members are gone: it frees its own
+    // things in its destructor; OnDestroy is for others that watch the window.
+    ~TForm() override;
+
+    // A second window of a name in use gets the name followed by "_1", "_2", ...
+    void SetName(const QString& name) override;
+
+    // Shows the window application-modal and returns its modal result when it closes.
+    int ShowModal();
+    int ModalResult() const { return m_modalResult; }
+    // A result other than mrNone closes a modal window.
+    void SetModalResult(int result);
+
+    bool KeyPreview() const { return m_keyPreview; }
+    // With key preview on, OnKeyDown sees every key pressed in the window before its control.
+    void SetKeyPreview(bool on);
+
+    TNotifyEvent OnShow;
+    TNotifyEvent OnResize;
+    TNotifyEvent OnDestroy;
+    TCloseQueryEvent OnCloseQuery;
+    TCloseEvent OnClose;
+    TKeyEvent OnKeyDown;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Runs OnKeyDown; true when the handler consumed the key.
+    bool PreviewKey(QKeyEvent* event);
+
+    int m_modalResult = mrNone;
+    QEventLoop* m_modalLoop = nullptr;
+    bool m_keyPreview = false;
+};
+
+// The window a control stands on, or null.
+TForm* GetParentForm(QWidget* control);

@@ -1,0 +1,50 @@
+#pragma once
+// Menu items and other action items: non-visual components on a QAction, parented to their
+// owner. GUI thread only.
+
+#include "vcl/widgets/Component.h"
+#include "vcl/widgets/Events.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <memory>
+
+// What a menu item and a speed-bar item share: caption, hint and a click event.
+class TActionItem : public QAction, public TComponent {
+    Q_OBJECT
+public:
+    explicit TActionItem(TComponent* owner);
+    virtual QString Caption() const { return text(); }
+    virtual void SetCaption(const QString& caption) { setText(caption); }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint);
+
+    TNotifyEvent OnClick;
+};
+
+// A menu item; it gets a QMenu when it gets sub-items. Its sub-items are owned by the owner
+// (normally the window), not by the item.
+class TMenuItem : public TActionItem {
+    Q_OBJECT
+public:
+    explicit TMenuItem(TComponent* owner);
+    ~TMenuItem() override;
+
+    // The caption "-" makes the item a separator.
+    void SetCaption(const QString& caption) override;
+
+    int Count() const;
+    TMenuItem* Items(int index) const;
+    TMenuItem* Parent() const { return m_parent; }
+    void Add(TMenuItem* item);
+    // Inserts item before position index (0 to Count()).
+    void Insert(int index, TMenuItem* item);
+    void Remove(TMenuItem* item);
+    // The menu that shows the sub-items, or null while there are none.
+    QMenu* SubMenu() const { return m_menu.get(); }
+
+private:
+    QPointer<TMenuItem> m_parent;
+    std::unique_ptr<QMenu> m_menu;
+};

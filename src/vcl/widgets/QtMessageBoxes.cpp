@@ -1,0 +1,85 @@
+#include "vcl/widgets/QtMessageBoxes.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+
+using Button = QMessageBox::StandardButton;
+
+// The buttons of each button set, in the order Windows shows them.
+QList<Button> ButtonList(unsigned flags)
+{
+    switch (flags & MessageBoxFlags::ButtonMask) {
+    case MessageBoxFlags::OkCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
+    case MessageBoxFlags::AbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    case MessageBoxFlags::YesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case MessageBoxFlags::YesNo: return {QMessageBox::Yes, QMessageBox::No};
+    case MessageBoxFlags::RetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
+    default: return {QMessageBox::Ok};
+    }
+}
+
+QWidget* ParentWindow(QObject* owner)
+{
+    for (QObject* o = owner; o; o = o->parent()) {
+        if (auto* widget = qobject_cast<QWidget*>(o))
+            return widget->window();
+    }
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+QMessageBox::StandardButtons QtMessageBoxes::Buttons(unsigned flags)
+{
+    QMessageBox::StandardButtons buttons;
+    for (Button button : ButtonList(flags))
+        buttons |= button;
+    return buttons;
+}
+
+QMessageBox::StandardButton QtMessageBoxes::DefaultButton(unsigned flags)
+{
+    const QList<Button> buttons = ButtonList(flags);
+    const auto index = static_cast<qsizetype>((flags & MessageBoxFlags::DefaultMask) >> 8);
+    return buttons.value(index, buttons.first());
+}
+
+QMessageBox::Icon QtMessageBoxes::Icon(unsigned flags)
+{
+    switch (flags & MessageBoxFlags::IconMask) {
+    case MessageBoxFlags::IconError: return QMessageBox::Critical;
+    case MessageBoxFlags::IconQuestion: return QMessageBox::Question;
+    case MessageBoxFlags::IconWarning: return QMessageBox::Warning;
+    case MessageBoxFlags::IconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int QtMessageBoxes::Result(QMessageBox::StandardButton button)
+{
+    using namespace MessageBoxResult;
+    switch (button) {
+    case QMessageBox::Cancel: return Cancel;
+    case QMessageBox::Abort: return Abort;
+    case QMessageBox::Retry: return Retry;
+    case QMessageBox::Ignore: return Ignore;
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::No: return No;
+    default: return Ok;
+    }
+}
+
+int QtMessageBoxes::Show(QObject* owner, const QString& text, const QString& caption, unsigned flags)
+{
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
+    QMessageBox box(Icon(flags), caption, text, Buttons(flags), ParentWindow(owner));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setDefaultButton(DefaultButton(flags));
+    // Escape answers with the box's escape button (Cancel, No or a lone OK); a box closed
+    // without any answers Cancel.
+    const Button clicked = static_cast<Button>(box.exec());
+    return Result(clicked == QMessageBox::NoButton ? QMessageBox::Cancel : clicked);
+}

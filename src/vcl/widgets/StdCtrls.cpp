@@ -1,0 +1,54 @@
+#include "vcl/widgets/StdCtrls.h"
+
+#include "vcl/widgets/Forms.h"
+
+void CloseWithModalResult(QWidget* button, int result)
+{
+    if (result == mrNone)
+        return;
+    if (TForm* form = GetParentForm(button))
+        form->SetModalResult(result);
+}
+
+void ShowButtonGlyph(QAbstractButton& button, const QIcon& icon, const QImage& strip, int numGlyphs)
+{
+    button.setIcon(icon);
+    if (!strip.isNull())
+        button.setIconSize(QSize(strip.width() / std::max(numGlyphs, 1), strip.height()));
+}
+
+TCustomEdit::TCustomEdit(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { Fire(OnChange, this); });
+}
+
+TCustomCheckBox::TCustomCheckBox(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
+{
+    connect(this, &QCheckBox::toggled, this, [this] { Fire(OnClick, this); });
+}
+
+TCustomComboBox::TCustomComboBox(TComponent* owner, QWidget* parent)
+    : TControlOf(owner, parent), m_items([this] { ShowItems(); })
+{
+    setEditable(true);
+    connect(this, &QComboBox::activated, this, [this] { Fire(OnChange, this); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Fire(OnChange, this); });
+}
+
+void TCustomComboBox::SetText(const QString& text)
+{
+    if (isEditable())
+        setEditText(text);
+    else
+        setCurrentIndex(findText(text));
+}
+
+void TCustomComboBox::ShowItems()
+{
+    const QString text = currentText();
+    clear();
+    addItems(m_items.ToStringList());
+    setCurrentIndex(-1);
+    if (isEditable())
+        setEditText(text);
+}

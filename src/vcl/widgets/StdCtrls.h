@@ -1,0 +1,145 @@
+#pragma once
+// The standard controls: labels, edits, buttons, check boxes, group boxes, combo boxes.
+// GUI thread only.
+
+#include "vcl/widgets/Component.h"
+#include "vcl/widgets/Events.h"
+#include "vcl/widgets/Forms.h"
+#include "vcl/widgets/Graphics.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+// Closes the button's modal window with result when it is not mrNone.
+void CloseWithModalResult(QWidget* button, int result);
+// Shows a glyph on a button at the size of one image of its strip.
+void ShowButtonGlyph(QAbstractButton& button, const QIcon& icon, const QImage& strip, int numGlyphs);
+
+// What every button has: a caption, a click event, and a modal result that a click passes to
+// its modal window.
+template <class QtButton>
+class TButtonControl : public TControlOf<QtButton> {
+public:
+    explicit TButtonControl(TComponent* owner, QWidget* parent = nullptr) : TControlOf<QtButton>(owner, parent)
+    {
+        QObject::connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
+    }
+    QString Caption() const override { return this->text(); }
+    void SetCaption(const QString& caption) override { this->setText(caption); }
+
+    TNotifyEvent OnClick;
+    int ModalResult = mrNone;
+
+protected:
+    void Click()
+    {
+        Fire(OnClick, this);
+        CloseWithModalResult(this, ModalResult);
+    }
+};
+
+// A button that shows a glyph strip.
+template <class QtButton>
+class TGlyphButtonControl : public TButtonControl<QtButton>, public TGlyphButton {
+public:
+    using TButtonControl<QtButton>::TButtonControl;
+
+protected:
+    void ShowGlyph(const QIcon& icon) override { ShowButtonGlyph(*this, icon, Glyph(), NumGlyphs()); }
+};
+
+class TLabel : public TControlOf<QLabel> {
+    Q_OBJECT
+public:
+    using TControlOf::TControlOf;
+    QString Caption() const override { return text(); }
+    void SetCaption(const QString& caption) override { setText(caption); }
+};
+
+// Edit controls: their caption is their text; OnChange follows every change of it.
+class TCustomEdit : public TControlOf<QLineEdit> {
+    Q_OBJECT
+public:
+    explicit TCustomEdit(TComponent* owner, QWidget* parent = nullptr);
+    QString Caption() const override { return text(); }
+    void SetCaption(const QString& caption) override { setText(caption); }
+
+    TNotifyEvent OnChange;
+};
+
+class TEdit : public TCustomEdit {
+    Q_OBJECT
+public:
+    using TCustomEdit::TCustomEdit;
+};
+
+class TMaskEdit : public TCustomEdit {
+    Q_OBJECT
+public:
+    using TCustomEdit::TCustomEdit;
+};
+
+class TButton : public TButtonControl<QPushButton> {
+    Q_OBJECT
+public:
+    using TButtonControl::TButtonControl;
+};
+
+// A check box; OnClick follows every change of its state.
+class TCustomCheckBox : public TControlOf<QCheckBox> {
+    Q_OBJECT
+public:
+    explicit TCustomCheckBox(TComponent* owner, QWidget* parent = nullptr);
+    QString Caption() const override { return text(); }
+    void SetCaption(const QString& caption) override { setText(caption); }
+
+    TNotifyEvent OnClick;
+};
+
+class TCheckBox : public TCustomCheckBox {
+    Q_OBJECT
+public:
+    using TCustomCheckBox::TCustomCheckBox;
+};
+
+class TCustomGroupBox : public TControlOf<QGroupBox> {
+    Q_OBJECT
+public:
+    using TControlOf::TControlOf;
+    QString Caption() const override { return title(); }
+    void SetCaption(const QString& caption) override { setTitle(caption); }
+};
+
+class TGroupBox : public TCustomGroupBox {
+    Q_OBJECT
+public:
+    using TCustomGroupBox::TCustomGroupBox;
+};
+
+// A combo box whose items are a string list; editable unless a window says otherwise.
+// OnChange follows what the user picks or types.
+class TCustomComboBox : public TControlOf<QComboBox> {
+    Q_OBJECT
+public:
+    explicit TCustomComboBox(TComponent* owner, QWidget* parent = nullptr);
+    // Refilling the items keeps the edit text but not the selection.
+    TStrings& Items() { return m_items; }
+    QString Text() const { return currentText(); }
+    void SetText(const QString& text);
+
+    TNotifyEvent OnChange;
+
+private:
+    void ShowItems();
+    TControlStrings m_items;
+};
+
+class TComboBox : public TCustomComboBox {
+    Q_OBJECT
+public:
+    using TCustomComboBox::TCustomComboBox;
+};
