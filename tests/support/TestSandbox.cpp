@@ -1,5 +1,6 @@
 #include "support/TestSandbox.h"
 
+#include "Support/core/Supportfolders.h"
 #include "vcl/core/Paths.h"
 
 #include <QDir>
@@ -29,6 +30,11 @@ TestSandbox::TestSandbox()
     }
     QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Nothing a test does reaches the build's program folders or /var/lib.
+    root.mkpath(QStringLiteral("program"));
+    SetFolderOverrides({.appDir = root.filePath(QStringLiteral("program")),
+                        .commonAppDataRoot = root.filePath(QStringLiteral("common")),
+                        .runtimeDir = root.filePath(QStringLiteral("runtime"))});
 }
 
 TempFolder::TempFolder() : m_path(m_dir.path())

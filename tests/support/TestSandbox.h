@@ -1,6 +1,7 @@
 #pragma once
-// Points HOME and the XDG folders of this test process at a fresh temporary folder, so tests
-// never touch the user's files and can run in parallel.
+// Points HOME, the XDG folders and the framework's folder overrides (program folder, all-users
+// root, runtime folder) of this test process at a fresh temporary folder, so tests never
+// touch the user's files, the build's program folders or /var/lib, and can run in parallel.
 
 #include <QString>
 #include <QTemporaryDir>

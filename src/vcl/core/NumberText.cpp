@@ -1,5 +1,6 @@
 #include "vcl/core/NumberText.h"
 
+#include <QLocale>
 #include <limits>
 
 namespace {
@@ -100,4 +101,11 @@ bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator)
     if (ok)
         value = parsed;
     return ok;
+}
+
+QString FloatToStr(double value)
+{
+    const QString decimalPoint = QLocale().decimalPoint();
+    QString text = QString::number(value, 'g', 15);
+    return decimalPoint.isEmpty() ? text : text.replace(u'.', decimalPoint);
 }

@@ -8,3 +8,6 @@ bool TryStrToInt(const QString& text, int& value);
 int StrToIntDef(const QString& text, int defaultValue);
 // Decimal numbers with the given decimal separator, optional exponent, blanks around.
 bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator);
+// The general form with up to 15 significant digits, the decimal separator of QLocale() and
+// no group separators.
+QString FloatToStr(double value);

@@ -17,8 +17,9 @@ TEST_P(IntegerText, FollowsTheComponentLibrary)
     int value = -12345;
     const bool ok = TryStrToInt(QString::fromLatin1(GetParam().text), value);
     ASSERT_EQ(ok, GetParam().value.has_value()) << GetParam().text;
-    if (ok)
+    if (ok) {
         EXPECT_EQ(value, *GetParam().value) << GetParam().text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,8 +45,9 @@ TEST_P(FloatText, UsesTheGivenDecimalSeparator)
     double value = -1;
     const bool ok = TryStrToFloat(QString::fromLatin1(GetParam().text), value, QChar::fromLatin1(GetParam().separator));
     ASSERT_EQ(ok, GetParam().value.has_value()) << GetParam().text;
-    if (ok)
+    if (ok) {
         EXPECT_DOUBLE_EQ(value, *GetParam().value) << GetParam().text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
