@@ -80,6 +80,11 @@ public:
     TConfigFieldType GetFieldType(const QString& section, const QString& key) const;
     // -1 when the template gives no whole number.
     int GetFieldWidth(const QString& section, const QString& key) const;
+    // Translated texts of the template: the page captions in template order ("Config." + section
+    // by default), a row's label (section + "." + key) and its hint (empty).
+    std::unique_ptr<TStringList> GetSectionCaptions() const;
+    QString GetKeyCaption(const QString& section, const QString& key) const;
+    QString GetKeyHint(const QString& section, const QString& key) const;
 
     // Settings.bkp in the configuration folder holds every template setting's value, secrets
     // only as their stored letter text; readable by its owner only.

@@ -1,0 +1,94 @@
+#include "Support/gui/FormPlacement.h"
+
+#include "Support/core/Configurazione.h"
+#include "vcl/core/IniFile.h"
+#include "vcl/widgets/Forms.h"
+
+#include <QEvent>
+#include <optional>
+
+namespace {
+
+const QString kLeft = QStringLiteral("Left");
+const QString kTop = QStringLiteral("Top");
+const QString kWidth = QStringLiteral("Width");
+const QString kHeight = QStringLiteral("Height");
+const QString kState = QStringLiteral("State");
+
+// The window states as the store keeps them.
+enum WindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+
+WindowState StateOf(const QWidget& window)
+{
+    if (window.isMinimized())
+        return wsMinimized;
+    return window.isMaximized() ? wsMaximized : wsNormal;
+}
+
+} // namespace
+
+TFormPlacement::TFormPlacement(TForm* owner) : QObject(owner), TComponent(this, owner), m_form(owner)
+{
+    m_form->installEventFilter(this);
+}
+
+void TFormPlacement::SetStore(TConfigurazione* store, const QString& section)
+{
+    m_store = store;
+    m_section = section;
+}
+
+void TFormPlacement::SavePlacement()
+{
+    if (!Active || !m_store)
+        return;
+    // One replace of the file for all values of an ini store.
+    std::optional<TIniFile> file;
+    std::optional<TIniBatch> batch;
+    if (m_store->GetStoreType() == 1) {
+        file.emplace(m_store->GetIniFileName());
+        batch.emplace(*file);
+    }
+    if (Options & fpPosition) {
+        const QRect frame = m_form->normalGeometry().isValid() ? m_form->normalGeometry() : m_form->geometry();
+        m_store->WriteInteger(m_section, kLeft, frame.x());
+        m_store->WriteInteger(m_section, kTop, frame.y());
+        m_store->WriteInteger(m_section, kWidth, frame.width());
+        m_store->WriteInteger(m_section, kHeight, frame.height());
+    }
+    if (Options & fpState)
+        m_store->WriteInteger(m_section, kState, StateOf(*m_form));
+}
+
+void TFormPlacement::RestorePlacement()
+{
+    if (!Active || !m_store)
+        return;
+    if (Options & fpPosition) {
+        const QRect current = m_form->geometry();
+        const int width = m_store->ReadInteger(m_section, kWidth, current.width());
+        const int height = m_store->ReadInteger(m_section, kHeight, current.height());
+        m_form->setGeometry(m_store->ReadInteger(m_section, kLeft, current.x()),
+                            m_store->ReadInteger(m_section, kTop, current.y()), width, height);
+    }
+    if (Options & fpState) {
+        const int state = m_store->ReadInteger(m_section, kState, wsNormal);
+        if (state == wsMaximized)
+            m_form->setWindowState(m_form->windowState() | Qt::WindowMaximized);
+        else if (state == wsMinimized)
+            m_form->setWindowState(m_form->windowState() | Qt::WindowMinimized);
+    }
+}
+
+bool TFormPlacement::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_form) {
+        if (event->type() == QEvent::Show && !m_restored) {
+            m_restored = true;
+            RestorePlacement();
+        } else if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
+            SavePlacement();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

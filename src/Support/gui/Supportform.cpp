@@ -1,0 +1,57 @@
+#include "Support/gui/Supportform.h"
+
+#include "Support/core/Supportstring.h"
+#include "Support/gui/FormPlacement.h"
+#include "vcl/widgets/Forms.h"
+
+#include <QWidget>
+
+namespace {
+
+// The widgets inside container that are not windows of their own, last first.
+QList<QWidget*> ChildWidgetsLastFirst(QWidget* container)
+{
+    QList<QWidget*> children;
+    for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            children.prepend(child);
+    }
+    return children;
+}
+
+bool IsControl(QWidget* widget)
+{
+    return dynamic_cast<TControl*>(widget) != nullptr;
+}
+
+// Every control below widget, at every depth; the plain Qt widgets between them and inside
+// them keep their own state.
+void SetControlsEnabled(QWidget* widget, bool enabled)
+{
+    for (QWidget* child : ChildWidgetsLastFirst(widget)) {
+        SetControlsEnabled(child, enabled);
+        if (IsControl(child))
+            child->setEnabled(enabled);
+    }
+}
+
+} // namespace
+
+void EnableChildControls(QWidget* container, bool enabled)
+{
+    SetControlsEnabled(container, enabled);
+    container->setEnabled(enabled);
+}
+
+void FreeChildControls(QWidget* container, bool freeSelf)
+{
+    for (QWidget* child : ChildWidgetsLastFirst(container))
+        FreeChildControls(child, IsControl(child));
+    if (freeSelf)
+        delete container;
+}
+
+void BindFormPlacement(TConfigurazione* store, TFormPlacement* placement, TForm* form)
+{
+    placement->SetStore(store, StrBefore(form->Name(), QStringLiteral("_"), true));
+}
