@@ -50,7 +50,7 @@ void TFlatPanel::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
-        const QRect r = rect().adjusted(0, 0, -1, -1);
+        const QRect r = rect();
         painter.fillRect(rect(), ToQColor(m_color));
         painter.setPen(ToQColor(m_highlight));
         painter.drawLine(r.topLeft(), r.topRight());

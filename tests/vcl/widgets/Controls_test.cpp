@@ -1,0 +1,134 @@
+#include "vcl/core/Exception.h"
+#include "vcl/widgets/ComCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/PngButton.h"
+#include "vcl/widgets/RxCtrls.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ControlsTest : public ::testing::Test {
+protected:
+    TForm form{nullptr};
+};
+
+TEST_F(ControlsTest, CaptionsAreWhatEachControlShows)
+{
+    auto* label = new TLabel(&form);
+    auto* group = new TGroupBox(&form);
+    auto* check = new TFlatCheckBox(&form);
+    auto* edit = new TMaskEdit(&form);
+    auto* panel = new TPanel(&form);
+    const QString caption = QStringLiteral("Città");
+    for (TControl* control : std::initializer_list<TControl*>{label, group, check, edit, panel, &form})
+        control->SetCaption(caption);
+    EXPECT_EQ(label->text(), caption);
+    EXPECT_EQ(group->title(), caption);
+    EXPECT_EQ(check->text(), caption);
+    EXPECT_EQ(edit->text(), caption);
+    EXPECT_EQ(panel->Caption(), caption);
+    EXPECT_EQ(form.windowTitle(), caption);
+    label->SetHint(QStringLiteral("hint"));
+    EXPECT_EQ(label->toolTip(), QStringLiteral("hint"));
+}
+
+TEST_F(ControlsTest, ComboBoxShowsItsItemsAndKeepsItsText)
+{
+    auto* combo = new TComboBox(&form);
+    combo->SetText(QStringLiteral("typed"));
+    combo->Items().AddStrings(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("b"));
+    EXPECT_EQ(combo->Text(), QStringLiteral("typed"));
+    combo->Items().Delete(0);
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("b"));
+}
+
+TEST_F(ControlsTest, AListComboBoxTakesATextOfItsItems)
+{
+    auto* combo = new TFlatComboBox(&form);
+    combo->setEditable(false);
+    combo->Items().AddStrings(QStringList{QStringLiteral("MP3"), QStringLiteral("Ogg")});
+    combo->SetText(QStringLiteral("Ogg"));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->Text(), QStringLiteral("Ogg"));
+}
+
+TEST_F(ControlsTest, ListViewColumns)
+{
+    auto* view = new TListView(&form);
+    TListColumns columns = view->Columns();
+    EXPECT_EQ(columns.Count(), 0);
+    columns.Add().SetCaption(QStringLiteral("Track"));
+    TListColumn title = columns.Add();
+    title.SetCaption(QStringLiteral("Title"));
+    title.SetWidth(120);
+    ASSERT_EQ(columns.Count(), 2);
+    EXPECT_EQ(columns.Items(0).Caption(), QStringLiteral("Track"));
+    EXPECT_EQ(view->headerItem()->text(1), QStringLiteral("Title"));
+    EXPECT_EQ(columns.Items(1).Width(), 120);
+    EXPECT_THROW(columns.Items(2), Exception);
+}
+
+TEST_F(ControlsTest, LinesOfASecretPanel)
+{
+    auto* panel = new TSecretPanel(&form);
+    panel->Lines().AddStrings(QStringList{QStringLiteral("one"), QStringLiteral("two")});
+    EXPECT_EQ(panel->Lines().Count(), 2);
+}
+
+QImage Filled(QColor color)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+TEST_F(ControlsTest, PngButtonShowsThePictureOfItsState)
+{
+    auto* button = new TPNGButton(&form);
+    button->SetImageNormal(Filled(Qt::red));
+    EXPECT_EQ(button->CurrentImage().pixelColor(0, 0), QColor(Qt::red));
+    button->setDown(true);
+    EXPECT_EQ(button->CurrentImage().pixelColor(0, 0), QColor(Qt::red));
+    button->SetImageDown(Filled(Qt::blue));
+    EXPECT_EQ(button->CurrentImage().pixelColor(0, 0), QColor(Qt::blue));
+    button->setDown(false);
+    EXPECT_EQ(button->CurrentImage().pixelColor(0, 0), QColor(Qt::red));
+    button->SetCaption(QStringLiteral("Play"));
+    EXPECT_GT(button->sizeHint().width(), 4);
+}
+
+TEST_F(ControlsTest, GlyphButtonsShowOneImageOfTheirStrip)
+{
+    auto* button = new TBitBtn(&form);
+    QImage strip(32, 16, QImage::Format_RGB32);
+    strip.fill(Qt::green);
+    button->SetGlyph(strip);
+    button->SetNumGlyphs(2);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->iconSize(), QSize(16, 16));
+    button->SetGlyph(QImage());
+    EXPECT_TRUE(button->icon().isNull());
+}
+
+TEST_F(ControlsTest, FlatPanelColors)
+{
+    auto* panel = new TFlatPanel(&form);
+    EXPECT_EQ(panel->Color(), clBtnFace);
+    panel->SetColor(0x102030);
+    panel->SetColorHighLight(0x405060);
+    panel->SetColorShadow(0x010101);
+    EXPECT_EQ(panel->Color(), 0x102030);
+    EXPECT_EQ(panel->ColorHighLight(), 0x405060);
+    EXPECT_EQ(panel->ColorShadow(), 0x010101);
+    panel->resize(20, 10);
+    const QImage shot = panel->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(10, 5), QColor(0x30, 0x20, 0x10));
+    EXPECT_EQ(shot.pixelColor(10, 0), QColor(0x60, 0x50, 0x40));
+    EXPECT_EQ(shot.pixelColor(10, 9), QColor(1, 1, 1));
+}
+
+} // namespace

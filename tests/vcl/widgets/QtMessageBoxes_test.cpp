@@ -1,0 +1,92 @@
+#include "vcl/widgets/QtMessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FlagsCase {
+    const char* name;
+    unsigned flags;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+    QMessageBox::Icon icon;
+};
+
+class Flags : public ::testing::TestWithParam<FlagsCase> {};
+
+TEST_P(Flags, SelectButtonsDefaultAndIcon)
+{
+    EXPECT_EQ(QtMessageBoxes::Buttons(GetParam().flags), GetParam().buttons);
+    EXPECT_EQ(QtMessageBoxes::DefaultButton(GetParam().flags), GetParam().defaultButton);
+    EXPECT_EQ(QtMessageBoxes::Icon(GetParam().flags), GetParam().icon);
+}
+
+using MB = QMessageBox;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Flags,
+    ::testing::Values(FlagsCase{"OkError", 0x10, MB::Ok, MB::Ok, MB::Critical},
+                      FlagsCase{"YesNoQuestion", 0x24, MB::Yes | MB::No, MB::Yes, MB::Question},
+                      FlagsCase{"YesNoDefaultNo", 0x124, MB::Yes | MB::No, MB::No, MB::Question},
+                      FlagsCase{"OkCancelWarning", 0x31, MB::Ok | MB::Cancel, MB::Ok, MB::Warning},
+                      FlagsCase{"YesNoCancelThird", 0x243, MB::Yes | MB::No | MB::Cancel, MB::Cancel,
+                                MB::Information},
+                      FlagsCase{"AbortRetryIgnore", 0x2, MB::Abort | MB::Retry | MB::Ignore, MB::Abort, MB::NoIcon},
+                      FlagsCase{"RetryCancel", 0x5, MB::Retry | MB::Cancel, MB::Retry, MB::NoIcon},
+                      FlagsCase{"DefaultBeyondTheButtons", 0x200, MB::Ok, MB::Ok, MB::NoIcon}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Results, AreTheWindowsCodes)
+{
+    EXPECT_EQ(QtMessageBoxes::Result(MB::Ok), 1);
+    EXPECT_EQ(QtMessageBoxes::Result(MB::Cancel), 2);
+    EXPECT_EQ(QtMessageBoxes::Result(MB::Abort), 3);
+    EXPECT_EQ(QtMessageBoxes::Result(MB::Retry), 4);
+    EXPECT_EQ(QtMessageBoxes::Result(MB::Ignore), 5);
+    EXPECT_EQ(QtMessageBoxes::Result(MB::Yes), 6);
+    EXPECT_EQ(QtMessageBoxes::Result(MB::No), 7);
+}
+
+// Answers the next box with button once it is shown; records what it showed.
+struct BoxAnswer {
+    QString text;
+    QString caption;
+    bool applicationModal = false;
+
+    void Answer(MB::StandardButton button)
+    {
+        QTimer::singleShot(0, qApp, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            caption = box->windowTitle();
+            applicationModal = box->windowModality() == Qt::ApplicationModal;
+            box->button(button)->click();
+        });
+    }
+};
+
+TEST(RealBox, ShowsTheTextAndAnswersWithTheButtonChosen)
+{
+    QtMessageBoxes boxes;
+    BoxAnswer answer;
+    answer.Answer(MB::No);
+    EXPECT_EQ(boxes.Show(nullptr, QStringLiteral("Sovrascrivere?"), QStringLiteral("Sorvik - Conferma"), 0x24), 7);
+    EXPECT_EQ(answer.text, QStringLiteral("Sovrascrivere?"));
+    EXPECT_EQ(answer.caption, QStringLiteral("Sorvik - Conferma"));
+    EXPECT_TRUE(answer.applicationModal);
+    answer.Answer(MB::Retry);
+    EXPECT_EQ(boxes.Show(nullptr, QStringLiteral("t"), QStringLiteral("c"), 0x5), 4);
+}
+
+TEST(RealBox, EscapeAnswersCancel)
+{
+    QtMessageBoxes boxes;
+    QTimer::singleShot(0, qApp, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(boxes.Show(nullptr, QStringLiteral("t"), QStringLiteral("c"), 0x3), 2);
+}
+
+} // namespace
