@@ -60,6 +60,18 @@ QString FileNameWithoutExt(const QString& path)
     return name.left(name.size() - ExtractFileExt(name).size());
 }
 
+QString FindFileIgnoringCase(const QString& folder, const QString& fileName)
+{
+    const QString exact = PathJoin(folder, fileName);
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const auto match = std::find_if(names.cbegin(), names.cend(), [&](const QString& name) {
+        return name.compare(fileName, Qt::CaseInsensitive) == 0;
+    });
+    return match == names.cend() ? exact : PathJoin(folder, *match);
+}
+
 QString CleanFileName(const QString& name)
 {
     QString result = RemoveChars(name, kForbiddenFileNameChars);

@@ -40,6 +40,10 @@ std::unique_ptr<TStringList> ListFilesEx(const QString& mask, bool foldersOnly, 
 void ListFileNamesWithoutExt(TStrings& list, const QString& mask);
 
 QString FileNameWithoutExt(const QString& path);
+// The path of fileName in folder, matched without regard to case (an exact match first), as
+// the programs' data files were named on a file system that ignores case; folder + fileName
+// when no file matches.
+QString FindFileIgnoringCase(const QString& folder, const QString& fileName);
 // Removes what file names may not hold: \ / : * ? " < > and control characters. A name made
 // only of dots becomes empty; the caller decides what an empty name means.
 QString CleanFileName(const QString& name);

@@ -87,16 +87,7 @@ QString LanguageFilePath(const QString& language)
 {
     if (!IsPlainLanguageName(language))
         return QString();
-    const QString folder = GetLanguagesFolder();
-    const QString fileName = language + kLanguageExt;
-    if (QFileInfo::exists(PathJoin(folder, fileName)))
-        return PathJoin(folder, fileName);
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : names) {
-        if (name.compare(fileName, Qt::CaseInsensitive) == 0)
-            return PathJoin(folder, name);
-    }
-    return PathJoin(folder, fileName);
+    return FindFileIgnoringCase(GetLanguagesFolder(), language + kLanguageExt);
 }
 
 void LoadMessages(const QString& path)

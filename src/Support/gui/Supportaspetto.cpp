@@ -1,7 +1,7 @@
 #include "Support/gui/Supportaspetto.h"
 
+#include "Support/core/Supportfiles.h"
 #include "Support/core/Supportfolders.h"
-#include "vcl/core/Paths.h"
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/PngButton.h"
@@ -31,6 +31,11 @@ QHash<QString, QImage>& ImageCache()
     return cache;
 }
 
+QString PicturePath(const QString& fileName)
+{
+    return FindFileIgnoringCase(GetPicsFolder(), fileName);
+}
+
 std::optional<QImage> FindCached(const QString& key)
 {
     const QHash<QString, QImage>& cache = ImageCache();
@@ -44,7 +49,7 @@ QImage CachedImage(const QString& key, const QString& fileName)
 {
     if (const std::optional<QImage> cached = FindCached(key))
         return *cached;
-    const QString path = PathJoin(GetPicsFolder(), fileName);
+    const QString path = PicturePath(fileName);
     if (!QFileInfo(path).isFile())
         return QImage();
     QImageReader reader(path);
@@ -153,7 +158,7 @@ QImage GetBitmapImage(const QString& imageName, bool allowPng)
 {
     if (const std::optional<QImage> cached = FindCached(imageName))
         return *cached;
-    if (allowPng && QFileInfo(PathJoin(GetPicsFolder(), imageName + QStringLiteral(".png"))).isFile())
+    if (allowPng && QFileInfo(PicturePath(imageName + QStringLiteral(".png"))).isFile())
         return GetPngImage(imageName);
     return CachedImage(imageName, imageName + QStringLiteral(".bmp"));
 }

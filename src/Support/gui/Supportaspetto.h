@@ -1,7 +1,8 @@
 #pragma once
 // Colours and button pictures of the windows. Pictures come from the program's pics folder by
 // an image name (as a rule the button's own name): name.bmp is a glyph strip, name.png,
-// name_Over.png and name_Down.png the pictures of a PNG button. Each file is read at most once
+// name_Over.png and name_Down.png the pictures of a PNG button; file names are matched
+// without regard to case. Each file is read at most once
 // per process: the image cache keeps what it read, keyed without regard to case, until the
 // end of the run. A file that cannot be decoded counts as missing. GUI thread only.
 
