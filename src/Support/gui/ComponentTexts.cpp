@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <array>
+#include <type_traits>
 
 namespace {
 
@@ -36,6 +37,19 @@ constexpr std::array kExactClasses{
     ClassKind{"THintBox", TextKind::Lines},          ClassKind{"TSecretPanel", TextKind::Lines},
     ClassKind{"TComboBox", TextKind::ComboBox},      ClassKind{"TFlatComboBox", TextKind::ComboBox},
 };
+
+// Runs action on the component as the control or action item that carries its caption and
+// hint; a component that is neither gives the empty result.
+template <class Action>
+auto WithTexts(TComponent* component, Action&& action)
+{
+    using Result = std::invoke_result_t<Action, TControl&>;
+    if (auto* control = dynamic_cast<TControl*>(component))
+        return action(*control);
+    if (auto* item = dynamic_cast<TActionItem*>(component))
+        return action(*item);
+    return Result();
+}
 
 // Every form of line break as CR LF, the line end the dump's separator conversion knows.
 QString WithCrLf(const QString& text)
@@ -121,36 +135,22 @@ TextKind TextKindOf(const QObject* component)
 
 QString CaptionOf(TComponent* component)
 {
-    if (auto* control = dynamic_cast<TControl*>(component))
-        return control->Caption();
-    if (auto* item = dynamic_cast<TActionItem*>(component))
-        return item->Caption();
-    return QString();
+    return WithTexts(component, [](const auto& texts) { return texts.Caption(); });
 }
 
 void SetCaptionOf(TComponent* component, const QString& caption)
 {
-    if (auto* control = dynamic_cast<TControl*>(component))
-        control->SetCaption(caption);
-    else if (auto* item = dynamic_cast<TActionItem*>(component))
-        item->SetCaption(caption);
+    WithTexts(component, [&](auto& texts) { texts.SetCaption(caption); });
 }
 
 QString HintOf(TComponent* component)
 {
-    if (auto* control = dynamic_cast<TControl*>(component))
-        return control->Hint();
-    if (auto* item = dynamic_cast<TActionItem*>(component))
-        return item->Hint();
-    return QString();
+    return WithTexts(component, [](const auto& texts) { return texts.Hint(); });
 }
 
 void SetHintOf(TComponent* component, const QString& hint)
 {
-    if (auto* control = dynamic_cast<TControl*>(component))
-        control->SetHint(hint);
-    else if (auto* item = dynamic_cast<TActionItem*>(component))
-        item->SetHint(hint);
+    WithTexts(component, [&](auto& texts) { texts.SetHint(hint); });
 }
 
 TStrings& LinesOf(TComponent* component)

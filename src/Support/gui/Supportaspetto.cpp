@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>

@@ -63,11 +63,6 @@ TComponent* TComponent::FindComponent(const QString& name) const
     return found == m_components.cend() ? nullptr : *found;
 }
 
-TComponent* AsComponent(QObject* object)
-{
-    return dynamic_cast<TComponent*>(object);
-}
-
 QWidget* OwnerWidget(TComponent* owner)
 {
     return owner ? qobject_cast<QWidget*>(owner->Object()) : nullptr;

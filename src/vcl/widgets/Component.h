@@ -41,8 +41,6 @@ private:
     std::vector<TComponent*> m_components;
 };
 
-// The component behind a QObject, or null for a plain Qt object.
-TComponent* AsComponent(QObject* object);
 // The owner's widget, which is the default visual parent of what it owns.
 QWidget* OwnerWidget(TComponent* owner);
 

@@ -1,6 +1,7 @@
 #include "vcl/widgets/PngButton.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "vcl/widgets/Forms.h"
 
+#include <algorithm>
+
 void CloseWithModalResult(QWidget* button, int result)
 {
     if (result == mrNone)
