@@ -8,6 +8,8 @@
 #include "vcl/core/Exception.h"
 #include "vcl/core/TextCodec.h"
 
+#include <QThread>
+
 namespace {
 
 enum RequestState { QuerySent = 6, SitesRequested = 7, ReadSent = 11, SubmissionPosted = 14, RequestFailed = 16 };
@@ -121,7 +123,7 @@ QByteArray TCddb::SubmitBody() const
 QList<CddbHttpClient::Header> TCddb::SubmitHeaders() const
 {
     // Every value is kept to one line, so none can add a header of its own.
-    const auto value = [](const QString& text) { return SingleLine(text).toLatin1(); };
+    const auto value = [](const QString& text) { return ReplaceLineBreaks(text, QStringLiteral(" ")).toLatin1(); };
     return {
         {"Category", value(m_cdInfo.Category.trimmed())},
         {"Discid", CddbDiscIdText(m_cdInfo.TOC).toLatin1()},
@@ -133,6 +135,7 @@ QList<CddbHttpClient::Header> TCddb::SubmitHeaders() const
 
 int TCddb::StartHttpRequest(const HttpRequest& request)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     // The one HTTP client serves one request at a time; the one under way goes on.
     if (m_http->isBusy()) {
         Status(RequestFailureText(request.post, QStringLiteral("Another request is under way")));

@@ -76,11 +76,11 @@ bool IsDiscIdText(const QString& text)
     return true;
 }
 
-QString SingleLine(const QString& text)
+QString ReplaceLineBreaks(const QString& text, const QString& replacement)
 {
-    QString line = text;
-    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
+    QString result = text;
+    result.replace(QLatin1String("\r\n"), replacement);
+    result.replace(QLatin1Char('\r'), replacement);
+    result.replace(QLatin1Char('\n'), replacement);
+    return result;
 }

@@ -20,5 +20,5 @@ QString HelloUserAndHost(const QString& emailUser);
 bool IsCddbCategory(const QString& text);
 // Exactly 8 hexadecimal digits.
 bool IsDiscIdText(const QString& text);
-// The text with every line break turned into a blank, fit for one header line.
-QString SingleLine(const QString& text);
+// Every CR LF, lone CR and lone LF of the text replaced by replacement.
+QString ReplaceLineBreaks(const QString& text, const QString& replacement);

@@ -119,12 +119,7 @@ QString UnescapeEntryText(const QString& text)
 
 QString EscapeEntryText(const QString& text)
 {
-    QString result = text;
-    result.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-    result.replace(QLatin1Char('\r'), QLatin1String("\\n"));
-    result.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    result.replace(QLatin1Char('\t'), QLatin1String("\\t"));
-    return result;
+    return ReplaceLineBreaks(text, QStringLiteral("\\n")).replace(QLatin1Char('\t'), QLatin1String("\\t"));
 }
 
 void ParseXmcdEntry(std::span<const QString> lines, TCDInfo& info)

@@ -111,6 +111,8 @@ TEST_F(CddbHttpTest, AQueryThenReadFillsTheDisc)
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests()[0].query.value("hello"), QStringLiteral("tester example.org Test 1.0"));
     EXPECT_EQ(server.requests()[0].query.value("proto"), QStringLiteral("5"));
+    // The submission headers belong to submissions only.
+    EXPECT_FALSE(server.requests()[0].headers.contains("discid"));
 }
 
 TEST_F(CddbHttpTest, InexactMatchesLetTheHostChoose)
