@@ -90,7 +90,7 @@ bool TCdReader::ReadToc()
 
 int TCdReader::TrackCount() const
 {
-    return (*m_toc)[3] - (*m_toc)[2] + 1;
+    return IsValidRawToc(*m_toc) ? (*m_toc)[3] - (*m_toc)[2] + 1 : 0;
 }
 
 TTrackData TCdReader::TrackEntry(int index) const

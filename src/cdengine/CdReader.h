@@ -46,6 +46,7 @@ public:
     // Opens the drive of devicePath and reads its TOC; true only when both worked.
     bool Open(const QString& devicePath);
     bool ReadToc();
+    // 0 without a TOC.
     int TrackCount() const;
     TTrackData TrackEntry(int index) const;
     TTrackData LeadOutEntry() const;

@@ -261,12 +261,14 @@ TEST_F(FakeDriveRip, LocksTheDoorForTheReadAndReportsARefusedEject)
     EXPECT_TRUE(m_reader.Eject());
     EXPECT_FALSE(m_reader.MediaPresent());
     EXPECT_FALSE(m_reader.Open(QStringLiteral("/dev/sr0"))); // no disc, no TOC
+    EXPECT_EQ(m_reader.TrackCount(), 0);
 
     TCdReader closed;
     EXPECT_FALSE(closed.MediaPresent());
     EXPECT_FALSE(closed.Eject());
     EXPECT_FALSE(closed.LockDoor(true));
     EXPECT_FALSE(closed.ReadToc());
+    EXPECT_EQ(closed.TrackCount(), 0);
     EXPECT_FALSE(closed.ReadTrack(1, Wav(), {}));
 }
 

@@ -77,17 +77,6 @@ private:
     std::shared_ptr<FakeDriveState> m_state;
 };
 
-void PutDescriptor(CdRawToc& raw, int index, quint8 control, int trackNumber, int lsn)
-{
-    const int lba = lsn + CdLeadInSectors;
-    const size_t at = size_t(4 + index * 8);
-    raw[at + 1] = quint8(0x10 | control);
-    raw[at + 2] = quint8(trackNumber);
-    raw[at + 5] = quint8(lba / (60 * CdFramesPerSecond));
-    raw[at + 6] = quint8(lba / CdFramesPerSecond % 60);
-    raw[at + 7] = quint8(lba % CdFramesPerSecond);
-}
-
 } // namespace
 
 CdRawToc RawTocOf(const FakeDisc& disc)
@@ -98,9 +87,10 @@ CdRawToc RawTocOf(const FakeDisc& disc)
     raw[3] = quint8(disc.firstTrack + count - 1);
     for (int i = 0; i < count; ++i) {
         const bool data = size_t(i) < disc.dataTracks.size() && disc.dataTracks[size_t(i)];
-        PutDescriptor(raw, i, data ? CdControlDataTrack : 0, disc.firstTrack + i, disc.trackStarts[size_t(i)]);
+        PutTocDescriptor(raw, i, data ? CdControlDataTrack : 0, quint8(disc.firstTrack + i),
+                         disc.trackStarts[size_t(i)] + CdLeadInSectors);
     }
-    PutDescriptor(raw, count, 0, 0xAA, disc.leadOut);
+    PutTocDescriptor(raw, count, 0, 0xAA, disc.leadOut + CdLeadInSectors);
     return raw;
 }
 

@@ -29,6 +29,9 @@ inline constexpr int CdRawTocSize = 804;
 using CdRawToc = std::array<quint8, CdRawTocSize>;
 inline constexpr quint8 CdControlDataTrack = 0x04;
 
+// Writes descriptor index (ADR 1) with the address of logical block lba (lead-in included).
+void PutTocDescriptor(CdRawToc& raw, int index, quint8 control, quint8 trackNumber, int lba);
+
 struct CdDriveResult {
     bool ok = false;
     QString error; // why the drive or the system refused, when not ok

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kMaxTracks = 99;
-constexpr quint8 kAdrPosition = 0x10;
 constexpr quint8 kControlCopyPermitted = 0x02;
 constexpr quint8 kControlPreEmphasis = 0x01;
 
@@ -24,16 +23,6 @@ quint8 ControlOf(const CdIo_t* cdio, track_t track)
     if (cdio_get_track_preemphasis(cdio, track) == CDIO_TRACK_FLAG_TRUE)
         control |= kControlPreEmphasis;
     return control;
-}
-
-void PutDescriptor(CdRawToc& raw, int index, quint8 control, quint8 trackNumber, lba_t lba)
-{
-    const int at = 4 + index * 8;
-    raw[size_t(at + 1)] = kAdrPosition | control;
-    raw[size_t(at + 2)] = trackNumber;
-    raw[size_t(at + 5)] = quint8(lba / (60 * CdFramesPerSecond));
-    raw[size_t(at + 6)] = quint8(lba / CdFramesPerSecond % 60);
-    raw[size_t(at + 7)] = quint8(lba % CdFramesPerSecond);
 }
 
 Q_LOGGING_CATEGORY(cdromLog, "kestrun.cdrom")
@@ -105,7 +94,7 @@ bool LibcdioDevice::ReadToc(CdRawToc& raw)
         const lba_t lba = cdio_get_track_lba(m_cdio.get(), track);
         if (lba == CDIO_INVALID_LBA)
             return false;
-        PutDescriptor(raw, i, leadOut ? 0 : ControlOf(m_cdio.get(), track), track, lba);
+        PutTocDescriptor(raw, i, leadOut ? 0 : ControlOf(m_cdio.get(), track), track, lba);
     }
     return true;
 }
