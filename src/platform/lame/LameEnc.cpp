@@ -54,7 +54,9 @@ bool Configure(lame_global_flags* flags, const BE_CONFIG& config)
         lame_set_VBR(flags, vbr_off);
         lame_set_brate(flags, int(config.Bitrate));
     }
-    return lame_init_params(flags) >= 0;
+    // The library falls back to the input rate for an output rate MP3 does not have.
+    return lame_init_params(flags) >= 0
+        && (config.ReSampleRate == 0 || lame_get_out_samplerate(flags) == int(config.ReSampleRate));
 }
 
 uint32_t ToErrorCode(int result)
@@ -77,7 +79,7 @@ BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* buffer
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     if (config->ConfigKind != BE_CONFIG_LAME || config->StructVersion != BE_CONFIG_STRUCT_VERSION)
         return BE_ERR_INVALID_FORMAT;
-    if (config->Mode > BE_MODE_MONO || config->VBRQuality > 9)
+    if (config->SampleRate == 0 || config->Mode > BE_MODE_MONO || config->VBRQuality > 9)
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     LamePtr flags(lame_init());
     if (!flags)
