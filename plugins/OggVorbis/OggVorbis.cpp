@@ -7,6 +7,7 @@
 #include "cdengine/WavChunks.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <optional>
 #include <vector>
 
@@ -106,8 +107,9 @@ OggConvertResult Convert(const QString& wavPath, const QString& oggPath, const Q
         if (!ogg.flush())
             throw ConvertError{OGG_OUTPUT_FAILED};
     } catch (...) {
-        // A half-written file must not pass for a converted track.
-        ogg.remove();
+        // A half-written file must not pass for a converted track; a device stays.
+        if (QFileInfo(oggPath).isFile())
+            ogg.remove();
         throw;
     }
     return OGG_OK;
