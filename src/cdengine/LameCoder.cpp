@@ -121,9 +121,8 @@ void TLameCoder::EncodeFile(int index)
         const auto closeStream = qScopeGuard([this] { CloseStream(); });
         if (OnBeginFile)
             OnBeginFile(this, quint16(index), inputPath);
-        // Unbuffered, so a full disk shows at the write that hits it.
         QFile output(outputPath);
-        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EFCreateError(outputPath);
         EncodeAudio(input, audio, output);
         Flush(output);
@@ -185,6 +184,8 @@ void TLameCoder::Flush(QFile& output)
             throw ELameError(QStringLiteral("Write error"));
         write(bytes);
     }
+    if (!output.flush())
+        throw ELameError(QStringLiteral("Write error"));
 }
 
 void TLameCoder::ReportProgress(qint64 done, qint64 total)
