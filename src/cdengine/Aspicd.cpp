@@ -1,10 +1,13 @@
 #include "cdengine/Aspicd.h"
 
+#include "platform/cdrom/CdDrive.h"
+#include "vcl/core/Exception.h"
+
 namespace {
 
 constexpr int kHeaderSize = 4;
 constexpr int kDescriptorSize = 8;
-constexpr quint8 kDataTrackBit = 0x04;
+constexpr int kMaxTracks = 99;
 
 TTocEntry EntryFrom(const WCDTOC& raw, int descriptor, bool keepAudioFlag)
 {
@@ -14,22 +17,104 @@ TTocEntry EntryFrom(const WCDTOC& raw, int descriptor, bool keepAudioFlag)
     entry.Second = raw[at + 6];
     entry.Frame = raw[at + 7];
     const quint8 control = raw[at + 1] & 0x0F;
-    entry.IsAudio = keepAudioFlag && !(control & kDataTrackBit) ? -1 : 0;
+    entry.IsAudio = keepAudioFlag && !(control & CdControlDataTrack) ? -1 : 0;
     return entry;
+}
+
+void RequireInterface()
+{
+    if (!InterfaceInstalled())
+        throw Exception(QStringLiteral("No usable interface available"));
+}
+
+// Fixed-width fields of the standard INQUIRY data, taken as they stand (blanks included).
+QString InquiryText(const QByteArray& inquiry, int from, int to)
+{
+    return QString::fromLatin1(inquiry.mid(from, to - from + 1));
+}
+
+void Identify(const CdDriveEntry& entry, TCdRom& drive)
+{
+    drive.HostAdapter = entry.hostAdapter;
+    drive.Target = entry.target;
+    drive.Lun = entry.lun;
+    drive.Vendor = InquiryText(entry.inquiry, 8, 15);
+    drive.ProductId = InquiryText(entry.inquiry, 16, 31);
+    drive.Revision = InquiryText(entry.inquiry, 32, 35);
+    drive.VendorSpecific = InquiryText(entry.inquiry, 36, 55);
+    drive.Description = drive.Vendor + drive.ProductId + drive.Revision;
+}
+
+// Clears the list and enters every drive by its device path alone.
+std::vector<CdDriveEntry> ListPaths(TCdRoms& drives)
+{
+    std::vector<CdDriveEntry> entries = ListCdDriveEntries();
+    drives.CdRomCount = 0;
+    drives.Drives.fill(TCdRom{});
+    for (const CdDriveEntry& entry : entries)
+        drives.Drives[drives.CdRomCount++].DevicePath = entry.devicePath;
+    return entries;
 }
 
 } // namespace
 
-bool ConvertTOC(const WCDTOC& raw, TCdToc& toc)
+bool IsValidRawToc(const WCDTOC& raw)
 {
     const int first = raw[2];
     const int last = raw[3];
-    if (first < 1 || last < first || last > 99)
+    return first >= 1 && last >= first && last <= kMaxTracks;
+}
+
+bool ConvertTOC(const WCDTOC& raw, TCdToc& toc)
+{
+    if (!IsValidRawToc(raw))
         return false;
-    const int count = last - first + 1;
+    const int count = raw[3] - raw[2] + 1;
     toc.NumTracks = quint8(count);
     for (int i = 0; i < count; ++i)
         toc.Tracks[size_t(i)] = EntryFrom(raw, i, true);
     toc.LeadOut = EntryFrom(raw, count, false);
     return true;
+}
+
+bool InterfaceInstalled()
+{
+    return CdSystem().Get().IsAvailable();
+}
+
+std::vector<CdDriveEntry> ListCdDriveEntries()
+{
+    RequireInterface();
+    std::vector<CdDriveEntry> entries = CdSystem().Get().ListDrives();
+    if (entries.size() > size_t(MaxCdRoms))
+        entries.resize(size_t(MaxCdRoms));
+    return entries;
+}
+
+bool GetCdRomDrives(TCdRoms& drives)
+{
+    const std::vector<CdDriveEntry> entries = ListPaths(drives);
+    for (size_t i = 0; i < entries.size(); ++i)
+        Identify(entries[i], drives.Drives[i]);
+    return !entries.empty();
+}
+
+bool InquiryDevice(int index, TCdRoms& drives)
+{
+    const std::vector<CdDriveEntry> entries = ListPaths(drives);
+    if (index >= 0 && size_t(index) < entries.size())
+        Identify(entries[size_t(index)], drives.Drives[size_t(index)]);
+    return !entries.empty();
+}
+
+bool ReadCdTOC(const TCdRoms& drives, int index, TCdToc& toc)
+{
+    RequireInterface();
+    toc = TCdToc{};
+    if (index < 0 || index >= drives.CdRomCount || index >= MaxCdRoms)
+        return true;
+    WCDTOC raw{};
+    if (!CdDrive::ForPath(drives.Drives[size_t(index)].DevicePath)->ReadToc(raw))
+        return true;
+    return !ConvertTOC(raw, toc);
 }

@@ -1,10 +1,15 @@
 #pragma once
-// The drive list and table-of-contents records of the CD layer, and the conversion of the
-// drive's raw READ TOC answer into them. Plain values, owned by whoever holds them.
+// The drive access layer: the drive list and table-of-contents records, listing the drives,
+// identifying them and reading a disc's TOC. The records are plain values owned by whoever
+// holds them; the functions may be called from any thread (every drive access goes through
+// the drive's owner, CdDrive). Failures of the whole layer raise Exception with fixed texts.
+
+#include "platform/cdrom/CdDevice.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <vector>
 
 inline constexpr int MaxCdRoms = 26;
 inline constexpr int MaxTocEntries = 100;
@@ -44,9 +49,32 @@ struct TCdToc {
 };
 
 // The MMC READ TOC answer (format 0, MSF): 4-byte header and 100 descriptors of 8 bytes.
-inline constexpr int RawTocSize = 804;
-using WCDTOC = std::array<quint8, RawTocSize>;
+inline constexpr int RawTocSize = CdRawTocSize;
+using WCDTOC = CdRawToc;
+
+// True when the raw TOC names at least one track, the first not above the last, at most 99.
+bool IsValidRawToc(const WCDTOC& raw);
 
 // Fills NumTracks, the track entries and LeadOut from a raw TOC. False, with toc untouched,
 // for an empty or corrupt answer (no tracks, first above last, more than 99 tracks).
 bool ConvertTOC(const WCDTOC& raw, TCdToc& toc);
+
+// True when the system offers a way to reach CD drives (libcdio's drivers).
+bool InterfaceInstalled();
+
+// The drives the layer knows, at most MaxCdRoms: the system's CD drives, then the disc
+// images named by KESTRUN_CD_IMAGES. Raises "No usable interface available" without one.
+std::vector<CdDriveEntry> ListCdDriveEntries();
+
+// Fills the drive list with every drive and its identity. False when there is no drive.
+// Raises "No usable interface available".
+bool GetCdRomDrives(TCdRoms& drives);
+
+// Lists the drives again (device paths only) and identifies drive index. False when there is
+// no drive. Raises "No usable interface available".
+bool InquiryDevice(int index, TCdRoms& drives);
+
+// Reads the TOC of drive index. True when NO TOC could be read (no disc, no such drive, an
+// empty or corrupt answer); toc is then empty. False when toc holds the disc's TOC.
+// Raises "No usable interface available".
+bool ReadCdTOC(const TCdRoms& drives, int index, TCdToc& toc);

@@ -16,3 +16,14 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// The file errors of the component library: a file that cannot be opened or created.
+class EFOpenError : public Exception {
+public:
+    explicit EFOpenError(const QString& path) : Exception(QStringLiteral("Cannot open file \"%1\"").arg(path)) {}
+};
+
+class EFCreateError : public Exception {
+public:
+    explicit EFCreateError(const QString& path) : Exception(QStringLiteral("Cannot create file \"%1\"").arg(path)) {}
+};

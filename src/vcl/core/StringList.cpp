@@ -272,14 +272,14 @@ void TStrings::LoadFromFile(const QString& path)
 {
     QString text;
     if (!TextCodec::ReadTextFile(path, text))
-        throw Exception(QStringLiteral("Cannot open file \"%1\"").arg(path));
+        throw EFOpenError(path);
     SetText(text);
 }
 
 void TStrings::SaveToFile(const QString& path) const
 {
     if (!TextCodec::WriteTextFile(path, Text()))
-        throw Exception(QStringLiteral("Cannot create file \"%1\"").arg(path));
+        throw EFCreateError(path);
 }
 
 void TStrings::SortItems()

@@ -1,0 +1,143 @@
+#pragma once
+// TCddb: the CDDB client component. It holds the server settings and the client identity,
+// the disc record a lookup fills, the match lines, the entry lines and the server list, and
+// talks CDDB over HTTP. It never raises on a network or protocol failure: outcomes are texts
+// through OnStatusMessage, traffic goes through OnDataExchange. GUI thread only; owns its
+// HTTP client and the drive access it was given.
+
+#include "cddb/CddbDriveAccess.h"
+#include "cddb/CddbHttpClient.h"
+#include "cddb/CddbTypes.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <span>
+
+class TCddb : public QObject {
+    Q_OBJECT
+
+public:
+    // Reading a TOC may wait for a drive to spin up, so construction does it only when asked.
+    enum class InitialToc { Skip, Read };
+
+    explicit TCddb(QObject* owner = nullptr, std::unique_ptr<CddbDriveAccess> drives = nullptr,
+                   InitialToc initialToc = InitialToc::Skip);
+    ~TCddb() override;
+
+    // Published properties.
+    bool InternalTOCRetrieve = false; // the component reads the disc's TOC itself
+    QString LocalCDDBPath = QStringLiteral("./");
+    QString LocalCDDBDLLPath = QStringLiteral("./LocalCDDB.so");
+    TStatusEvent OnStatusMessage;
+    TStatusEvent OnDataExchange;
+    TMatchEvent OnMatch;
+    QString EmailUser;
+    QString EmailSubmit = QStringLiteral("test-submit@freedb.org");
+    QString ServerAddr;
+    QString ServerAdditionalAddr = QStringLiteral("/~cddb/cddb.cgi");
+    QString ServerPort;
+    TServerType ServerType = TServerType::CDDBP;
+    QString ServerLatitude;
+    QString ServerLongitude;
+    QString ServerDescription;
+    TSubmissionType SubmissionType = TSubmissionType::TEST;
+    QString MailServerAddress;
+    QString MailServerPort = QStringLiteral("smtp");
+    QString ClientName = QStringLiteral("GrelvantCddb");
+    QString ClientVersion = QStringLiteral("1.1");
+    QString ClientComments;
+    int Tag = 0;
+
+    QString NoteToUser() const { return m_noteToUser; }
+    // Keeps the first 70 characters.
+    void SetNoteToUser(const QString& text);
+    QString ProxyAddress() const;
+    void SetProxyAddress(const QString& address);
+    QString ProxyPort() const;
+    void SetProxyPort(const QString& port);
+    // Time limit of every HTTP request.
+    int requestTimeoutMs() const;
+    void setRequestTimeoutMs(int milliseconds);
+
+    // The disc in hand; the caller reads and changes the fields in place.
+    TCDInfo& GetCDInfo() { return m_cdInfo; }
+    void SetCDInfo(const TCDInfo& info) { m_cdInfo = info; }
+    // Index accessors raise Exception("Range check error") outside 0..511 and 0..99.
+    QString GetEntryLine(int index) const;
+    void SetEntryLine(int index, const QString& text);
+    TServer& GetServerByIndex(int index);
+    void SetServerByIndex(int index, const TServer& server);
+    const TMatchArray& Matches() const { return m_matches; }
+    const TCdRoms& CdRoms() const { return m_cdRoms; }
+    int State() const { return m_state; }
+    bool LoggedIn() const { return m_loggedIn; }
+
+    // Drives, named by device path.
+    bool ChangeActiveDrive(quint8 index);
+    bool ChangeActiveDrivePath(const QString& devicePath);
+    bool RefreshDrives();
+    quint8 GetActiveDrive() const { return m_cdRoms.ActiveDrive; }
+    QString GetActiveDrivePath();
+
+    // Reply parsers, chosen by State; each reports its texts and returns what the line meant.
+    TParseResults Parse(const QString& line);
+    TParseResults ParseSignOnBanner(const QString& line);
+    TParseResults ParseHello(const QString& line);
+    TParseResults ParseProto(const QString& line);
+    TParseResults ParseSites(const QString& line);
+    TParseResults ParseQuery(const QString& line);
+    TParseResults ParseRead(const QString& line);
+    void ParseSubmit(const QString& line);
+
+    // xmcd entries: EntryLines into CDInfo (raises Exception for a bad number, leaving CDInfo
+    // as it was) and CDInfo into EntryLines (false when the entry does not fit).
+    void ParseCurrentEntry();
+    bool FormCurrentEntry();
+
+    // CDDB over HTTP: 0 when the request was started, -1 when not.
+    int http_query_gen(const QString& command);
+    int http_query();
+    int http_read();
+    int http_read_gen(const QString& unused);
+    int http_sites();
+    int http_submit();
+
+private:
+    struct CodeReply;
+    struct HttpRequest;
+
+    bool HasDriveInterface() const;
+    void ListDrives();
+    void Status(const QString& text);
+    void DataExchange(const QString& text);
+
+    std::optional<TParseResults> ApplyCodeReply(int code, std::span<const CodeReply> table);
+    TParseResults ParseCodeTable(const QString& line, std::span<const CodeReply> table);
+    int AskForMatch();
+    void ApplyMatch(const QString& matchLine);
+    TParseResults EndMatchList();
+    void AddSite(const QString& line);
+
+    QString HelloText() const;
+    QString ServerUrl(const QString& path) const;
+    QList<CddbHttpClient::Header> SubmitHeaders() const;
+    QByteArray SubmitBody() const;
+    int StartHttpRequest(const HttpRequest& request);
+    QString RequestFailureText(bool post, const QString& reason) const;
+    void HttpOnRequestDone(const CddbHttpClient::Result& result);
+    void FinishReply(int requestState, const QStringList& lines);
+    void ParseReplyLines(const QStringList& lines, const std::function<void(const QString&)>& parser);
+
+    std::unique_ptr<CddbDriveAccess> m_drives;
+    CddbHttpClient* m_http;
+    TCdRoms m_cdRoms;
+    TCDInfo m_cdInfo;
+    TMatchArray m_matches;
+    std::array<QString, MaxEntryLines> m_entryLines;
+    TServerArray m_servers;
+    int m_state = -1;
+    bool m_loggedIn = false;
+    QString m_noteToUser = QStringLiteral("Submitted with the Grelvant CDDB component");
+};

@@ -1,0 +1,222 @@
+// CDDB over HTTP: commands as the query string of a GET to the CDDB script, submissions as the
+// body of a POST; the reply body is parsed when the request completes.
+
+#include "cddb/Cddb.h"
+
+#include "cddb/CddbText.h"
+#include "cddb/DiscId.h"
+#include "vcl/core/Exception.h"
+#include "vcl/core/TextCodec.h"
+
+#include <QThread>
+
+namespace {
+
+enum RequestState { QuerySent = 6, SitesRequested = 7, ReadSent = 11, SubmissionPosted = 14, RequestFailed = 16 };
+
+const QString NotHttpServer = QStringLiteral("Selected server not an HTTP server");
+const QString CrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+struct TCddb::HttpRequest {
+    QString url;
+    QString startText;
+    int state = 0;
+    bool post = false;
+};
+
+QString TCddb::HelloText() const
+{
+    return QString::fromLatin1(UrlEncode(HelloUserAndHost(EmailUser)) + '+' + UrlEncode(ClientName) + '+'
+                               + UrlEncode(ClientVersion));
+}
+
+QString TCddb::ServerUrl(const QString& path) const
+{
+    return QStringLiteral("http://") + ServerAddr + path;
+}
+
+int TCddb::http_query_gen(const QString& command)
+{
+    if (ServerType != TServerType::HTTP) {
+        Status(NotHttpServer);
+        return -1;
+    }
+    const QString url = ServerUrl(ServerAdditionalAddr) + QStringLiteral("?cmd=")
+        + QString::fromLatin1(UrlEncode(command)) + QStringLiteral("&hello=") + HelloText()
+        + QStringLiteral("&proto=5");
+    return StartHttpRequest({url, QStringLiteral("Querying CD"), QuerySent, false});
+}
+
+int TCddb::http_query()
+{
+    return http_query_gen(CddbQueryText(m_cdInfo.TOC));
+}
+
+int TCddb::http_read()
+{
+    // Only the match of a successful query is read.
+    if (m_state != 3) {
+        Status(QStringLiteral("Can't perform a CDDB READ without a successful CDDB QUERY!"));
+        return -1;
+    }
+    if (ServerType != TServerType::HTTP) {
+        Status(NotHttpServer);
+        return -1;
+    }
+    // The server chose these; they go into the URL only when they look like what they are.
+    const QString category = m_cdInfo.Category.trimmed();
+    const QString discId = m_cdInfo.DiscId.trimmed();
+    if (!IsCddbCategory(category) || !IsDiscIdText(discId)) {
+        Status(QStringLiteral("CDDB Component Internal Error: the match holds no valid category and disc id"));
+        return -1;
+    }
+    const QString url = ServerUrl(ServerAdditionalAddr) + QStringLiteral("?cmd=cddb+read+") + category
+        + QLatin1Char('+') + discId + QStringLiteral("&hello=") + HelloText() + QStringLiteral("&proto=5");
+    const int started = StartHttpRequest({url, QStringLiteral("Reading CD info"), ReadSent, false});
+    // A read starts from an empty entry, so nothing of an earlier disc can pass for its answer.
+    if (started == 0)
+        m_entryLines.fill(QString());
+    return started;
+}
+
+int TCddb::http_read_gen(const QString& unused)
+{
+    Q_UNUSED(unused);
+    return http_read();
+}
+
+int TCddb::http_sites()
+{
+    if (ServerType != TServerType::HTTP) {
+        Status(NotHttpServer);
+        return -1;
+    }
+    const QString url = ServerUrl(ServerAdditionalAddr) + QStringLiteral("?cmd=sites&hello=") + HelloText()
+        + QStringLiteral("&proto=5");
+    return StartHttpRequest({url, QStringLiteral("Getting sites"), SitesRequested, false});
+}
+
+int TCddb::http_submit()
+{
+    if (ServerType != TServerType::HTTP) {
+        Status(NotHttpServer);
+        return -1;
+    }
+    const QString startText = SubmissionType == TSubmissionType::TEST ? QStringLiteral("Test-submitting CD info")
+                                                                      : QStringLiteral("Submitting CD info");
+    return StartHttpRequest({ServerUrl(QStringLiteral("/~cddb/submit.cgi")), startText, SubmissionPosted, true});
+}
+
+QByteArray TCddb::SubmitBody() const
+{
+    QString body;
+    for (const QString& line : m_entryLines) {
+        if (line.trimmed().isEmpty())
+            break;
+        body += line + CrLf;
+    }
+    return body.toLatin1();
+}
+
+QList<CddbHttpClient::Header> TCddb::SubmitHeaders() const
+{
+    // Every value is kept to one line, so none can add a header of its own.
+    const auto value = [](const QString& text) { return ReplaceLineBreaks(text, QStringLiteral(" ")).toLatin1(); };
+    return {
+        {"Category", value(m_cdInfo.Category.trimmed())},
+        {"Discid", CddbDiscIdText(m_cdInfo.TOC).toLatin1()},
+        {"User-Email", value(EmailUser)},
+        {"Submit-Mode", SubmissionType == TSubmissionType::TEST ? QByteArray("test") : QByteArray("submit")},
+        {"X-Cddbd-Note", value(m_noteToUser)},
+    };
+}
+
+int TCddb::StartHttpRequest(const HttpRequest& request)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // The one HTTP client serves one request at a time; the one under way goes on.
+    if (m_http->isBusy()) {
+        Status(RequestFailureText(request.post, QStringLiteral("Another request is under way")));
+        return -1;
+    }
+    Status(request.startText);
+    DataExchange(request.url + CrLf);
+    const QUrl url(request.url, QUrl::TolerantMode);
+    const bool started = request.post ? m_http->post(url, SubmitBody(), SubmitHeaders()) : m_http->get(url);
+    if (!started) {
+        m_state = RequestFailed;
+        Status(RequestFailureText(request.post, m_http->reasonPhrase()));
+        return -1;
+    }
+    m_state = request.state;
+    return 0;
+}
+
+QString TCddb::RequestFailureText(bool post, const QString& reason) const
+{
+    return QStringLiteral("CDDB Component Internal Error: THttpCli.%1 failed because of error \"%2\"")
+        .arg(post ? QStringLiteral("PostAsync") : QStringLiteral("GetAsync"), reason);
+}
+
+void TCddb::HttpOnRequestDone(const CddbHttpClient::Result& result)
+{
+    const int requestState = m_state;
+    const bool post = requestState == SubmissionPosted;
+    if (!result.ok) {
+        m_state = RequestFailed;
+        Status(RequestFailureText(post, result.reason));
+        return;
+    }
+    // Level 5 replies are ISO-8859-1.
+    const QStringList lines = TextCodec::SplitLines(QString::fromLatin1(result.body));
+    try {
+        FinishReply(requestState, lines);
+    } catch (const Exception& error) {
+        // A malformed reply ends the request; it never reaches the event loop.
+        m_state = RequestFailed;
+        Status(RequestFailureText(post, error.Message()));
+    }
+}
+
+void TCddb::FinishReply(int requestState, const QStringList& lines)
+{
+    const QString incomplete = QStringLiteral("Incomplete or unexpected CDDB reply");
+    switch (requestState) {
+    case QuerySent:
+        ParseReplyLines(lines, [this](const QString& line) { ParseQuery(line); });
+        if (m_state == QuerySent)
+            throw Exception(incomplete);
+        Status(QStringLiteral("Query Parsed"));
+        break;
+    case SitesRequested:
+        ParseReplyLines(lines, [this](const QString& line) { ParseSites(line); });
+        if (m_state == SitesRequested)
+            throw Exception(incomplete);
+        break;
+    case ReadSent:
+        ParseReplyLines(lines, [this](const QString& line) { ParseRead(line); });
+        if (m_state == ReadSent)
+            throw Exception(incomplete);
+        // A failed read has told its reason already and leaves the disc in hand as it was.
+        if (m_state != 12)
+            break;
+        ParseCurrentEntry();
+        Status(QStringLiteral("Read Parsed"));
+        break;
+    case SubmissionPosted:
+        ParseReplyLines(lines, [this](const QString& line) { ParseSubmit(line); });
+        break;
+    default:
+        break;
+    }
+}
+
+void TCddb::ParseReplyLines(const QStringList& lines, const std::function<void(const QString&)>& parser)
+{
+    for (const QString& line : lines) {
+        DataExchange(line);
+        parser(line);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Text rules of the CDDB client: reply numbers, URL encoding, the hello identity and the
+// checks on server text before it goes into a URL or a header. Pure functions; any thread.
+
+#include <QByteArray>
+#include <QString>
+
+// Drops leading and trailing blanks and control characters.
+QString TrimControls(const QString& text);
+// The text, blanks around it dropped, as a whole number of decimal digits; raises Exception("'<text>' is not a valid integer value").
+int DecimalValue(const QString& text);
+
+// Letters and digits stay, a blank becomes "+", every other ISO-8859-1 byte "%XX".
+QByteArray UrlEncode(const QString& text);
+// The user name and host of an e-mail address (split at its last at sign) joined by a blank;
+// empty for an address without an at sign.
+QString HelloUserAndHost(const QString& emailUser);
+
+// One of the eleven CDDB categories, in any case.
+bool IsCddbCategory(const QString& text);
+// Exactly 8 hexadecimal digits.
+bool IsDiscIdText(const QString& text);
+// Every CR LF, lone CR and lone LF of the text replaced by replacement.
+QString ReplaceLineBreaks(const QString& text, const QString& replacement);

@@ -1,0 +1,262 @@
+#include "cdengine/CdReader.h"
+
+#include "cdengine/WavThread.h"
+#include "platform/cdrom/CdDrive.h"
+#include "vcl/core/Exception.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kHeaderSize = 4;
+constexpr int kDescriptorSize = 8;
+constexpr int kSampleBytes = 4; // one stereo sample: the overlap search never splits one
+// Lead-out, lead-in and pregap between the audio session and the data session of an Enhanced CD.
+constexpr int kSessionGapSectors = 11400;
+
+// Bytes at the start of current that repeat the end of previous, found by comparing the
+// first window bytes of current with the overlap region of previous; 0 when nothing matches.
+int OverlapSkip(const quint8* current, const quint8* previous, const TCdReadSettings& settings)
+{
+    const int overlapBytes = settings.OverlapBlocchi * CdSectorBytes;
+    const int overlapStart = (settings.LetturaSettori - settings.OverlapBlocchi) * CdSectorBytes;
+    const int window = settings.FinestraConfronto;
+    for (int k = 0; k + window <= overlapBytes; k += kSampleBytes) {
+        if (TCdReader::Compare(current, 0, previous, overlapStart + k, window))
+            return overlapBytes - k;
+    }
+    return 0;
+}
+
+// Rising percentages below 100 while the track is read; 100 is kept for a whole track.
+class ProgressReport {
+public:
+    ProgressReport(const TProgressCallback& callback, int first, int last)
+        : m_callback(callback), m_first(first), m_span(std::max(1, last - first))
+    {
+    }
+
+    void BlockStartedAt(int sector)
+    {
+        const int percent = std::min(99, int(double(sector - m_first) * 100 / m_span));
+        if (percent > m_last) {
+            m_last = percent;
+            if (m_callback)
+                m_callback(percent);
+        }
+    }
+
+private:
+    const TProgressCallback& m_callback;
+    int m_first;
+    int m_span;
+    int m_last = 0;
+};
+
+} // namespace
+
+TCdReadSettings TCdReadSettings::Validated() const
+{
+    TCdReadSettings valid = *this;
+    valid.LetturaSettori = std::max(1, LetturaSettori);
+    valid.OverlapBlocchi = std::clamp(OverlapBlocchi, 0, valid.LetturaSettori - 1);
+    valid.FinestraConfronto = std::clamp(FinestraConfronto, 0, valid.OverlapBlocchi * CdSectorBytes);
+    return valid;
+}
+
+TCdReader::TCdReader() : m_toc(std::make_unique<WCDTOC>()) {}
+
+TCdReader::~TCdReader() = default;
+
+bool TCdReader::Open(const QString& devicePath)
+{
+    m_drive = CdDrive::ForPath(devicePath);
+    if (ReadToc())
+        return true;
+    m_drive.reset();
+    return false;
+}
+
+bool TCdReader::ReadToc()
+{
+    if (m_drive && m_drive->ReadToc(*m_toc) && IsValidRawToc(*m_toc))
+        return true;
+    m_toc->fill(0);
+    return false;
+}
+
+int TCdReader::TrackCount() const
+{
+    return IsValidRawToc(*m_toc) ? (*m_toc)[3] - (*m_toc)[2] + 1 : 0;
+}
+
+TTrackData TCdReader::TrackEntry(int index) const
+{
+    TTrackData entry;
+    if (index < 0 || index >= MaxTocEntries)
+        return entry;
+    const quint8* at = m_toc->data() + kHeaderSize + index * kDescriptorSize;
+    entry.Control = at[1] & 0x0F;
+    entry.Adr = at[1] >> 4;
+    entry.TrackNumber = at[2];
+    std::copy(at + 4, at + 8, entry.Address.begin());
+    return entry;
+}
+
+TTrackData TCdReader::LeadOutEntry() const
+{
+    return TrackEntry(TrackCount());
+}
+
+int TCdReader::SectorOf(const TTrackData& entry) const
+{
+    return entry.Address[1] * 60 * CdFramesPerSecond + entry.Address[2] * CdFramesPerSecond + entry.Address[3]
+        - CdLeadInSectors;
+}
+
+int TCdReader::TrackStart(int track) const
+{
+    return SectorOf(TrackEntry(track - 1));
+}
+
+// The disc's last track is data and follows this audio track: a second session.
+bool TCdReader::EndsBeforeDataSession(int track) const
+{
+    return track == TrackCount() - 1 && (TrackEntry(track).Control & CdControlDataTrack)
+        && !(TrackEntry(track - 1).Control & CdControlDataTrack)
+        && SectorOf(TrackEntry(track)) - kSessionGapSectors > TrackStart(track);
+}
+
+int TCdReader::TrackEnd(int track) const
+{
+    const int nextStart = SectorOf(TrackEntry(track));
+    return (EndsBeforeDataSession(track) ? nextStart - kSessionGapSectors : nextStart) - 1;
+}
+
+bool TCdReader::MediaPresent()
+{
+    return m_drive && m_drive->MediaPresent();
+}
+
+bool TCdReader::Eject()
+{
+    if (!m_drive) {
+        SetLastError(QStringLiteral("No drive is open"));
+        return false;
+    }
+    const CdDriveResult result = m_drive->Eject();
+    SetLastError(result.error);
+    return result.ok;
+}
+
+bool TCdReader::LockDoor(bool lock)
+{
+    return m_drive && m_drive->LockDoor(lock);
+}
+
+void TCdReader::Cancel()
+{
+    m_cancelled = true;
+}
+
+void TCdReader::ResetCancel()
+{
+    m_cancelled = false;
+}
+
+QString TCdReader::LastError() const
+{
+    const std::lock_guard lock(m_stateLock);
+    return m_lastError;
+}
+
+void TCdReader::SetLastError(const QString& text)
+{
+    const std::lock_guard lock(m_stateLock);
+    m_lastError = text;
+}
+
+void TCdReader::SetReadSettings(const TCdReadSettings& settings)
+{
+    const std::lock_guard lock(m_stateLock);
+    m_settings = settings;
+}
+
+bool TCdReader::Compare(const quint8* bufferA, int offsetA, const quint8* bufferB, int offsetB, int length)
+{
+    return length <= 0 || std::memcmp(bufferA + offsetA, bufferB + offsetB, size_t(length)) == 0;
+}
+
+bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCallback& progress)
+{
+    m_correctionCount = 0;
+    TCdReadSettings settings;
+    {
+        const std::lock_guard lock(m_stateLock);
+        settings = m_settings.Validated();
+        m_lastError.clear();
+    }
+    if (!InterfaceInstalled())
+        throw Exception(QStringLiteral("No usable interface available"));
+    if (!m_drive || track < 1 || track > TrackCount()) {
+        SetLastError(QStringLiteral("No track %1 on the disc").arg(track));
+        return false;
+    }
+
+    TWavThread writer(wavFile);
+    LockDoor(false);
+    LockDoor(true);
+
+    const int first = TrackStart(track);
+    const int last = TrackEnd(track);
+    const int blockSectors = settings.LetturaSettori;
+    const int overlap = settings.OverlapBlocchi;
+    const bool correction = settings.AbilitaCorrezione;
+    std::vector<quint8> current(size_t(blockSectors) * CdSectorBytes);
+    std::vector<quint8> previous(correction ? current.size() : 0);
+    // A block that arrives late ends beyond the track: the file never takes more than the track.
+    qint64 bytesLeft = qint64(last - first + 1) * CdSectorBytes;
+    ProgressReport report(progress, first, last);
+    bool ok = true;
+
+    for (int sector = first; sector <= last && !m_cancelled; sector += blockSectors) {
+        if (correction && sector > first && sector > overlap)
+            sector -= overlap;
+        const int sectors = std::min(blockSectors, last - sector + 1);
+        if (!m_drive->ReadAudio(sector, sectors, current.data())) {
+            SetLastError(QStringLiteral("Read error at sector %1").arg(sector));
+            ok = false;
+            break;
+        }
+        int skip = 0;
+        if (correction && sector > first) {
+            skip = OverlapSkip(current.data(), previous.data(), settings);
+            if (skip != 0)
+                ++m_correctionCount;
+        }
+        const int count = int(std::min<qint64>(qint64(sectors) * CdSectorBytes, skip + bytesLeft));
+        if (!writer.HandOff(current.data(), count, skip)) {
+            ok = false;
+            break;
+        }
+        bytesLeft -= count - skip;
+        report.BlockStartedAt(sector);
+        if (correction)
+            std::swap(previous, current); // the next read overwrites what was previous
+
+    }
+    const bool cancelled = m_cancelled;
+    if (!writer.Stop())
+        ok = false;
+    if (!writer.ErrorText().isEmpty())
+        SetLastError(QStringLiteral("Cannot write %1: %2").arg(wavFile, writer.ErrorText()));
+    LockDoor(false);
+
+    const bool whole = ok && !cancelled;
+    if (whole && progress)
+        progress(100);
+    return whole;
+}

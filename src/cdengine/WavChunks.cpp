@@ -1,0 +1,64 @@
+#include "cdengine/WavChunks.h"
+
+#include <QtEndian>
+
+namespace {
+
+constexpr qint64 RiffHeaderSize = 12;
+constexpr qint64 ChunkHeaderSize = 8;
+constexpr qint64 PcmFormatSize = 16;
+
+bool ReadAt(QIODevice& file, qint64 offset, char* buffer, qint64 size)
+{
+    return file.seek(offset) && file.read(buffer, size) == size;
+}
+
+quint16 Word(const char* bytes) { return qFromLittleEndian<quint16>(bytes); }
+quint32 DWord(const char* bytes) { return qFromLittleEndian<quint32>(bytes); }
+
+void TakeFormat(const char* format, TWavAudio& audio)
+{
+    audio.FormatTag = Word(format);
+    audio.Channels = Word(format + 2);
+    audio.SampleRate = DWord(format + 4);
+    audio.BlockAlign = Word(format + 12);
+    audio.BitsPerSample = Word(format + 14);
+}
+
+} // namespace
+
+bool IsWavFile(QIODevice& file)
+{
+    char header[RiffHeaderSize];
+    return ReadAt(file, 0, header, RiffHeaderSize) && QByteArray(header, 4) == "RIFF"
+        && QByteArray(header + 8, 4) == "WAVE";
+}
+
+bool FindWavAudio(QIODevice& file, TWavAudio& audio)
+{
+    const qint64 fileSize = file.size();
+    bool formatFound = false;
+    qint64 position = RiffHeaderSize;
+    char header[ChunkHeaderSize];
+    while (ReadAt(file, position, header, ChunkHeaderSize)) {
+        const QByteArray id(header, 4);
+        const qint64 size = DWord(header + 4);
+        const qint64 body = position + ChunkHeaderSize;
+        if (id == "fmt ") {
+            char format[PcmFormatSize];
+            if (size < PcmFormatSize || !ReadAt(file, body, format, PcmFormatSize))
+                return false;
+            TakeFormat(format, audio);
+            formatFound = true;
+        } else if (id == "data") {
+            if (!formatFound)
+                return false;
+            audio.DataOffset = body;
+            audio.DataSize = qMin(size, fileSize - body);
+            return true;
+        }
+        // Chunks are padded to an even size.
+        position = body + size + (size & 1);
+    }
+    return false;
+}

@@ -1,0 +1,72 @@
+#include "cddb/CddbTestKit.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+TTocEntry EntryAtFrame(int frames)
+{
+    TTocEntry entry;
+    entry.Minute = quint8(frames / 75 / 60);
+    entry.Second = quint8(frames / 75 % 60);
+    entry.Frame = quint8(frames % 75);
+    entry.IsAudio = -1;
+    return entry;
+}
+
+TCdToc MakeToc(const FrameToc& disc)
+{
+    TCdToc toc;
+    toc.NumTracks = quint8(disc.offsets.size());
+    for (size_t i = 0; i < disc.offsets.size(); ++i)
+        toc.Tracks[i] = EntryAtFrame(disc.offsets[i]);
+    toc.LeadOut = EntryAtFrame(disc.leadOut);
+    toc.LeadOut.IsAudio = 0;
+    return toc;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+void CddbRecorder::attach(TCddb& cddb)
+{
+    cddb.OnStatusMessage = [this](QObject*, const QString& status) { statuses.append(status); };
+    cddb.OnDataExchange = [this](QObject*, const QString& text) { traffic.append(text); };
+}
+
+QString CddbRecorder::first(const QString& prefix) const
+{
+    for (const QString& status : statuses) {
+        if (status.startsWith(prefix))
+            return status;
+    }
+    return {};
+}
+
+bool FakeDrives::listDrives(TCdRoms& drives)
+{
+    drives = TCdRoms{};
+    drives.CdRomCount = quint8(m_shared->drives.size());
+    for (size_t i = 0; i < m_shared->drives.size(); ++i)
+        drives.Drives[i].DevicePath = m_shared->drives[i].first;
+    return drives.CdRomCount > 0;
+}
+
+bool FakeDrives::readToc(const QString& devicePath, TCdToc& toc)
+{
+    ++m_shared->tocReads;
+    for (const auto& [path, disc] : m_shared->drives) {
+        if (path == devicePath && disc) {
+            toc = *disc;
+            return true;
+        }
+    }
+    return false;
+}

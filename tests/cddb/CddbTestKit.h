@@ -1,0 +1,64 @@
+#pragma once
+// Small helpers of the CDDB tests: TOCs from frame offsets, a recorder of the component's
+// texts, a scripted drive layer and an event-loop wait.
+
+#include "cddb/Cddb.h"
+#include "cddb/CddbDriveAccess.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <ostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Readable test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    *out << '"' << bytes.toStdString() << '"';
+}
+
+// A disc as a drive reports it: track starts and the lead-out in frames, lead-in included.
+struct FrameToc {
+    std::vector<int> offsets;
+    int leadOut = 0;
+};
+
+TTocEntry EntryAtFrame(int frames);
+TCdToc MakeToc(const FrameToc& disc);
+
+// Runs the event loop until done() holds or the time is up; returns done().
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// Collects what a TCddb reports.
+struct CddbRecorder {
+    QStringList statuses;
+    QStringList traffic;
+    void attach(TCddb& cddb);
+    bool saw(const QString& status) const { return statuses.contains(status); }
+    // The first text starting with prefix, or an empty one.
+    QString first(const QString& prefix) const;
+};
+
+// A drive layer with scripted drives; a drive without a disc fails its TOC read.
+class FakeDrives : public CddbDriveAccess {
+public:
+    struct Shared {
+        bool available = true;
+        std::vector<std::pair<QString, std::optional<TCdToc>>> drives;
+        int tocReads = 0;
+    };
+    explicit FakeDrives(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+    bool isAvailable() const override { return m_shared->available; }
+    bool listDrives(TCdRoms& drives) override;
+    bool readToc(const QString& devicePath, TCdToc& toc) override;
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};

@@ -1,0 +1,310 @@
+#include "cdengine/CdReader.h"
+#include "cdengine/WavThread.h"
+#include "support/CdImageMaker.h"
+#include "support/FakeCdDevice.h"
+#include "support/TestSandbox.h"
+#include "vcl/core/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+constexpr int kSector = 2352;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The audio bytes of a ripped track, after checking that its header claims exactly them.
+QByteArray AudioOf(const QString& wavFile)
+{
+    const QByteArray file = ReadAll(wavFile);
+    if (file.size() < WavHeaderSize) {
+        ADD_FAILURE() << "no WAV file " << wavFile.toStdString();
+        return {};
+    }
+    const QByteArray audio = file.mid(WavHeaderSize);
+    EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 42), quint32(audio.size()));
+    EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 4), quint32(38 + audio.size()));
+    return audio;
+}
+
+// The "data" chunk of a WAV file that another program wrote.
+QByteArray DataChunkOf(const QString& wavFile)
+{
+    const QByteArray file = ReadAll(wavFile);
+    for (int at = 12; at + 8 <= file.size();) {
+        const quint32 size = qFromLittleEndian<quint32>(file.constData() + at + 4);
+        if (file.mid(at, 4) == "data")
+            return file.mid(at + 8, int(size));
+        at += 8 + int(size) + int(size % 2);
+    }
+    ADD_FAILURE() << "no data chunk in " << wavFile.toStdString();
+    return {};
+}
+
+TCdReadSettings Settings(int sectors, bool correction, int overlap = 1, int window = 256)
+{
+    TCdReadSettings settings;
+    settings.LetturaSettori = sectors;
+    settings.AbilitaCorrezione = correction;
+    settings.OverlapBlocchi = overlap;
+    settings.FinestraConfronto = window;
+    return settings;
+}
+
+// ---- BIN/CUE images against bchunk ----
+
+struct ImageCase {
+    const char* name;
+    TCdReadSettings settings;
+};
+
+class ImageRip : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(ImageRip, EveryTrackMatchesWhatBchunkExtracts)
+{
+    TempFolder folder;
+    const std::vector<CdImageTrack> tracks{{52}, {1}, {53}, {301}};
+    const CdImage image = WriteCdImage(folder.Path(), tracks);
+    ScopedFakeCdSystem system;
+    system->AddImage(image.cueFile);
+
+    QProcess bchunk;
+    bchunk.setWorkingDirectory(folder.Path());
+    bchunk.start(QStringLiteral("bchunk"), {QStringLiteral("-w"), image.binFile, image.cueFile, QStringLiteral("ref")});
+    ASSERT_TRUE(bchunk.waitForFinished(60000));
+    ASSERT_EQ(bchunk.exitCode(), 0) << bchunk.readAllStandardError().toStdString();
+
+    TCdReader reader;
+    reader.SetReadSettings(GetParam().settings);
+    ASSERT_TRUE(reader.Open(system->Drives()[0].devicePath));
+    ASSERT_EQ(reader.TrackCount(), 4);
+    for (int track = 1; track <= 4; ++track) {
+        const QString wav = folder.File(QStringLiteral("ours%1.wav").arg(track));
+        ASSERT_TRUE(reader.ReadTrack(track, wav, {})) << track;
+        const QByteArray reference = DataChunkOf(folder.File(QStringLiteral("ref%1.wav").arg(track, 2, 10, QLatin1Char('0'))));
+        EXPECT_EQ(reference.size(), tracks[size_t(track - 1)].sectors * kSector) << track;
+        EXPECT_TRUE(AudioOf(wav) == reference) << "track " << track;
+    }
+
+    // Another reader of the format judges our header.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, wave\nw = wave.open(sys.argv[1])\n"
+                                 "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())"),
+                  folder.File(QStringLiteral("ours4.wav"))});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("2 2 44100 ") + QByteArray::number(301 * 588))
+        << python.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ImageRip,
+    ::testing::Values(ImageCase{"plain", Settings(13, false)}, ImageCase{"corrected", Settings(13, true, 1, 256)},
+                      ImageCase{"wideOverlap", Settings(8, true, 3, 2352)}, ImageCase{"oneSector", Settings(1, false)}),
+    [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
+
+// ---- the fake drive ----
+
+class FakeDriveRip : public ::testing::Test {
+protected:
+    // Track 1: sectors 0 to 999; track 2: 1000 to 2999.
+    void SetUp() override
+    {
+        m_state = m_system->AddDrive(QStringLiteral("/dev/sr0"), FakeDisc{1, {0, 1000}, {}, 3000});
+        ASSERT_TRUE(m_reader.Open(QStringLiteral("/dev/sr0")));
+    }
+
+    QString Wav() const { return m_folder.File(QStringLiteral("track.wav")); }
+    static QByteArray TrackAudio(int first, int sectors) { return PositionalAudio(qint64(first) * kSector, qint64(sectors) * kSector); }
+
+    TempFolder m_folder;
+    ScopedFakeCdSystem m_system;
+    std::shared_ptr<FakeDriveState> m_state;
+    TCdReader m_reader;
+};
+
+TEST_F(FakeDriveRip, JitteredReadsGiveExactAudioWithTheCorrection)
+{
+    m_state->jitterSamples = 37;
+    m_reader.SetReadSettings(Settings(13, true, 2, 256));
+    ASSERT_TRUE(m_reader.ReadTrack(2, Wav(), {}));
+    EXPECT_TRUE(AudioOf(Wav()) == TrackAudio(1000, 2000));
+    EXPECT_GT(m_reader.Corrections(), 0);
+
+    m_reader.SetReadSettings(Settings(13, false));
+    ASSERT_TRUE(m_reader.ReadTrack(2, Wav(), {}));
+    EXPECT_FALSE(AudioOf(Wav()) == TrackAudio(1000, 2000)); // what the correction is for
+    EXPECT_EQ(m_reader.Corrections(), 0);
+}
+
+TEST_F(FakeDriveRip, AReadErrorLeavesAValidPartialFileAndFails)
+{
+    m_state->errorSector = 1500; // in the block of sectors 1494 to 1506
+    std::vector<int> progress;
+    EXPECT_FALSE(m_reader.ReadTrack(2, Wav(), [&progress](int percent) { progress.push_back(percent); }));
+    EXPECT_TRUE(AudioOf(Wav()) == TrackAudio(1000, 494));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_LT(progress.back(), 100);
+    EXPECT_EQ(m_reader.LastError(), QStringLiteral("Read error at sector 1494"));
+}
+
+TEST_F(FakeDriveRip, ACancelFromAnotherThreadStopsWithinOneBlock)
+{
+    m_state->readDelayMs = 5;
+    std::vector<int> progress;
+    bool result = true;
+    std::thread worker([&] { result = m_reader.ReadTrack(2, Wav(), [&progress](int percent) { progress.push_back(percent); }); });
+    size_t readsAtCancel = 0;
+    for (;;) {
+        {
+            const std::lock_guard guard(m_state->lock);
+            readsAtCancel = m_state->reads.size();
+        }
+        if (readsAtCancel >= 5)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_reader.Cancel();
+    worker.join();
+    EXPECT_FALSE(result);
+    EXPECT_LE(m_state->reads.size(), readsAtCancel + 1);
+    EXPECT_TRUE(AudioOf(Wav()) == TrackAudio(1000, int(m_state->reads.size()) * 13));
+    EXPECT_TRUE(progress.empty() || progress.back() < 100);
+}
+
+TEST_F(FakeDriveRip, ACancelJustBeforeATrackStartsIsNotLost)
+{
+    m_reader.Cancel();
+    EXPECT_FALSE(m_reader.ReadTrack(1, Wav(), {}));
+    EXPECT_TRUE(m_state->reads.empty());
+    EXPECT_EQ(AudioOf(Wav()).size(), 0);
+
+    m_reader.ResetCancel();
+    EXPECT_TRUE(m_reader.ReadTrack(1, Wav(), {}));
+}
+
+struct BlockCase {
+    int sectors;
+    TCdReadSettings settings;
+    std::vector<std::pair<int, int>> reads; // (sector, count), the track starting at 0
+    int corrections;
+};
+
+TEST_F(FakeDriveRip, ReadsInBlocksThatCoverEverySectorOnce)
+{
+    const BlockCase cases[] = {
+        {39, Settings(13, false), {{0, 13}, {13, 13}, {26, 13}}, 0},
+        {40, Settings(13, false), {{0, 13}, {13, 13}, {26, 13}, {39, 1}}, 0},
+        {39, Settings(13, true, 1), {{0, 13}, {12, 13}, {24, 13}, {36, 3}}, 3},
+        {5, Settings(0, false), {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, 0},              // S below 1
+        {20, Settings(4, true, 9, 256), {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, // V clamped to 3
+                                         {6, 4}, {7, 4}, {8, 4}, {9, 4}, {10, 4}, {11, 4}, {12, 4}, {13, 4},
+                                         {14, 4}, {15, 4}, {16, 4}},
+         16},
+        {26, Settings(13, true, 1, 100000), {{0, 13}, {12, 13}, {24, 2}}, 2},              // W clamped
+        {26, Settings(13, true, 1, -5), {{0, 13}, {12, 13}, {24, 2}}, 2},
+        {1, Settings(13, true, 1), {{0, 1}}, 0},
+    };
+    for (const BlockCase& test : cases) {
+        ScopedFakeCdSystem system;
+        const auto state = system->AddDrive(QStringLiteral("/dev/sr9"), FakeDisc{1, {0, test.sectors}, {}, test.sectors + 10});
+        TCdReader reader;
+        reader.SetReadSettings(test.settings);
+        ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr9")));
+        ASSERT_TRUE(reader.ReadTrack(1, Wav(), {})) << test.sectors;
+        EXPECT_EQ(state->reads, test.reads) << test.sectors << " sectors, S " << test.settings.LetturaSettori;
+        EXPECT_EQ(reader.Corrections(), test.corrections) << test.sectors;
+        EXPECT_TRUE(AudioOf(Wav()) == TrackAudio(0, test.sectors)) << test.sectors;
+    }
+}
+
+TEST_F(FakeDriveRip, ProgressRisesAndEndsWith100OnlyForAWholeTrack)
+{
+    std::vector<int> progress;
+    ASSERT_TRUE(m_reader.ReadTrack(1, Wav(), [&progress](int percent) { progress.push_back(percent); }));
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.back(), 100);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_LT(progress[i - 1], progress[i]);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);
+
+    ScopedFakeCdSystem system;
+    system->AddDrive(QStringLiteral("/dev/sr9"), FakeDisc{1, {0, 1}, {}, 2});
+    TCdReader oneSector;
+    ASSERT_TRUE(oneSector.Open(QStringLiteral("/dev/sr9")));
+    progress.clear();
+    ASSERT_TRUE(oneSector.ReadTrack(1, Wav(), [&progress](int percent) { progress.push_back(percent); }));
+    EXPECT_EQ(progress, std::vector<int>{100});
+    EXPECT_EQ(AudioOf(Wav()).size(), kSector);
+}
+
+TEST_F(FakeDriveRip, LocksTheDoorForTheReadAndReportsARefusedEject)
+{
+    ASSERT_TRUE(m_reader.ReadTrack(1, Wav(), {}));
+    EXPECT_EQ(m_state->doorLocks, (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(m_reader.MediaPresent());
+
+    m_state->ejectRefused = true;
+    EXPECT_FALSE(m_reader.Eject());
+    EXPECT_TRUE(m_reader.LastError().contains(QStringLiteral("busy")));
+    m_state->ejectRefused = false;
+    EXPECT_TRUE(m_reader.Eject());
+    EXPECT_FALSE(m_reader.MediaPresent());
+    EXPECT_FALSE(m_reader.Open(QStringLiteral("/dev/sr0"))); // no disc, no TOC
+    EXPECT_EQ(m_reader.TrackCount(), 0);
+
+    TCdReader closed;
+    EXPECT_FALSE(closed.MediaPresent());
+    EXPECT_FALSE(closed.Eject());
+    EXPECT_FALSE(closed.LockDoor(true));
+    EXPECT_FALSE(closed.ReadToc());
+    EXPECT_EQ(closed.TrackCount(), 0);
+    EXPECT_FALSE(closed.ReadTrack(1, Wav(), {}));
+}
+
+TEST_F(FakeDriveRip, RaisesWhenTheFileOrTheInterfaceIsMissing)
+{
+    EXPECT_THROW(m_reader.ReadTrack(1, m_folder.File(QStringLiteral("no/such/folder/t.wav")), {}), Exception);
+    m_system->available = false;
+    EXPECT_THROW(m_reader.ReadTrack(1, Wav(), {}), Exception);
+    EXPECT_FALSE(QFile::exists(Wav()));
+}
+
+TEST(TCdReader, AnswersTrackAddressesFromTheToc)
+{
+    ScopedFakeCdSystem system;
+    system->AddDrive(QStringLiteral("/dev/sr0"), FakeDisc{1, {0, 1000, 20000}, {false, false, true}, 30000});
+    system->AddDrive(QStringLiteral("/dev/sr1"), FakeDisc{1, {0, 1000, 5000}, {false, false, true}, 9000});
+    system->AddDrive(QStringLiteral("/dev/sr2"), FakeDisc{1, {0, 1000, 2000}, {true, false, false}, 3000});
+    TCdReader reader;
+
+    ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr0"))); // Enhanced CD: data in a second session
+    EXPECT_EQ(reader.TrackCount(), 3);
+    EXPECT_EQ(reader.TrackStart(2), 1000);
+    EXPECT_EQ(reader.TrackEnd(1), 999);
+    EXPECT_EQ(reader.TrackEnd(2), 20000 - 11400 - 1);
+    EXPECT_EQ(reader.TrackEnd(3), 29999);
+    EXPECT_EQ(reader.TrackEntry(2).Control, 0x04);
+    EXPECT_EQ(reader.TrackEntry(2).TrackNumber, 3);
+    EXPECT_EQ(reader.LeadOutEntry().TrackNumber, 0xAA);
+    EXPECT_EQ(reader.LeadOutEntry().Address[1], 6); // sector 30000 + 150 = 6:42:00
+    EXPECT_EQ(reader.LeadOutEntry().Address[2], 42);
+
+    ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr1"))); // too close for a session gap
+    EXPECT_EQ(reader.TrackEnd(2), 4999);
+    ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr2"))); // data first
+    EXPECT_EQ(reader.TrackEnd(1), 999);
+    EXPECT_EQ(reader.TrackEnd(3), 2999);
+}
+
+} // namespace

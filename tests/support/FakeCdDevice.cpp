@@ -1,0 +1,140 @@
+#include "support/FakeCdDevice.h"
+
+#include "platform/cdrom/CdDriveList.h"
+#include "platform/cdrom/LibcdioDevice.h"
+#include "support/CdImageMaker.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+class FakeCdDevice : public ICdDevice {
+public:
+    explicit FakeCdDevice(std::shared_ptr<FakeDriveState> state) : m_state(std::move(state)) {}
+
+    bool ReadToc(CdRawToc& raw) override
+    {
+        const std::lock_guard guard(m_state->lock);
+        if (!m_state->hasDisc)
+            return false;
+        raw = RawTocOf(m_state->disc);
+        return true;
+    }
+
+    bool ReadAudio(int lsn, int count, quint8* buffer) override
+    {
+        std::function<void(int)> onRead;
+        int delayMs = 0;
+        {
+            const std::lock_guard guard(m_state->lock);
+            onRead = m_state->onRead;
+            delayMs = m_state->readDelayMs;
+        }
+        if (onRead)
+            onRead(lsn);
+        if (delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+
+        const std::lock_guard guard(m_state->lock);
+        m_state->reads.emplace_back(lsn, count);
+        const FakeDisc& disc = m_state->disc;
+        if (!m_state->hasDisc || lsn < 0 || lsn + count > disc.leadOut
+            || (m_state->errorSector >= lsn && m_state->errorSector < lsn + count))
+            return false;
+        const bool startsTrack = std::find(disc.trackStarts.begin(), disc.trackStarts.end(), lsn)
+            != disc.trackStarts.end();
+        m_state->readsSinceTrackStart = startsTrack ? 0 : m_state->readsSinceTrackStart + 1;
+        const qint64 shift = qint64(m_state->readsSinceTrackStart) * m_state->jitterSamples * 4;
+        FillPositionalAudio(qint64(lsn) * CdSectorBytes + shift, buffer, qint64(count) * CdSectorBytes);
+        return true;
+    }
+
+    bool MediaPresent() override
+    {
+        const std::lock_guard guard(m_state->lock);
+        return m_state->hasDisc;
+    }
+
+    CdDriveResult Eject() override
+    {
+        const std::lock_guard guard(m_state->lock);
+        ++m_state->ejects;
+        if (m_state->ejectRefused)
+            return {false, QStringLiteral("Device or resource busy")};
+        m_state->hasDisc = false;
+        return {true, {}};
+    }
+
+    bool LockDoor(bool lock) override
+    {
+        const std::lock_guard guard(m_state->lock);
+        m_state->doorLocks.push_back(lock);
+        return m_state->hasDisc;
+    }
+
+private:
+    std::shared_ptr<FakeDriveState> m_state;
+};
+
+} // namespace
+
+CdRawToc RawTocOf(const FakeDisc& disc)
+{
+    CdRawToc raw{};
+    const int count = int(disc.trackStarts.size());
+    raw[2] = quint8(disc.firstTrack);
+    raw[3] = quint8(disc.firstTrack + count - 1);
+    for (int i = 0; i < count; ++i) {
+        const bool data = size_t(i) < disc.dataTracks.size() && disc.dataTracks[size_t(i)];
+        PutTocDescriptor(raw, i, data ? CdControlDataTrack : 0, quint8(disc.firstTrack + i),
+                         disc.trackStarts[size_t(i)] + CdLeadInSectors);
+    }
+    PutTocDescriptor(raw, count, 0, 0xAA, disc.leadOut + CdLeadInSectors);
+    return raw;
+}
+
+std::shared_ptr<FakeDriveState> FakeCdSystem::AddDrive(const QString& devicePath, const FakeDisc& disc,
+                                                       const QByteArray& inquiry)
+{
+    auto state = std::make_shared<FakeDriveState>();
+    state->disc = disc;
+    m_states.insert(devicePath, state);
+    CdDriveEntry entry;
+    entry.devicePath = devicePath;
+    entry.inquiry = inquiry;
+    m_drives.push_back(entry);
+    return state;
+}
+
+void FakeCdSystem::AddImage(const QString& cueFile)
+{
+    for (CdDriveEntry& entry : ListImageDrives(cueFile))
+        m_drives.push_back(std::move(entry));
+}
+
+std::unique_ptr<ICdDevice> FakeCdSystem::Open(const QString& devicePath)
+{
+    if (const auto state = m_states.value(devicePath)) {
+        const std::lock_guard guard(state->lock);
+        ++state->opens;
+        return std::make_unique<FakeCdDevice>(state);
+    }
+    for (const CdDriveEntry& entry : m_drives) {
+        if (entry.isImage && entry.devicePath == devicePath)
+            return LibcdioDevice::OpenImage(devicePath);
+    }
+    return nullptr;
+}
+
+ScopedFakeCdSystem::ScopedFakeCdSystem()
+{
+    auto system = std::make_unique<FakeCdSystem>();
+    m_system = system.get();
+    m_previous = CdSystem().Install(std::move(system));
+}
+
+ScopedFakeCdSystem::~ScopedFakeCdSystem()
+{
+    CdSystem().Install(std::move(m_previous));
+}

@@ -1,0 +1,262 @@
+#include "support/cddb/CddbTestServer.h"
+
+#include <QTcpSocket>
+#include <QUrl>
+#include <sys/socket.h>
+
+namespace {
+
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+
+// Form fields as a CGI script decodes them: "+" is a blank, %XX a byte of ISO-8859-1.
+QMap<QString, QString> DecodeForm(const QByteArray& query)
+{
+    QMap<QString, QString> fields;
+    for (const QByteArray& pair : query.split('&')) {
+        const qsizetype equals = pair.indexOf('=');
+        if (equals < 0)
+            continue;
+        QByteArray value = pair.mid(equals + 1);
+        value.replace('+', ' ');
+        fields.insert(QString::fromLatin1(pair.left(equals)), QString::fromLatin1(QByteArray::fromPercentEncoding(value)));
+    }
+    return fields;
+}
+
+// Closes with a reset instead of the orderly goodbye.
+void ResetConnection(QTcpSocket* socket)
+{
+    const linger reset{1, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    socket->abort();
+}
+
+QStringList ListReply(const QString& header, const QStringList& lines)
+{
+    return QStringList{header} + lines + QStringList{QStringLiteral(".")};
+}
+
+} // namespace
+
+CddbTestServer::CddbTestServer(QObject* parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &CddbTestServer::onNewConnection);
+}
+
+bool CddbTestServer::start()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+QString CddbTestServer::address() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort());
+}
+
+QString CddbTestServer::lastCommand() const
+{
+    return m_requests.isEmpty() ? QString() : m_requests.last().query.value(QStringLiteral("cmd"));
+}
+
+void CddbTestServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        m_pending.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_pending.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void CddbTestServer::onReadyRead(QTcpSocket* socket)
+{
+    if (!m_pending.contains(socket))
+        return;
+    QByteArray& data = m_pending[socket];
+    data += socket->readAll();
+    Request request;
+    if (!parseRequest(data, request))
+        return;
+    m_pending.remove(socket);
+    m_requests.append(request);
+    respond(socket, request);
+}
+
+bool CddbTestServer::parseRequest(const QByteArray& data, Request& request) const
+{
+    const qsizetype headerEnd = data.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return false;
+    const QList<QByteArray> headerLines = data.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = headerLines.first().trimmed().split(' ');
+    if (requestLine.size() < 2)
+        return false;
+    request.method = requestLine[0];
+    QByteArray target = requestLine[1];
+    // A request through a proxy names the whole URL.
+    if (target.startsWith("http://")) {
+        const qsizetype pathStart = target.indexOf('/', 7);
+        request.host = target.mid(7, pathStart < 0 ? -1 : pathStart - 7);
+        target = pathStart < 0 ? QByteArray("/") : target.mid(pathStart);
+    }
+    const qsizetype question = target.indexOf('?');
+    request.path = question < 0 ? target : target.left(question);
+    if (question >= 0)
+        request.query = DecodeForm(target.mid(question + 1));
+    for (qsizetype i = 1; i < headerLines.size(); ++i) {
+        const qsizetype colon = headerLines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.insert(headerLines[i].left(colon).trimmed().toLower(), headerLines[i].mid(colon + 1).trimmed());
+    }
+    if (request.host.isEmpty())
+        request.host = request.headers.value("host");
+    const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+    if (data.size() < headerEnd + 4 + length)
+        return false;
+    request.body = data.mid(headerEnd + 4, length);
+    return true;
+}
+
+void CddbTestServer::respond(QTcpSocket* socket, const Request& request)
+{
+    switch (m_fault) {
+    case Fault::NeverReply:
+        return;
+    case Fault::ResetConnection:
+        ResetConnection(socket);
+        return;
+    case Fault::Http404:
+        sendHttp(socket, 404, "Not Found", "<html><body>Not Found</body></html>");
+        return;
+    case Fault::Http500:
+        sendHttp(socket, 500, "Internal Server Error", "<html><body>Internal Server Error</body></html>");
+        return;
+    case Fault::HtmlPage:
+        sendHttp(socket, 200, "OK", "<!DOCTYPE html>\r\n<html><head><title>Welcome</title></head>\r\n<body>Hi</body></html>\r\n");
+        return;
+    case Fault::None:
+    case Fault::NoFinalLineBreak:
+    case Fault::TruncatedReply:
+        break;
+    }
+    QStringList lines = answer(request);
+    if (m_fault == Fault::TruncatedReply)
+        lines.removeLast();
+    QByteArray body = lines.join(QStringLiteral("\r\n")).toLatin1();
+    if (m_fault != Fault::NoFinalLineBreak && !body.isEmpty())
+        body += CrLf;
+    sendHttp(socket, 200, "OK", body);
+}
+
+void CddbTestServer::sendHttp(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& body)
+{
+    QByteArray reply = "HTTP/1.0 " + QByteArray::number(status) + ' ' + reason + CrLf;
+    reply += "Content-Type: text/plain; charset=ISO-8859-1" + CrLf;
+    reply += "Content-Length: " + QByteArray::number(body.size()) + CrLf;
+    reply += "Connection: close" + CrLf + CrLf;
+    reply += body;
+    socket->write(reply);
+    socket->disconnectFromHost();
+}
+
+QStringList CddbTestServer::answer(const Request& request) const
+{
+    if (request.path == "/~cddb/submit.cgi" && request.method == "POST")
+        return answerSubmit(request);
+    if (request.path != "/~cddb/cddb.cgi")
+        return {QStringLiteral("500 Command syntax error, command unknown, command unimplemented.")};
+    // A hello is four words: user, host, client name, client version.
+    const QStringList hello = request.query.value(QStringLiteral("hello")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (hello.size() != 4)
+        return {QStringLiteral("409 No handshake")};
+    return answerCommand(request.query.value(QStringLiteral("cmd")));
+}
+
+QStringList CddbTestServer::answerCommand(const QString& command) const
+{
+    const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString verb = words.value(0).toLower() + QLatin1Char(' ') + words.value(1).toLower();
+    if (verb == QLatin1String("cddb query"))
+        return answerQuery(words);
+    if (verb == QLatin1String("cddb read"))
+        return answerRead(words);
+    if (words.value(0).toLower() == QLatin1String("sites"))
+        return answerSites();
+    return {QStringLiteral("500 Command syntax error, command unknown, command unimplemented.")};
+}
+
+QString CddbTestServer::matchLine(const Entry& entry) const
+{
+    return entry.category + QLatin1Char(' ') + entry.discId + QLatin1Char(' ') + entry.title;
+}
+
+QStringList CddbTestServer::answerQuery(const QStringList& words) const
+{
+    switch (m_queryCode) {
+    case 403: return {QStringLiteral("403 Database entry is corrupt.")};
+    case 409: return {QStringLiteral("409 No handshake.")};
+    default: break;
+    }
+    if (words.size() < 5)
+        return {QStringLiteral("500 Command syntax error: incorrect number of arguments.")};
+    const QString discId = words[2].toLower();
+    const int trackCount = words[3].toInt();
+    QStringList exact;
+    QStringList inexact;
+    for (const Entry& entry : m_entries) {
+        if (entry.discId == discId)
+            exact.append(matchLine(entry));
+        else if (entry.trackCount == trackCount)
+            inexact.append(matchLine(entry));
+    }
+    if (exact.size() == 1)
+        return {QStringLiteral("200 ") + exact.first()};
+    if (exact.size() > 1)
+        return ListReply(QStringLiteral("210 Found exact matches, list follows (until terminating `.')"), exact);
+    if (!inexact.isEmpty())
+        return ListReply(QStringLiteral("211 Found inexact matches, list follows (until terminating `.')"), inexact);
+    return {QStringLiteral("202 No match for disc ID %1.").arg(discId)};
+}
+
+QStringList CddbTestServer::answerRead(const QStringList& words) const
+{
+    switch (m_readCode) {
+    case 401: return {QStringLiteral("401 Specified CDDB entry not found.")};
+    case 402: return {QStringLiteral("402 Server error.")};
+    case 403: return {QStringLiteral("403 Database entry is corrupt.")};
+    case 409: return {QStringLiteral("409 No handshake.")};
+    default: break;
+    }
+    const QString category = words.value(2);
+    const QString discId = words.value(3);
+    for (const Entry& entry : m_entries) {
+        if (entry.category == category && entry.discId == discId) {
+            return ListReply(QStringLiteral("210 %1 %2 CD database entry follows (until terminating `.')").arg(category, discId),
+                             entry.lines);
+        }
+    }
+    return {QStringLiteral("401 %1 %2 No such CD entry in database.").arg(category, discId)};
+}
+
+QStringList CddbTestServer::answerSites() const
+{
+    if (m_sites.isEmpty())
+        return {QStringLiteral("401 No site information available.")};
+    return ListReply(QStringLiteral("210 OK, site information follows (until terminating `.')"), m_sites);
+}
+
+QStringList CddbTestServer::answerSubmit(const Request& request) const
+{
+    for (const QByteArray& name : {QByteArrayLiteral("category"), QByteArrayLiteral("discid"),
+                                   QByteArrayLiteral("user-email"), QByteArrayLiteral("submit-mode")}) {
+        if (!request.headers.contains(name))
+            return {QStringLiteral("500 Missing required header information.")};
+    }
+    const QByteArray mode = request.headers.value("submit-mode");
+    if (mode != "test" && mode != "submit")
+        return {QStringLiteral("501 Invalid header information.")};
+    return {QStringLiteral("200 OK, submission has been sent.")};
+}
