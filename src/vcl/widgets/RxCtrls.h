@@ -5,6 +5,8 @@
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/Menus.h"
 
+#include <QListWidget>
+
 class TRxSpeedButton : public TCustomSpeedButton {
     Q_OBJECT
 public:
@@ -33,4 +35,29 @@ protected:
 
 private:
     TControlStrings m_lines;
+};
+
+// How a check list box marks its items: check boxes, or radio buttons of which at most one is on.
+enum TCheckKind { ckCheckBoxes, ckRadioButtons };
+
+// A list whose items each carry a mark. A change of the items keeps the marks of the rows
+// whose texts stay in the list.
+class TRxCheckListBox : public TControlOf<QListWidget> {
+    Q_OBJECT
+public:
+    explicit TRxCheckListBox(TComponent* owner, QWidget* parent = nullptr);
+    TStrings& Items() { return m_items; }
+    TCheckKind CheckKind() const { return m_checkKind; }
+    // Switching to radio buttons keeps only the first mark.
+    void SetCheckKind(TCheckKind kind);
+    bool Checked(int index) const;
+    void SetChecked(int index, bool checked);
+
+private:
+    void ShowItems();
+    void MarkChanged(QListWidgetItem* item);
+
+    TControlStrings m_items;
+    TCheckKind m_checkKind = ckCheckBoxes;
+    QStyle* m_radioStyle = nullptr;
 };

@@ -131,4 +131,47 @@ TEST_F(ControlsTest, FlatPanelColors)
     EXPECT_EQ(shot.pixelColor(10, 9), QColor(1, 1, 1));
 }
 
+TEST_F(ControlsTest, CheckListBoxMarksItsItems)
+{
+    auto* list = new TRxCheckListBox(&form);
+    list->Items().AddStrings(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_FALSE(list->Checked(0));
+    list->SetChecked(0, true);
+    list->SetChecked(2, true);
+    EXPECT_TRUE(list->Checked(0) && list->Checked(2));
+    // Rows that stay in the list keep their marks.
+    list->Items().Delete(0);
+    list->Items().Insert(0, QStringLiteral("new"));
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), QStringLiteral("c"));
+    EXPECT_FALSE(list->Checked(0));
+    EXPECT_FALSE(list->Checked(1));
+    EXPECT_TRUE(list->Checked(2));
+    list->Items().Clear();
+    list->Items().Add(QStringLiteral("c"));
+    EXPECT_FALSE(list->Checked(0));
+    EXPECT_FALSE(list->Checked(5));
+}
+
+TEST_F(ControlsTest, RadioCheckListBoxKeepsOneMark)
+{
+    auto* list = new TRxCheckListBox(&form);
+    list->Items().AddStrings(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    list->SetChecked(1, true);
+    list->SetChecked(2, true);
+    list->SetCheckKind(ckRadioButtons);
+    EXPECT_EQ(list->CheckKind(), ckRadioButtons);
+    EXPECT_TRUE(list->Checked(1));
+    EXPECT_FALSE(list->Checked(2));
+    // A mark set by the user's click moves the one mark.
+    list->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(list->Checked(0));
+    EXPECT_FALSE(list->Checked(1));
+    list->SetCheckKind(ckCheckBoxes);
+    list->SetChecked(2, true);
+    EXPECT_TRUE(list->Checked(0) && list->Checked(2));
+    EXPECT_FALSE(list->grab().isNull());
+}
+
 } // namespace

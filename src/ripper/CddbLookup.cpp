@@ -1,0 +1,227 @@
+#include "ripper/CddbLookup.h"
+
+#include "Support/core/Supportlanguage.h"
+#include "cddb/Cddb.h"
+#include "cddb/CddbText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString QueryParsed = QStringLiteral("Query Parsed");
+const QString ReadParsed = QStringLiteral("Read Parsed");
+const QString InternalError = QStringLiteral("CDDB Component Internal Error:");
+// The component's state after a read whose reply refused or broke off the entry.
+constexpr int ReadRefused = 13;
+
+// Texts that only mark progress and tell nothing about a reply.
+bool IsProgressText(const QString& status)
+{
+    static const QStringList progress = {QStringLiteral("QueryLine Parsed"), QStringLiteral("ReadLine Parsed"),
+                                         QueryParsed, ReadParsed};
+    return progress.contains(status);
+}
+
+QString FailedText(const QString& reason)
+{
+    const QString failed = Translate(QStringLiteral("MSG_CDDB_KO"), QStringLiteral("Errore nell'interrogazione CDDB"));
+    return reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason;
+}
+
+TStrings& ValuesOf(TStrings& tracks, int index)
+{
+    if (auto* values = dynamic_cast<TStrings*>(tracks.Objects(index)))
+        return *values;
+    auto values = std::make_unique<TStringList>();
+    TStrings& added = *values;
+    tracks.SetObjects(index, std::move(values));
+    return added;
+}
+
+} // namespace
+
+TCddbLookup::TCddbLookup(TCddb& cddb, TCddbLookupHost& host) : m_cddb(cddb), m_host(host)
+{
+    m_cddb.ClientName = QStringLiteral("Sorvell");
+    // Servers want a user and a host in the hello; the ripper tells nothing about the person.
+    m_cddb.EmailUser = QStringLiteral("anonymous@localhost");
+    m_cddb.ClientComments = QStringLiteral("This is Sorvell");
+    m_cddb.SetNoteToUser(QStringLiteral("Submitted using Sorvell"));
+    m_cddb.ServerAdditionalAddr = QStringLiteral("/~cddb/cddb.cgi");
+    m_cddb.ServerType = TServerType::HTTP;
+    m_cddb.SetProxyPort(QStringLiteral("80"));
+    m_cddb.SubmissionType = TSubmissionType::TEST;
+    m_cddb.MailServerPort = QStringLiteral("smtp");
+    m_cddb.LocalCDDBPath = QStringLiteral("./");
+    m_cddb.LocalCDDBDLLPath = QStringLiteral("./LocalCDDB.so");
+    m_cddb.InternalTOCRetrieve = false;
+    m_cddb.OnStatusMessage = [this](QObject* sender, const QString& status) { CddbStatusMessage(sender, status); };
+    m_cddb.OnDataExchange = [this](QObject* sender, const QString& text) { CddbDataExchange(sender, text); };
+    m_cddb.OnMatch = [this](QObject* sender, const TMatchArray& matches, int& rightOne) {
+        CddbMatch(sender, matches, rightOne);
+    };
+    m_readOutcome.setSingleShot(true);
+    m_readOutcome.setInterval(0);
+    QObject::connect(&m_readOutcome, &QTimer::timeout, [this] { CheckReadOutcome(); });
+}
+
+void TCddbLookup::QueryCddb(const QString& discQueryText, const TCddbServerSettings& settings, bool silent)
+{
+    m_cddb.ServerAddr = settings.ServerAddr;
+    m_cddb.ServerAdditionalAddr = settings.ServerAdditionalAddr;
+    m_cddb.ServerType = settings.ServerTypeHttp ? TServerType::HTTP : TServerType::CDDBP;
+    m_cddb.ServerPort = settings.ServerPort;
+    // Set before the request starts, so a request that fails at once ends the silent flag too.
+    m_cddb.Tag = silent ? 1 : 0;
+    m_phase = Phase::Querying;
+    m_lastReply.clear();
+    if (m_cddb.http_query_gen(QStringLiteral("cddb query ") + discQueryText) != 0 && m_phase == Phase::Querying)
+        Fail(m_lastReply);
+}
+
+bool TCddbLookup::IsSilentQuery() const
+{
+    return m_cddb.Tag == 1;
+}
+
+void TCddbLookup::CddbDataExchange(QObject* /*Sender*/, const QString& /*text*/)
+{
+    m_host.SetStatus(1, Translate(QStringLiteral("MSG_CDDB_INQUIRY"), QStringLiteral("Interrogazione CDDB in corso")));
+}
+
+void TCddbLookup::CddbStatusMessage(QObject* /*Sender*/, const QString& status)
+{
+    m_host.AddLogLine(status);
+    if (status == QueryParsed) {
+        ReadChosenMatch();
+    } else if (status == ReadParsed) {
+        m_phase = Phase::Idle;
+        m_readOutcome.stop();
+        if (m_host.IsProcessing()) {
+            // The run reads the track values: this result must not change them.
+            m_cddb.Tag = 0;
+            m_host.SetStatus(2, Translate(QStringLiteral("MSG_CDDB_NOT_APPLIED"),
+                                          QStringLiteral("Risultato CDDB non applicato: elaborazione in corso")));
+            return;
+        }
+        m_host.SetStatus(0, Translate(QStringLiteral("MSG_CDDB_OK"),
+                                      QStringLiteral("Interrogazione CDDB terminata con  successo")));
+        ApplyCddbResult(IsSilentQuery());
+    } else if (status.startsWith(InternalError)) {
+        Fail(status.mid(InternalError.size()).trimmed());
+    } else if (status == QStringLiteral("ReadLine Parsed")) {
+        if (m_phase == Phase::Reading && m_cddb.State() == ReadRefused && !m_readOutcome.isActive()) {
+            m_readFailure = m_lastReply;
+            m_readOutcome.start();
+        }
+    }
+    if (!IsProgressText(status))
+        m_lastReply = status;
+}
+
+void TCddbLookup::ReadChosenMatch()
+{
+    m_phase = Phase::Reading;
+    // A read that cannot start tells only that; the query's own answer says why.
+    const QString queryAnswer = m_lastReply;
+    if (m_cddb.http_read() != 0 && m_phase == Phase::Reading)
+        Fail(queryAnswer);
+}
+
+void TCddbLookup::CheckReadOutcome()
+{
+    if (m_phase == Phase::Reading && m_cddb.State() == ReadRefused)
+        Fail(m_readFailure);
+}
+
+void TCddbLookup::Fail(const QString& reason)
+{
+    m_phase = Phase::Idle;
+    m_readOutcome.stop();
+    // A one-click rip stops here: nothing is checked or started.
+    m_cddb.Tag = 0;
+    m_host.SetStatus(2, FailedText(reason));
+}
+
+void TCddbLookup::CddbMatch(QObject* /*Sender*/, const TMatchArray& matches, int& RightOne)
+{
+    TStringList entries;
+    entries.CaseSensitive = true;
+    std::vector<int> positions;
+    for (int i = 0; i < int(matches.size()); ++i) {
+        if (!matches[i].trimmed().isEmpty()) {
+            entries.Add(matches[i]);
+            positions.push_back(i);
+        }
+    }
+    if (IsSilentQuery() || entries.Count() < 2)
+        return;
+    const std::unique_ptr<TStringList> chosen =
+        m_host.ChooseMatches(Translate(QStringLiteral("TTL_MULTIMATCH"), QStringLiteral("Corrispondenze multiple")), entries);
+    if (!chosen || chosen->Count() == 0)
+        return;
+    const int index = entries.IndexOf(chosen->Strings(0));
+    if (index >= 0)
+        RightOne = positions[index];
+}
+
+void TCddbLookup::ApplyCddbResult(bool silent)
+{
+    m_cddb.Tag = 0;
+    TStrings& tracks = m_host.TrackList();
+    for (int i = 0; i < tracks.Count(); ++i) {
+        tracks.SetStrings(i, CddbValue(i, QStringLiteral("TRACKTITLE")));
+        UpdateTrackFromCddb(i);
+    }
+    m_host.ShowCddbResult();
+    if (silent)
+        m_host.ContinueSilentRip();
+}
+
+void TCddbLookup::UpdateTrackFromCddb(int index)
+{
+    TStrings& values = ValuesOf(m_host.TrackList(), index);
+    for (const char* name : {"TRACKNUMBER", "CDARTIST", "CDTITLE", "CDGENRE", "CDYEAR", "TRACKTITLE"})
+        SetTrackValue(values, QLatin1String(name), CddbValue(index, QLatin1String(name)));
+}
+
+QString TCddbLookup::CddbValue(int index, const QString& name) const
+{
+    const TCDInfo& info = m_cddb.GetCDInfo();
+    const QString key = name.toUpper();
+    if (key == QLatin1String("TRACKNUMBER"))
+        return QString::number(index + 1);
+    if (key == QLatin1String("TRACKTITLE"))
+        return index >= 0 && index < int(info.TTitle.size()) ? CleanCddbText(info.TTitle[index]) : QString();
+    if (key == QLatin1String("CDTITLE"))
+        return CleanCddbText(info.Title);
+    if (key == QLatin1String("CDARTIST"))
+        return CleanCddbText(info.Artist);
+    if (key == QLatin1String("CDYEAR"))
+        return CleanCddbText(info.Year);
+    if (key == QLatin1String("CDGENRE"))
+        return CleanCddbText(info.Genre);
+    return QStringLiteral(">$%$<");
+}
+
+void SetTrackValue(TStrings& values, const QString& name, const QString& value)
+{
+    const int line = values.IndexOfName(name);
+    if (line >= 0)
+        values.Delete(line);
+    values.Add(name + QLatin1Char('=') + value);
+}
+
+QString CleanCddbText(const QString& text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : ReplaceLineBreaks(text, QStringLiteral(" "))) {
+        if (c == u'\t' || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            clean += u' ';
+        else if (c.category() != QChar::Other_Control)
+            clean += c;
+    }
+    return clean.trimmed();
+}

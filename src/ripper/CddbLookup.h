@@ -1,0 +1,90 @@
+#pragma once
+// The CDDB lookup of the ripper's main window: configures the window's CDDB component, starts
+// a query of the scanned disc, has the user choose among several matches, reads the chosen one
+// and copies the disc record into the track list and its value lists. It is driven by the
+// component's texts and ends every lookup with a done or a failed status.
+// GUI thread only; it uses the component and the host, which must outlive it.
+
+#include "cddb/CddbTypes.h"
+#include "vcl/core/StringList.h"
+
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class TCddb;
+
+// The CDDB settings of the ripper, copied into the component at each lookup.
+struct TCddbServerSettings {
+    QString ServerAddr;
+    QString ServerAdditionalAddr = QStringLiteral("/~cddb/cddb.cgi");
+    bool ServerTypeHttp = true;
+    QString ServerPort = QStringLiteral("80");
+};
+
+// What the lookup needs of the main window.
+class TCddbLookupHost {
+public:
+    // One entry per track: its title, with its value list (NAME=value lines) as object.
+    virtual TStrings& TrackList() = 0;
+    // level 0 done, 1 working, 2 failed.
+    virtual void SetStatus(int level, const QString& text) = 0;
+    virtual void AddLogLine(const QString& text) = 0;
+    // True while a processing run reads the track list.
+    virtual bool IsProcessing() const = 0;
+    // Shows the chooser; the confirmed entries, or null when there is none or it was cancelled.
+    virtual std::unique_ptr<TStringList> ChooseMatches(const QString& caption, const TStrings& entries) = 0;
+    // The track list has new titles and values: show them, keeping the check marks.
+    virtual void ShowCddbResult() = 0;
+    // The result of a one-click rip's lookup is in: check every track and start the run.
+    virtual void ContinueSilentRip() = 0;
+
+protected:
+    ~TCddbLookupHost() = default;
+};
+
+class TCddbLookup {
+public:
+    // Sets the component up as the ripper uses it and takes over its events.
+    TCddbLookup(TCddb& cddb, TCddbLookupHost& host);
+    TCddbLookup(const TCddbLookup&) = delete;
+    TCddbLookup& operator=(const TCddbLookup&) = delete;
+
+    // Starts a lookup of a disc identifier text; silent for the one-click rip.
+    void QueryCddb(const QString& discQueryText, const TCddbServerSettings& settings, bool silent);
+    bool IsSilentQuery() const;
+    // True from the start of a lookup until its result is applied or it has failed.
+    bool IsLookingUp() const { return m_phase != Phase::Idle; }
+
+    void CddbStatusMessage(QObject* Sender, const QString& status);
+    void CddbDataExchange(QObject* Sender, const QString& text);
+    void CddbMatch(QObject* Sender, const TMatchArray& matches, int& RightOne);
+
+    void ApplyCddbResult(bool silent);
+    void UpdateTrackFromCddb(int index);
+    // The record's value for a track value name, cleaned to one line of text.
+    QString CddbValue(int index, const QString& name) const;
+
+private:
+    enum class Phase { Idle, Querying, Reading };
+
+    void ReadChosenMatch();
+    void CheckReadOutcome();
+    void Fail(const QString& reason);
+
+    TCddb& m_cddb;
+    TCddbLookupHost& m_host;
+    Phase m_phase = Phase::Idle;
+    // The component's last text that tells what a reply meant: the reason of a failure.
+    QString m_lastReply;
+    QString m_readFailure;
+    // A refused read gives no closing text: its outcome is known once its reply is handled.
+    QTimer m_readOutcome;
+};
+
+// Replaces the line of name in a track value list by name=value, appended at the end.
+void SetTrackValue(TStrings& values, const QString& name, const QString& value);
+
+// Server text made fit for a track value: line breaks and tabs become blanks, other control
+// characters go, and blanks around it are dropped.
+QString CleanCddbText(const QString& text);

@@ -1,0 +1,110 @@
+#include "ripper/ConfermaLista.h"
+
+#include "Support/core/Supportlanguage.h"
+#include "Support/gui/Supportaspetto.h"
+#include "Support/gui/Supportlanguage.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+
+QPointer<TFormConfermaLista> FormConfermaLista;
+
+namespace {
+
+void CentreOnScreen(QWidget& window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+} // namespace
+
+TFormConfermaLista::TFormConfermaLista(TComponent* owner) : TForm(owner)
+{
+    SetName(QStringLiteral("FormConfermaLista"));
+    CheckLista = new TRxCheckListBox(this);
+    CheckLista->SetName(QStringLiteral("CheckLista"));
+    BtnConferma = new TFlatButton(this);
+    BtnConferma->SetName(QStringLiteral("BtnConferma"));
+    BtnConferma->SetCaption(QStringLiteral("Conferma"));
+    BtnConferma->setDefault(true);
+    BtnConferma->setShortcut(Qt::Key_Return);
+    BtnConferma->OnClick = [this](TObject* sender) { BtnConfermaClick(sender); };
+    BtnAnnulla = new TFlatButton(this);
+    BtnAnnulla->SetName(QStringLiteral("BtnAnnulla"));
+    BtnAnnulla->SetCaption(QStringLiteral("Annulla"));
+    BtnAnnulla->setShortcut(Qt::Key_Escape);
+    BtnAnnulla->OnClick = [this](TObject* sender) { BtnAnnullaClick(sender); };
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnConferma);
+    buttons->addWidget(BtnAnnulla);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CheckLista);
+    layout->addLayout(buttons);
+    resize(480, 300);
+    CentreOnScreen(*this);
+}
+
+std::unique_ptr<TStringList> TFormConfermaLista::Execute(const QString& caption, const TStrings& entries, bool radio)
+{
+    CheckLista->SetCheckKind(radio ? ckRadioButtons : ckCheckBoxes);
+    Chosen = std::make_unique<TStringList>();
+    CheckLista->Items().Assign(entries);
+    SetCaption(caption);
+    if (ShowModal() != mrOk)
+        return nullptr;
+    return std::move(Chosen);
+}
+
+void TFormConfermaLista::BtnConfermaClick(TObject* /*Sender*/)
+{
+    for (int i = 0; i < CheckLista->Items().Count(); ++i) {
+        if (CheckLista->Checked(i))
+            Chosen->Add(CheckLista->Items()[i]);
+    }
+    SetModalResult(mrOk);
+}
+
+void TFormConfermaLista::BtnAnnullaClick(TObject* /*Sender*/)
+{
+    SetModalResult(mrCancel);
+}
+
+void TFormConfermaLista::FormShow(TObject* /*Sender*/)
+{
+    LoadButtonImage(BtnConferma, QStringLiteral("BtnConferma"), 2);
+    LoadButtonImage(BtnAnnulla, QStringLiteral("BtnAnnulla"), 2);
+    ApplyLanguage(this, CurrentLanguage());
+}
+
+void TFormConfermaLista::FormClose(TObject* /*Sender*/, TCloseAction& Action)
+{
+    Action = caFree;
+}
+
+bool CreateFormConfermaLista()
+{
+    try {
+        FormConfermaLista = new TFormConfermaLista(nullptr);
+        return true;
+    } catch (const std::exception& error) {
+        ShowException(error);
+        return false;
+    }
+}
+
+std::unique_ptr<TStringList> ExecuteConfermaLista(const QString& caption, const TStrings& entries, bool radio)
+{
+    if (!CreateFormConfermaLista())
+        return nullptr;
+    return FormConfermaLista->Execute(caption, entries, radio);
+}
