@@ -10,6 +10,8 @@
 namespace {
 
 const QString QueryParsed = QStringLiteral("Query Parsed");
+const QString QueryLineParsed = QStringLiteral("QueryLine Parsed");
+const QString ReadLineParsed = QStringLiteral("ReadLine Parsed");
 const QString ReadParsed = QStringLiteral("Read Parsed");
 const QString InternalError = QStringLiteral("CDDB Component Internal Error:");
 // The component's state after a read whose reply refused or broke off the entry.
@@ -18,8 +20,7 @@ constexpr int ReadRefused = 13;
 // Texts that only mark progress and tell nothing about a reply.
 bool IsProgressText(const QString& status)
 {
-    static const QStringList progress = {QStringLiteral("QueryLine Parsed"), QStringLiteral("ReadLine Parsed"),
-                                         QueryParsed, ReadParsed};
+    static const QStringList progress = {QueryLineParsed, ReadLineParsed, QueryParsed, ReadParsed};
     return progress.contains(status);
 }
 
@@ -90,6 +91,8 @@ void TCddbLookup::CddbDataExchange(QObject* /*Sender*/, const QString& /*text*/)
     m_host.SetStatus(1, Translate(QStringLiteral("MSG_CDDB_INQUIRY"), QStringLiteral("Interrogazione CDDB in corso")));
 }
 
+// Only a parsed entry is a result: "Found inexact matches" comes before any entry is read, so
+// it goes to the log like every other text.
 void TCddbLookup::CddbStatusMessage(QObject* /*Sender*/, const QString& status)
 {
     m_host.AddLogLine(status);
@@ -110,7 +113,7 @@ void TCddbLookup::CddbStatusMessage(QObject* /*Sender*/, const QString& status)
         ApplyCddbResult(IsSilentQuery());
     } else if (status.startsWith(InternalError)) {
         Fail(status.mid(InternalError.size()).trimmed());
-    } else if (status == QStringLiteral("ReadLine Parsed")) {
+    } else if (status == ReadLineParsed) {
         if (m_phase == Phase::Reading && m_cddb.State() == ReadRefused && !m_readOutcome.isActive()) {
             m_readFailure = m_lastReply;
             m_readOutcome.start();
