@@ -13,3 +13,8 @@ void TSecretPanel::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.drawText(contentsRect(), Qt::AlignCenter, m_lines.ToStringList().join(u'\n'));
 }
+
+TTextListBox::TTextListBox(TComponent* owner, QWidget* parent) : TCustomListBox(owner, parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}

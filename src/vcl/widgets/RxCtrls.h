@@ -34,3 +34,10 @@ protected:
 private:
     TControlStrings m_lines;
 };
+
+// A list box of text lines with a horizontal scroll bar for long lines.
+class TTextListBox : public TCustomListBox {
+    Q_OBJECT
+public:
+    explicit TTextListBox(TComponent* owner, QWidget* parent = nullptr);
+};
