@@ -22,7 +22,6 @@ int main(int argc, char** argv)
     Guarded([&] {
         app.Initialize();
         SetApplicationTitle(QStringLiteral("Sorvik"));
-        QApplication::setApplicationDisplayName(QStringLiteral("Sorvik"));
         SetProgramInfo({QStringLiteral("Sorvell"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0")});
         SetCommandLineArguments(QCoreApplication::arguments().mid(1));
         auto window = std::make_unique<TFormVantrel>();

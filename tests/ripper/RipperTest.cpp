@@ -41,3 +41,13 @@ std::unique_ptr<TFormVantrel> RipperTest::ShowWindow()
     window->show();
     return window;
 }
+
+QString RipperTest::WritePreset(const QString& name, const QList<std::pair<QString, QString>>& values) const
+{
+    const QString path = PresetPath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    TIniFile ini(path);
+    for (const auto& [key, value] : values)
+        ini.WriteString(path, key, value);
+    return path;
+}

@@ -36,4 +36,7 @@ protected:
     std::unique_ptr<TFormVantrel> ShowWindow();
     QString UserFolder() const { return temp.File("Kestrun/User/"); }
     QString PresetPath(const QString& name) const { return UserFolder() + "Presets/" + name + ".cmb"; }
+    // Writes key=value lines into the named preset, in the section the window reads, and
+    // returns its path.
+    QString WritePreset(const QString& name, const QList<std::pair<QString, QString>>& values) const;
 };

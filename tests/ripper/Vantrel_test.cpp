@@ -311,15 +311,10 @@ TEST_F(VantrelTest, WavFormatClearsAndDisablesDeleteWavAndMp3ChecksItAgain)
 TEST_F(VantrelTest, LoadedPresetKeepsItsDeleteWavExceptForWav)
 {
     const auto window = ShowWindow();
-    const QString path = PresetPath("Keep");
-    QDir().mkpath(UserFolder() + "Presets");
-    TIniFile(path).WriteString(path, "DeleteWav", "False");
-    window->LoadPreset(path);
+    window->LoadPreset(WritePreset("Keep", {{"DeleteWav", "False"}}));
     EXPECT_FALSE(window->ChkDeleteWav->isChecked());
     EXPECT_TRUE(window->ChkDeleteWav->isEnabled());
-    TIniFile(path).WriteString(path, "Formato", "Wav (CD->Wav)");
-    TIniFile(path).WriteString(path, "DeleteWav", "True");
-    window->LoadPreset(path);
+    window->LoadPreset(WritePreset("Keep", {{"Formato", "Wav (CD->Wav)"}, {"DeleteWav", "True"}}));
     EXPECT_FALSE(window->ChkDeleteWav->isChecked());
     EXPECT_FALSE(window->ChkDeleteWav->isEnabled());
 }
@@ -327,11 +322,7 @@ TEST_F(VantrelTest, LoadedPresetKeepsItsDeleteWavExceptForWav)
 TEST_F(VantrelTest, LoadedValuesThatMatchNoItemLeaveNoSelection)
 {
     const auto window = ShowWindow();
-    const QString path = PresetPath("Odd");
-    QDir().mkpath(UserFolder() + "Presets");
-    TIniFile(path).WriteString(path, "BitRate", "100");
-    TIniFile(path).WriteString(path, "Formato", "Flac");
-    window->LoadPreset(path);
+    window->LoadPreset(WritePreset("Odd", {{"BitRate", "100"}, {"Formato", "Flac"}}));
     EXPECT_EQ(window->EditBitRate->currentIndex(), -1);
     EXPECT_EQ(window->EditFormato->Text(), "Mp3 (CD->Wav->Mp3)");
 }

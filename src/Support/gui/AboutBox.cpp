@@ -37,6 +37,7 @@ TFormAboutBox::TFormAboutBox() : TForm(nullptr)
     Crediti = Make<TSecretPanel>(this, "Crediti");
     Crediti->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Crediti->setMinimumSize(320, 150);
+    Crediti->SetActive(true);
     Label1 = Make<TLabel>(this, "Label1");
     Label1->SetCaption(QStringLiteral("Per eventuali segnalazioni scrivere a:"));
     MailLabel = Make<TURLLabel>(this, "MailLabel");

@@ -134,6 +134,7 @@ TEST_F(FrameworkWindowsTest, AboutBoxCreditsCarryNameVersionAndDateInTheLanguage
         EXPECT_EQ(lines[1], c.version);
         EXPECT_FALSE(lines[4].isEmpty()) << "the date of the running executable";
         EXPECT_EQ(lines[7], MakerWebAddress);
+        EXPECT_TRUE(box->Crediti->Active());
         delete box;
     }
 }
