@@ -86,15 +86,17 @@ def save_png(canvas, name):
         f.write(data)
 
 
-def save_bmp(canvas, name, background=(255, 0, 255)):
-    """24-bit BMP on a magenta background, which the glyph loader makes transparent."""
+def save_bmp(canvas, name, background=(255, 0, 255), face=(236, 236, 236)):
+    """24-bit BMP on a magenta background, which the glyph loader makes transparent. Half
+    covered edge pixels are mixed with a button face rather than magenta, so no pink fringe
+    shows."""
     row_size = (canvas.w * 3 + 3) & ~3
     rows = []
     for row in reversed(canvas.px):
         line = b""
         for r, g, b, a in row:
             k = a / 255.0
-            mix = [int(c * k + bg * (1 - k)) if a > 40 else bg for c, bg in zip((r, g, b), background)]
+            mix = [int(c * k + f * (1 - k)) if a >= 96 else bg for c, f, bg in zip((r, g, b), face, background)]
             line += struct.pack("3B", mix[2], mix[1], mix[0])
         rows.append(line + b"\0" * (row_size - len(line)))
     pixels = b"".join(rows)
