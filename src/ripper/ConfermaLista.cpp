@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 QPointer<TFormConfermaLista> FormConfermaLista;
@@ -29,17 +30,18 @@ TFormConfermaLista::TFormConfermaLista(TComponent* owner) : TForm(owner)
     SetName(QStringLiteral("FormConfermaLista"));
     CheckLista = new TRxCheckListBox(this);
     CheckLista->SetName(QStringLiteral("CheckLista"));
-    BtnConferma = new TFlatButton(this);
+    BtnConferma = new TPNGButton(this);
     BtnConferma->SetName(QStringLiteral("BtnConferma"));
     BtnConferma->SetCaption(QStringLiteral("Conferma"));
-    BtnConferma->setDefault(true);
-    BtnConferma->setShortcut(Qt::Key_Return);
     BtnConferma->OnClick = [this](TObject* sender) { BtnConfermaClick(sender); };
-    BtnAnnulla = new TFlatButton(this);
+    BtnAnnulla = new TPNGButton(this);
     BtnAnnulla->SetName(QStringLiteral("BtnAnnulla"));
     BtnAnnulla->SetCaption(QStringLiteral("Annulla"));
-    BtnAnnulla->setShortcut(Qt::Key_Escape);
     BtnAnnulla->OnClick = [this](TObject* sender) { BtnAnnullaClick(sender); };
+    // BtnConferma is the default button; Escape cancels.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, BtnConferma, &QAbstractButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, BtnAnnulla, &QAbstractButton::click);
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
 

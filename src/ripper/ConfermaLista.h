@@ -3,8 +3,8 @@
 // hands back the ones the user confirmed. It frees itself when closed. GUI thread only.
 
 #include "vcl/core/StringList.h"
-#include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Forms.h"
+#include "vcl/widgets/PngButton.h"
 #include "vcl/widgets/RxCtrls.h"
 
 #include <QPointer>
@@ -20,8 +20,8 @@ public:
     std::unique_ptr<TStringList> Execute(const QString& caption, const TStrings& entries, bool radio);
 
     TRxCheckListBox* CheckLista;
-    TFlatButton* BtnConferma;
-    TFlatButton* BtnAnnulla;
+    TPNGButton* BtnConferma;
+    TPNGButton* BtnAnnulla;
 
 private:
     void BtnConfermaClick(TObject* Sender);

@@ -3,6 +3,7 @@
 #include "Support/core/LanguageTestFixture.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -11,6 +12,14 @@ namespace {
 QStringList Texts(const TStrings& list)
 {
     return list.ToStringList();
+}
+
+// Keys reach the window's shortcuts only while it is active.
+void PressKey(TFormConfermaLista& form, Qt::Key key)
+{
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.CheckLista, key);
 }
 
 // Runs the chooser with the user's actions done once it is on screen.
@@ -35,6 +44,8 @@ protected:
             ASSERT_TRUE(form->isVisible());
             user(*form);
         });
+        // A user action that failed must not leave the test waiting.
+        QTimer::singleShot(5000, form, [form] { form->close(); });
         auto chosen = form->Execute(QStringLiteral("Matches"), entries, radio);
         seenCaption = form ? form->Caption() : QString();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -76,6 +87,16 @@ TEST_F(ConfermaListaTest, CheckBoxesConfirmEveryMarkedEntryInListOrder)
     EXPECT_EQ(Texts(*chosen), (QStringList{entries[0], entries[2]}));
 }
 
+TEST_F(ConfermaListaTest, EnterConfirms)
+{
+    auto chosen = Choose(true, [](TFormConfermaLista& form) {
+        form.CheckLista->SetChecked(1, true);
+        PressKey(form, Qt::Key_Return);
+    });
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(Texts(*chosen), QStringList{entries[1]});
+}
+
 TEST_F(ConfermaListaTest, ConfirmingNothingGivesAnEmptyList)
 {
     auto chosen = Choose(true, [](TFormConfermaLista& form) { form.BtnConferma->click(); });
@@ -93,6 +114,10 @@ TEST_F(ConfermaListaTest, CancellingOrClosingGivesNothing)
         [](TFormConfermaLista& form) {
             form.CheckLista->SetChecked(1, true);
             form.close();
+        },
+        [](TFormConfermaLista& form) {
+            form.CheckLista->SetChecked(1, true);
+            PressKey(form, Qt::Key_Escape);
         },
     };
     for (const auto& way : ways) {
