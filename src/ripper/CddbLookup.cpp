@@ -67,6 +67,13 @@ TCddbLookup::TCddbLookup(TCddb& cddb, TCddbLookupHost& host) : m_cddb(cddb), m_h
     QObject::connect(&m_readOutcome, &QTimer::timeout, [this] { CheckReadOutcome(); });
 }
 
+TCddbLookup::~TCddbLookup()
+{
+    m_cddb.OnStatusMessage = nullptr;
+    m_cddb.OnDataExchange = nullptr;
+    m_cddb.OnMatch = nullptr;
+}
+
 void TCddbLookup::QueryCddb(const QString& discQueryText, const TCddbServerSettings& settings, bool silent)
 {
     m_cddb.ServerAddr = settings.ServerAddr;
@@ -172,7 +179,7 @@ void TCddbLookup::CddbMatch(QObject* /*Sender*/, const TMatchArray& matches, int
 void TCddbLookup::ApplyCddbResult(bool silent)
 {
     m_cddb.Tag = 0;
-    TStrings& tracks = m_host.TrackList();
+    TStrings& tracks = m_host.LookupTracks();
     for (int i = 0; i < tracks.Count(); ++i) {
         tracks.SetStrings(i, CddbValue(i, QStringLiteral("TRACKTITLE")));
         UpdateTrackFromCddb(i);
@@ -184,7 +191,7 @@ void TCddbLookup::ApplyCddbResult(bool silent)
 
 void TCddbLookup::UpdateTrackFromCddb(int index)
 {
-    TStrings& values = ValuesOf(m_host.TrackList(), index);
+    TStrings& values = ValuesOf(m_host.LookupTracks(), index);
     for (const char* name : {"TRACKNUMBER", "CDARTIST", "CDTITLE", "CDGENRE", "CDYEAR", "TRACKTITLE"})
         SetTrackValue(values, QLatin1String(name), CddbValue(index, QLatin1String(name)));
 }

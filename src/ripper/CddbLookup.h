@@ -26,7 +26,7 @@ struct TCddbServerSettings {
 class TCddbLookupHost {
 public:
     // One entry per track: its title, with its value list (NAME=value lines) as object.
-    virtual TStrings& TrackList() = 0;
+    virtual TStrings& LookupTracks() = 0;
     // level 0 done, 1 working, 2 failed.
     virtual void SetStatus(int level, const QString& text) = 0;
     virtual void AddLogLine(const QString& text) = 0;
@@ -47,6 +47,8 @@ class TCddbLookup {
 public:
     // Sets the component up as the ripper uses it and takes over its events.
     TCddbLookup(TCddb& cddb, TCddbLookupHost& host);
+    // Gives the component's events back.
+    ~TCddbLookup();
     TCddbLookup(const TCddbLookup&) = delete;
     TCddbLookup& operator=(const TCddbLookup&) = delete;
 

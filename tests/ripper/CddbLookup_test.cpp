@@ -56,7 +56,7 @@ public:
     }
     QStringList Values(int index) const { return static_cast<TStrings*>(tracks.Objects(index))->ToStringList(); }
 
-    TStrings& TrackList() override { return tracks; }
+    TStrings& LookupTracks() override { return tracks; }
     void SetStatus(int level, const QString& text) override { statuses.append({level, text}); }
     void AddLogLine(const QString& text) override { log.append(text); }
     bool IsProcessing() const override { return processing; }
