@@ -1,7 +1,7 @@
 #pragma once
-// The application object of both programs. Initialize() installs the real message boxes; an
-// exception that reaches the event loop by any way other than an event is caught here and shown
-// by the standard exception display, and the program goes on.
+// The application object of both programs. Initialize() installs the real message boxes and
+// common dialogs; an exception that reaches the event loop by any way other than an event is
+// caught here and shown by the standard exception display, and the program goes on.
 
 #include <QApplication>
 

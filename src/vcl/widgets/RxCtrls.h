@@ -3,7 +3,10 @@
 
 #include "vcl/widgets/Buttons.h"
 #include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/Graphics.h"
 #include "vcl/widgets/Menus.h"
+
+#include <QSplitter>
 
 class TRxSpeedButton : public TCustomSpeedButton {
     Q_OBJECT
@@ -33,4 +36,31 @@ protected:
 
 private:
     TControlStrings m_lines;
+};
+
+// A label that draws its text over a shadow offset to the bottom right.
+class TRxLabel : public TControlOf<QLabel> {
+    Q_OBJECT
+public:
+    using TControlOf::TControlOf;
+    QString Caption() const override { return text(); }
+    void SetCaption(const QString& caption) override { setText(caption); }
+    TColor ShadowColor() const { return m_shadowColor; }
+    void SetShadowColor(TColor color);
+    int ShadowSize() const { return m_shadowSize; }
+    void SetShadowSize(int size);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TColor m_shadowColor = clBtnHighlight;
+    int m_shadowSize = 1;
+};
+
+// Lets the user share the room between the controls placed in it.
+class TRxSplitter : public TControlOf<QSplitter> {
+    Q_OBJECT
+public:
+    using TControlOf::TControlOf;
 };
