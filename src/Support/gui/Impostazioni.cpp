@@ -86,8 +86,7 @@ QString EditorState(TControl* editor)
 bool IsNumberText(const QString& text)
 {
     double value = 0;
-    const QString decimal = QLocale().decimalPoint();
-    return TryStrToFloat(text, value, decimal.isEmpty() ? QChar(u'.') : decimal.front());
+    return TryStrToFloat(text, value);
 }
 
 } // namespace

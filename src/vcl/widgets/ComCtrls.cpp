@@ -7,7 +7,6 @@
 #include "vcl/widgets/StdCtrls.h"
 
 #include <QHeaderView>
-#include <QLocale>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -137,11 +136,8 @@ void TUpDown::SetAssociate(TCustomEdit* edit)
 void TUpDown::Step(int direction)
 {
     double value = Position;
-    if (m_associate) {
-        const QString decimal = QLocale().decimalPoint();
-        if (!TryStrToFloat(m_associate->text(), value, decimal.isEmpty() ? QChar(u'.') : decimal.front()))
-            value = Position;
-    }
+    if (m_associate && !TryStrToFloat(m_associate->text(), value))
+        value = Position;
     value = std::clamp(value + static_cast<double>(direction) * Increment, static_cast<double>(Min),
                        static_cast<double>(Max));
     Position = static_cast<int>(std::lround(value));
