@@ -1,0 +1,330 @@
+#include "cdengine/TrackProcesser.h"
+
+#include "Support/core/Supportlanguage.h"
+#include "cdengine/LameCoder.h"
+#include "cdengine/mp3Tag.h"
+#include "vcl/core/DateTimeText.h"
+#include "vcl/core/StringList.h"
+#include "vcl/core/TextCodec.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTime>
+
+namespace {
+
+// A value never breaks a line of the files the run writes.
+QString SingleLine(QString value)
+{
+    value.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+QString ValueOf(const QStringList& values, const QString& name)
+{
+    TStringList list;
+    list.AddStrings(values);
+    return SingleLine(list.Values(name));
+}
+
+// The target without its extension; dots before the last one belong to the name.
+QString BaseOf(const QString& target)
+{
+    const int dot = target.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? target : target.left(dot);
+}
+
+QString ExceptionText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& exception) {
+        return exception.Message();
+    } catch (const std::exception& exception) {
+        return QString::fromLocal8Bit(exception.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+QString TrackText(const char* id, const char* defaultText, int track)
+{
+    return TranslateFormat(QLatin1String(id), QString::fromUtf8(defaultText), {QString::number(track)});
+}
+
+} // namespace
+
+TTrackProcesser::TTrackProcesser(TTrackHost& host, TCdReader& reader, const TLameCoder& encoder, TProcessingRun run)
+    : m_host(host), m_reader(reader), m_lameCoder(std::make_unique<TLameCoder>()), m_run(std::move(run)),
+      m_checked(std::make_unique<std::atomic<bool>[]>(m_run.Tracks.size()))
+{
+    m_lameCoder->Assign(encoder);
+    m_lameCoder->OnBeginFile = [this](QObject*, quint16, const QString&) {
+        Synchronize([this] { m_host.LameCoderBeginFile(); });
+    };
+    m_lameCoder->OnProgress = [this](QObject*, quint16 percent) {
+        Synchronize([this, percent] { m_host.LameCoderProgress(percent); });
+    };
+    m_lameCoder->OnEndFile = [this](QObject*, quint16, const QString&) {
+        Synchronize([this] { m_host.LameCoderEndFile(); });
+    };
+    for (size_t i = 0; i < m_run.Tracks.size(); ++i)
+        m_checked[i] = m_run.Tracks[i].Checked;
+    // Queued: the end step runs on this object's (the GUI) thread once the run has returned.
+    connect(this, &QThread::finished, this, &TTrackProcesser::EndRun, Qt::QueuedConnection);
+}
+
+TTrackProcesser::~TTrackProcesser() = default;
+
+void TTrackProcesser::Cancel()
+{
+    m_cancelled = true;
+    m_reader.Cancel();
+}
+
+void TTrackProcesser::SetTrackChecked(int index, bool checked)
+{
+    if (index >= 0 && size_t(index) < m_run.Tracks.size())
+        m_checked[index] = checked;
+}
+
+QString TTrackProcesser::TagFileText(const QStringList& values)
+{
+    static const std::pair<const char*, const char*> lines[] = {
+        {"TRACKNUMBER", "TRACKNUMBER"}, {"ARTIST", "CDARTIST"}, {"ALBUM", "CDTITLE"}, {"GENRE", "CDGENRE"},
+        {"YEAR", "CDYEAR"},             {"TITLE", "TRACKTITLE"}, {"COMMENT", "COMMENT"},
+    };
+    QString text;
+    for (const auto& [tagName, valueName] : lines)
+        text += QLatin1String(tagName) + QLatin1Char('=') + ValueOf(values, QLatin1String(valueName))
+                + QLatin1String("\r\n");
+    return text;
+}
+
+void TTrackProcesser::run()
+{
+    Execute();
+}
+
+template <typename Work>
+void TTrackProcesser::Synchronize(Work&& work)
+{
+    Q_ASSERT(QThread::currentThread() != thread());
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TTrackProcesser::Execute()
+{
+    try {
+        Synchronize([this] { BeginRun(); });
+        for (int i = 0; size_t(i) < m_run.Tracks.size(); ++i) {
+            m_trackIndex = i;
+            Synchronize([this, i] { m_host.SetCurrentTrack(i); });
+            ProcessTrack();
+            QThread::msleep(100);
+            if (m_cancelled)
+                break;
+        }
+        Synchronize([this] { FinishRun(); });
+    } catch (...) {
+        // A failing host call outside a track; the end step still follows.
+        try {
+            ReportException(std::current_exception());
+        } catch (...) {
+        }
+    }
+}
+
+void TTrackProcesser::BeginRun()
+{
+    // The cancel flag was cleared when the run was made: a cancel that came before the
+    // thread began still holds, and reaches the reader too.
+    m_reader.ResetCancel();
+    if (m_cancelled)
+        m_reader.Cancel();
+    m_reader.SetReadSettings(m_run.ReadSettings);
+    m_host.SwitchControls(false);
+    m_host.SetTrayCycling(true);
+}
+
+void TTrackProcesser::FinishRun()
+{
+    m_host.SwitchControls(true);
+    if (m_cancelled) {
+        m_host.ClearProgress();
+        return;
+    }
+    if (m_failedTracks > 0) {
+        const QString text = TranslateFormat(QStringLiteral("MSG_SOME_RIPENC_FAILED"),
+                                             QStringLiteral("Tracce non estratte: {0}"),
+                                             {QString::number(m_failedTracks)});
+        m_host.SetStatus(2, text);
+        if (m_run.SegnalaAlTermine)
+            m_host.NotifyDone(NotifyError, text);
+    } else if (m_run.SegnalaAlTermine) {
+        m_host.NotifyDone(NotifyInfo, Translate(QStringLiteral("MSG_ALL_RIPENC_DONE"),
+                                                QStringLiteral("Le tracce sono state correttamente estratte")));
+    }
+    if (m_ejectWhenDone || m_run.EspelliAlTermine)
+        m_reader.Eject();
+}
+
+void TTrackProcesser::EndRun()
+{
+    wait();
+    try {
+        m_host.SwitchControls(true);
+        m_host.SetTrayCycling(false);
+        m_host.ProcessingEnded();
+    } catch (...) {
+        m_host.ShowException(ExceptionText(std::current_exception()));
+    }
+    deleteLater();
+}
+
+void TTrackProcesser::ProcessTrack()
+{
+    const int index = m_trackIndex;
+    const int track = index + 1;
+    if (!m_checked[index])
+        return;
+    try {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QString& target = m_run.Tracks[index].Target;
+        if (target == NotSelectedTarget)
+            return;
+        const QString base = BaseOf(target);
+        const QString wavFile = base + QLatin1String(".wav");
+        Synchronize([this, index, track] {
+            m_host.SelectTrack(index);
+            m_host.SetStatus(1, TrackText("MSG_TRACK_RIPENC_START", "Estrazione traccia {0} in corso", track));
+        });
+        const bool ripped = m_reader.ReadTrack(track, wavFile, [this](int percent) { RipProgressCallback(percent); });
+        if (const int corrections = m_reader.Corrections(); corrections > 0)
+            Report(2, Translate(QStringLiteral("MSG_CORRECTIONS"), QStringLiteral("Correzioni: %1").arg(corrections)));
+        if (m_cancelled) {
+            Report(2, Translate(QStringLiteral("MSG_USER_ABORT"), QStringLiteral("Operazione interrotta dall'utente")));
+            return;
+        }
+        if (!ripped) {
+            ReportTrackError(track);
+            return;
+        }
+        const QString format = m_run.Format.toUpper();
+        if (format == QLatin1String("MP3") || format == QLatin1String("OGG")) {
+            const bool encoded = format == QLatin1String("MP3") ? EncodeMp3(base, track) : EncodeOggTrack(base, track);
+            if (!encoded) {
+                ReportTrackError(track);
+                return;
+            }
+            // Only now is the WAV no longer the one good copy of the track.
+            if (m_run.DeleteWav)
+                QFile::remove(wavFile);
+        }
+        if (m_run.SegnalaAdOgniTraccia) {
+            const QString text = TranslateFormat(QStringLiteral("MSG_TRACK_RIPENC_DONE"),
+                                                 QStringLiteral("La traccia {0} è stata correttamente estratta ({1})"),
+                                                 {QString::number(track), TimeToStr(QTime(0, 0).addMSecs(int(elapsed.elapsed())))});
+            Synchronize([this, &text] {
+                m_host.NotifyDone(NotifyInfo, text);
+                m_host.SetStatus(0, text);
+            });
+        }
+    } catch (...) {
+        ReportException(std::current_exception());
+        ReportTrackError(track);
+    }
+}
+
+bool TTrackProcesser::EncodeMp3(const QString& base, int track)
+{
+    const QString mp3File = base + QLatin1String(".mp3");
+    m_lameCoder->InputFiles().Clear();
+    m_lameCoder->InputFiles().Add(base + QLatin1String(".wav"));
+    m_lameCoder->OutputFiles().Clear();
+    m_lameCoder->OutputFiles().Add(mp3File);
+    m_lameCoder->Encode();
+    WriteMp3Tags(track, mp3File);
+    return true;
+}
+
+bool TTrackProcesser::EncodeOggTrack(const QString& base, int track)
+{
+    const QString tagFile = base + QLatin1String(".tag");
+    const QString oggFile = base + QLatin1String(".ogg");
+    WriteTagFile(track, tagFile);
+    const auto removeTagFile = qScopeGuard([&tagFile] { QFile::remove(tagFile); });
+    if (!m_host.EncodeOgg(base + QLatin1String(".wav"), oggFile, tagFile))
+        return false;
+    WriteMp3Tags(track, oggFile);
+    return true;
+}
+
+void TTrackProcesser::WriteMp3Tags(int track, const QString& fileName)
+{
+    Tmp3Tag tag;
+    bool isNumber = false;
+    const int number = TrackValue(track, QStringLiteral("TRACKNUMBER")).trimmed().toInt(&isNumber);
+    tag.SetTrack(isNumber ? number : 0);
+    tag.SetTitle(TrackValue(track, QStringLiteral("TRACKTITLE")));
+    tag.SetAlbum(TrackValue(track, QStringLiteral("CDTITLE")));
+    tag.SetArtist(TrackValue(track, QStringLiteral("CDARTIST")));
+    tag.SetYear(TrackValue(track, QStringLiteral("CDYEAR")));
+    tag.SetGenre(TrackValue(track, QStringLiteral("CDGENRE")));
+    tag.SetComment(TrackValue(track, QStringLiteral("COMMENT")));
+    tag.SaveToFile(fileName);
+}
+
+void TTrackProcesser::WriteTagFile(int track, const QString& fileName)
+{
+    if (!TextCodec::WriteTextFile(fileName, TagFileText(m_run.Tracks[size_t(track - 1)].Values)))
+        throw EFCreateError(fileName);
+}
+
+QString TTrackProcesser::TrackValue(int track, const QString& name) const
+{
+    return ValueOf(m_run.Tracks[size_t(track - 1)].Values, name);
+}
+
+void TTrackProcesser::RipProgressCallback(int percent)
+{
+    Synchronize([this, percent] {
+        if (percent == 100)
+            m_host.RipDone();
+        else
+            m_host.RipProgress(percent);
+    });
+}
+
+void TTrackProcesser::Report(int level, const QString& text)
+{
+    Synchronize([this, level, &text] { m_host.SetStatus(level, text); });
+}
+
+void TTrackProcesser::ReportTrackError(int track)
+{
+    ++m_failedTracks;
+    Report(2, TrackText("MSG_TRACK_RIPENC_ERROR", "Errore in estrazione traccia {0}", track));
+}
+
+void TTrackProcesser::ReportException(const std::exception_ptr& error)
+{
+    const QString text = ExceptionText(error);
+    Synchronize([this, &text] { m_host.ShowException(text); });
+}

@@ -1,0 +1,463 @@
+#include "cdengine/TrackProcesser.h"
+
+#include "cdengine/LameCoder.h"
+#include "cdengine/WavThread.h"
+#include "support/CdImageMaker.h"
+#include "support/FakeCdDevice.h"
+#include "support/TestSandbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kSector = 2352;
+const QString kAllDone = QStringLiteral("Le tracce sono state correttamente estratte");
+const QString kUserAbort = QStringLiteral("Operazione interrotta dall'utente");
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+using Status = std::pair<int, QString>;
+
+// The window as the worker sees it: records every call, in order, and notes any call made
+// off the GUI (main) thread. Hooks let a test act from the GUI thread mid-run.
+class RecordingHost : public TTrackHost {
+public:
+    void SetStatus(int level, const QString& text) override
+    {
+        Note(QStringLiteral("SetStatus %1 %2").arg(level).arg(text));
+        statuses.emplace_back(level, text);
+        if (onStatus)
+            onStatus(text);
+    }
+    void NotifyDone(int iconKind, const QString& text) override
+    {
+        Note(QStringLiteral("NotifyDone"));
+        notices.emplace_back(iconKind, text);
+    }
+    void RipProgress(int percent) override
+    {
+        OnGuiThread();
+        ++ripProgressCalls;
+        if (onRipProgress)
+            onRipProgress(percent);
+    }
+    void RipDone() override { Note(QStringLiteral("RipDone")); }
+    void ClearProgress() override { Note(QStringLiteral("ClearProgress")); }
+    void LameCoderBeginFile() override { Note(QStringLiteral("LameCoderBeginFile %1").arg(currentTrack)); }
+    void LameCoderProgress(int) override { OnGuiThread(); }
+    void LameCoderEndFile() override { Note(QStringLiteral("LameCoderEndFile %1").arg(currentTrack)); }
+    bool EncodeOgg(const QString& wavPath, const QString& oggPath, const QString& tagPath) override
+    {
+        oggOnWorkerThread = QThread::currentThread() != qApp->thread();
+        tagFileBytes = ReadAll(tagPath);
+        oggWavBytes = ReadAll(wavPath);
+        if (!oggSucceeds)
+            return false;
+        QFile ogg(oggPath);
+        return ogg.open(QIODevice::WriteOnly) && ogg.write("OggS fake stream") > 0;
+    }
+    void SwitchControls(bool enabled) override { Note(QStringLiteral("SwitchControls %1").arg(enabled)); }
+    void SetTrayCycling(bool cycling) override { Note(QStringLiteral("SetTrayCycling %1").arg(cycling)); }
+    void SetCurrentTrack(int index) override
+    {
+        OnGuiThread();
+        currentTrack = index;
+    }
+    void SelectTrack(int index) override { Note(QStringLiteral("SelectTrack %1").arg(index)); }
+    void ShowException(const QString& message) override
+    {
+        Note(QStringLiteral("ShowException"));
+        exceptions << message;
+    }
+    void ProcessingEnded() override { Note(QStringLiteral("ProcessingEnded")); }
+
+    bool Called(const QString& call) const { return calls.contains(call); }
+    bool HasStatus(int level, const QString& text) const
+    {
+        return std::find(statuses.begin(), statuses.end(), Status{level, text}) != statuses.end();
+    }
+
+    QStringList calls;
+    std::vector<Status> statuses;
+    std::vector<Status> notices;
+    QStringList exceptions;
+    int ripProgressCalls = 0;
+    int currentTrack = -1;
+    bool offGuiThread = false;
+    bool oggSucceeds = true;
+    bool oggOnWorkerThread = false;
+    QByteArray tagFileBytes;
+    QByteArray oggWavBytes;
+    std::function<void(const QString&)> onStatus;
+    std::function<void(int)> onRipProgress;
+
+private:
+    void OnGuiThread()
+    {
+        if (QThread::currentThread() != qApp->thread())
+            offGuiThread = true;
+    }
+    void Note(const QString& call)
+    {
+        OnGuiThread();
+        calls << call;
+    }
+};
+
+QStringList TrackValues(int track)
+{
+    return {QStringLiteral("TRACKNUMBER=%1").arg(track), QStringLiteral("TRACKTITLE=Song %1").arg(track),
+            QStringLiteral("CDARTIST=The Artist"),       QStringLiteral("CDTITLE=The Album"),
+            QStringLiteral("CDGENRE=Jazz"),              QStringLiteral("CDYEAR=1999"),
+            QStringLiteral("COMMENT=Ripped")};
+}
+
+// Three short tracks; the worker runs on its own thread while the test's main thread serves
+// the host calls, as the GUI thread does.
+class TrackProcesserTest : public ::testing::Test {
+protected:
+    static constexpr int kTrackSectors = 160; // past the image's pregap
+
+    void OpenImage()
+    {
+        m_image = WriteCdImage(m_folder.Path(), {{kTrackSectors}, {kTrackSectors}, {kTrackSectors}});
+        m_system->AddImage(m_image.cueFile);
+        ASSERT_TRUE(m_reader.Open(m_system->Drives()[0].devicePath));
+    }
+
+    std::shared_ptr<FakeDriveState> OpenFakeDrive()
+    {
+        const auto state = m_system->AddDrive(QStringLiteral("/dev/sr0"), FakeDisc{1, {0, 300, 600}, {}, 900});
+        EXPECT_TRUE(m_reader.Open(QStringLiteral("/dev/sr0")));
+        return state;
+    }
+
+    // "0N. Track N.<format>" in the folder: a name with a dot before the extension.
+    QString Target(int track, const QString& format) const
+    {
+        return m_folder.Path() + QStringLiteral("/0%1. Track %1.%2").arg(track).arg(format);
+    }
+    QString File(int track, const QString& extension) const
+    {
+        return m_folder.Path() + QStringLiteral("/0%1. Track %1.%2").arg(track).arg(extension);
+    }
+
+    TProcessingRun Run(const QString& format, const std::vector<bool>& checked)
+    {
+        TProcessingRun run;
+        run.Format = format;
+        for (size_t i = 0; i < checked.size(); ++i) {
+            const int track = int(i) + 1;
+            run.Tracks.push_back({checked[i], checked[i] ? Target(track, format) : NotSelectedTarget, TrackValues(track)});
+        }
+        return run;
+    }
+
+    // Starts a worker on run and serves its host calls until it has released itself.
+    void Process(TProcessingRun run, bool ejectWhenDone = false, bool cancelFirst = false)
+    {
+        m_worker = new TTrackProcesser(m_host, m_reader, m_encoder, std::move(run)); // releases itself
+        m_worker->SetEjectWhenDone(ejectWhenDone);
+        if (cancelFirst)
+            m_worker->Cancel();
+        QEventLoop loop;
+        QObject::connect(m_worker, &QObject::destroyed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, [&loop] {
+            ADD_FAILURE() << "the run did not end";
+            loop.quit();
+        });
+        m_worker->start();
+        loop.exec();
+        EXPECT_TRUE(m_worker.isNull()) << "the worker was not released";
+        EXPECT_FALSE(m_host.offGuiThread) << "a host call ran off the GUI thread";
+        ASSERT_FALSE(m_host.calls.isEmpty());
+        EXPECT_EQ(m_host.calls.last(), QStringLiteral("ProcessingEnded"));
+    }
+
+    QByteArray SourceAudio(int firstSector, int sectors) const
+    {
+        return PositionalAudio(qint64(firstSector) * kSector, qint64(sectors) * kSector);
+    }
+
+    TempFolder m_folder;
+    ScopedFakeCdSystem m_system;
+    TCdReader m_reader;
+    TLameCoder m_encoder;
+    RecordingHost m_host;
+    CdImage m_image;
+    QPointer<TTrackProcesser> m_worker;
+};
+
+TEST_F(TrackProcesserTest, WavRoadRipsTheCheckedTracksExactly)
+{
+    OpenImage();
+    TProcessingRun run = Run(QStringLiteral("WAV"), {true, false, true});
+    run.DeleteWav = true; // the WAV is the result here: never deleted
+    run.SegnalaAdOgniTraccia = true;
+    Process(std::move(run));
+
+    for (const int track : {1, 3}) {
+        const QByteArray wav = ReadAll(File(track, QStringLiteral("wav")));
+        ASSERT_GT(wav.size(), WavHeaderSize) << track;
+        EXPECT_TRUE(wav.mid(WavHeaderSize) == SourceAudio(m_image.trackStarts[size_t(track - 1)], kTrackSectors))
+            << "track " << track;
+    }
+    EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("wav"))));
+    EXPECT_EQ(QDir(m_folder.Path()).entryList({QStringLiteral("0*")}).size(), 2);
+
+    const QStringList expectedOrder{
+        QStringLiteral("SwitchControls 0"),
+        QStringLiteral("SetTrayCycling 1"),
+        QStringLiteral("SelectTrack 0"),
+        QStringLiteral("SetStatus 1 Estrazione traccia 1 in corso"),
+        QStringLiteral("RipDone"),
+        QStringLiteral("NotifyDone"),
+        QStringLiteral("SelectTrack 2"),
+        QStringLiteral("SetStatus 1 Estrazione traccia 3 in corso"),
+        QStringLiteral("RipDone"),
+        QStringLiteral("NotifyDone"),
+        QStringLiteral("SwitchControls 1"),
+        QStringLiteral("SwitchControls 1"),
+        QStringLiteral("SetTrayCycling 0"),
+        QStringLiteral("ProcessingEnded"),
+    };
+    QStringList calls = m_host.calls;
+    calls.removeIf([](const QString& call) { return call.startsWith(QLatin1String("SetStatus 0")); });
+    EXPECT_EQ(calls, expectedOrder);
+    EXPECT_GT(m_host.ripProgressCalls, 0);
+    ASSERT_EQ(m_host.notices.size(), 2u);
+    EXPECT_EQ(m_host.notices[0].first, NotifyInfo);
+    EXPECT_TRUE(m_host.notices[0].second.startsWith(QStringLiteral("La traccia 1 è stata correttamente estratta (")));
+    EXPECT_TRUE(m_host.HasStatus(0, m_host.notices[1].second));
+    EXPECT_TRUE(m_host.exceptions.isEmpty());
+}
+
+// The ID3v1 block at the end of a file, its fields without their padding.
+struct Id3v1 {
+    QByteArray title, artist, album, year, comment;
+    int track = -1;
+    int genre = -1;
+};
+
+Id3v1 Id3v1Of(const QString& path)
+{
+    const QByteArray file = ReadAll(path);
+    const QByteArray tag = file.right(128);
+    if (!tag.startsWith("TAG")) {
+        ADD_FAILURE() << "no ID3v1 block in " << path.toStdString();
+        return {};
+    }
+    const auto field = [&tag](int at, int size) {
+        return QByteArray(tag.constData() + at, size).split('\0').first().trimmed();
+    };
+    return {field(3, 30), field(33, 30), field(63, 30), field(93, 4), field(97, 28),
+            tag[125] == 0 ? quint8(tag[126]) : -1, quint8(tag[127])};
+}
+
+TEST_F(TrackProcesserTest, Mp3RoadEncodesTagsAndDeletesTheWav)
+{
+    OpenImage();
+    TProcessingRun run = Run(QStringLiteral("MP3"), {true, true, false});
+    run.DeleteWav = true;
+    run.Tracks[1].Values[1] = QStringLiteral("TRACKTITLE=Two\r\nLines");
+    Process(std::move(run));
+
+    for (const int track : {1, 2}) {
+        const QByteArray mp3 = ReadAll(File(track, QStringLiteral("mp3")));
+        ASSERT_GT(mp3.size(), 1000) << track;
+        EXPECT_FALSE(QFile::exists(File(track, QStringLiteral("wav")))) << track;
+        const Id3v1 tag = Id3v1Of(File(track, QStringLiteral("mp3")));
+        EXPECT_EQ(tag.title, track == 1 ? QByteArray("Song 1") : QByteArray("Two Lines"));
+        EXPECT_EQ(tag.artist, "The Artist");
+        EXPECT_EQ(tag.album, "The Album");
+        EXPECT_EQ(tag.year, "1999");
+        EXPECT_EQ(tag.comment, "Ripped");
+        EXPECT_EQ(tag.track, track);
+        EXPECT_EQ(tag.genre, 8); // Jazz
+    }
+    EXPECT_TRUE(m_host.Called(QStringLiteral("LameCoderBeginFile 0")));
+    EXPECT_TRUE(m_host.Called(QStringLiteral("LameCoderEndFile 1")));
+    EXPECT_TRUE(m_host.exceptions.isEmpty());
+}
+
+TEST_F(TrackProcesserTest, AFailedMp3EncodingKeepsTheWavAndIsCounted)
+{
+    OpenImage();
+    TProcessingRun run = Run(QStringLiteral("MP3"), {true, true, false});
+    run.DeleteWav = true;
+    ASSERT_TRUE(QDir().mkpath(File(1, QStringLiteral("mp3")))); // the MP3 cannot be created
+    Process(std::move(run));
+
+    EXPECT_EQ(m_host.exceptions.size(), 1);
+    EXPECT_TRUE(m_host.HasStatus(2, QStringLiteral("Errore in estrazione traccia 1")));
+    EXPECT_TRUE(QFile::exists(File(1, QStringLiteral("wav"))));
+    EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("wav"))));
+    EXPECT_TRUE(QFile::exists(File(2, QStringLiteral("mp3"))));
+    EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 1")));
+}
+
+TEST_F(TrackProcesserTest, OggRoadHandsTheTagFileAndTagsTheResult)
+{
+    OpenImage();
+    TProcessingRun run = Run(QStringLiteral("OGG"), {false, true, false});
+    run.DeleteWav = true;
+    Process(std::move(run));
+
+    EXPECT_TRUE(m_host.oggOnWorkerThread);
+    EXPECT_EQ(m_host.tagFileBytes, "TRACKNUMBER=2\r\nARTIST=The Artist\r\nALBUM=The Album\r\nGENRE=Jazz\r\n"
+                                   "YEAR=1999\r\nTITLE=Song 2\r\nCOMMENT=Ripped\r\n");
+    EXPECT_EQ(m_host.oggWavBytes.mid(WavHeaderSize), SourceAudio(m_image.trackStarts[1], kTrackSectors));
+    const QByteArray ogg = ReadAll(File(2, QStringLiteral("ogg")));
+    EXPECT_TRUE(ogg.startsWith("OggS fake stream"));
+    EXPECT_EQ(Id3v1Of(File(2, QStringLiteral("ogg"))).title, "Song 2");
+    EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("tag"))));
+    EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("wav"))));
+}
+
+TEST_F(TrackProcesserTest, AFailedOggConversionGetsNoTagAndKeepsTheWav)
+{
+    OpenImage();
+    m_host.oggSucceeds = false;
+    TProcessingRun run = Run(QStringLiteral("OGG"), {true, false, false});
+    run.DeleteWav = true;
+    run.SegnalaAlTermine = true;
+    Process(std::move(run));
+
+    EXPECT_FALSE(QFile::exists(File(1, QStringLiteral("ogg"))));
+    EXPECT_FALSE(QFile::exists(File(1, QStringLiteral("tag"))));
+    EXPECT_TRUE(QFile::exists(File(1, QStringLiteral("wav"))));
+    EXPECT_TRUE(m_host.HasStatus(2, QStringLiteral("Errore in estrazione traccia 1")));
+    EXPECT_EQ(m_host.notices, (std::vector<Status>{{NotifyError, QStringLiteral("Tracce non estratte: 1")}}));
+}
+
+TEST(TagFileText, HasSevenLinesWhateverTheValues)
+{
+    const QStringList values{QStringLiteral("tracktitle=A\r\nB\rC\nD"), QStringLiteral("CDARTIST=Ünïcode"),
+                             QStringLiteral("COMMENT=x=y")};
+    EXPECT_EQ(TTrackProcesser::TagFileText(values),
+              QStringLiteral("TRACKNUMBER=\r\nARTIST=Ünïcode\r\nALBUM=\r\nGENRE=\r\nYEAR=\r\nTITLE=A B C D\r\nCOMMENT=x=y\r\n"));
+}
+
+TEST_F(TrackProcesserTest, CancelDuringTrackTwoStopsThere)
+{
+    const auto drive = OpenFakeDrive();
+    TProcessingRun run = Run(QStringLiteral("WAV"), {true, true, true});
+    run.SegnalaAlTermine = true;
+    run.EspelliAlTermine = true;
+    m_host.onRipProgress = [this](int percent) {
+        if (m_host.currentTrack == 1 && percent > 0 && m_worker)
+            m_worker->Cancel();
+    };
+    Process(std::move(run), true);
+
+    EXPECT_TRUE(m_host.HasStatus(1, QStringLiteral("Estrazione traccia 2 in corso")));
+    EXPECT_EQ(m_host.statuses.back(), Status(2, kUserAbort));
+    EXPECT_FALSE(m_host.HasStatus(1, QStringLiteral("Estrazione traccia 3 in corso")));
+    EXPECT_EQ(m_host.currentTrack, 1);
+    EXPECT_TRUE(m_host.Called(QStringLiteral("ClearProgress")));
+    EXPECT_TRUE(m_host.notices.empty());
+    EXPECT_EQ(drive->ejects, 0);
+    EXPECT_EQ(ReadAll(File(1, QStringLiteral("wav"))).size(), WavHeaderSize + 300 * kSector);
+    const qint64 partial = ReadAll(File(2, QStringLiteral("wav"))).size();
+    EXPECT_LT(partial, WavHeaderSize + 300 * kSector);
+    EXPECT_FALSE(QFile::exists(File(3, QStringLiteral("wav"))));
+}
+
+TEST_F(TrackProcesserTest, ACancelBeforeTheThreadBeginsIsKept)
+{
+    const auto drive = OpenFakeDrive();
+    Process(Run(QStringLiteral("WAV"), {true, true, true}), false, true);
+
+    EXPECT_EQ(m_host.statuses, (std::vector<Status>{{1, QStringLiteral("Estrazione traccia 1 in corso")}, {2, kUserAbort}}));
+    EXPECT_TRUE(drive->reads.empty());
+    EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("wav"))));
+}
+
+TEST_F(TrackProcesserTest, AReadErrorFailsOneTrackAndTheNextIsProcessed)
+{
+    const auto drive = OpenFakeDrive();
+    drive->errorSector = 450; // inside track 2
+    TProcessingRun run = Run(QStringLiteral("MP3"), {true, true, true});
+    run.SegnalaAlTermine = true;
+    Process(std::move(run));
+
+    EXPECT_TRUE(m_host.HasStatus(2, QStringLiteral("Errore in estrazione traccia 2")));
+    EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("mp3"))));
+    EXPECT_FALSE(m_host.Called(QStringLiteral("LameCoderBeginFile 1")));
+    EXPECT_TRUE(QFile::exists(File(3, QStringLiteral("mp3"))));
+    EXPECT_EQ(ReadAll(File(3, QStringLiteral("wav"))).mid(WavHeaderSize), SourceAudio(600, 300));
+    EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 1")));
+    EXPECT_EQ(m_host.notices, (std::vector<Status>{{NotifyError, QStringLiteral("Tracce non estratte: 1")}}));
+}
+
+TEST_F(TrackProcesserTest, UncheckingAPendingTrackSkipsIt)
+{
+    OpenFakeDrive();
+    TProcessingRun run = Run(QStringLiteral("WAV"), {true, true, true});
+    run.SegnalaAlTermine = true;
+    m_host.onStatus = [this](const QString& text) {
+        if (text == QStringLiteral("Estrazione traccia 1 in corso") && m_worker)
+            m_worker->SetTrackChecked(1, false);
+    };
+    Process(std::move(run));
+
+    EXPECT_TRUE(QFile::exists(File(1, QStringLiteral("wav"))));
+    EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("wav"))));
+    EXPECT_TRUE(QFile::exists(File(3, QStringLiteral("wav"))));
+    EXPECT_EQ(m_host.notices, (std::vector<Status>{{NotifyInfo, kAllDone}}));
+}
+
+// The end of an uncancelled run: its notice and the ejection of the disc.
+struct EndCase {
+    const char* name;
+    std::vector<bool> checked;
+    bool readError; // in track 1
+    bool segnalaAlTermine;
+    bool espelliAlTermine;
+    bool ejectWhenDone;
+    std::vector<Status> notices;
+    int ejects;
+};
+
+class RunEnd : public TrackProcesserTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RunEnd, NoticesAndEjection)
+{
+    const EndCase& test = GetParam();
+    const auto drive = OpenFakeDrive();
+    if (test.readError)
+        drive->errorSector = 10;
+    TProcessingRun run = Run(QStringLiteral("WAV"), test.checked);
+    run.SegnalaAlTermine = test.segnalaAlTermine;
+    run.EspelliAlTermine = test.espelliAlTermine;
+    Process(std::move(run), test.ejectWhenDone);
+
+    EXPECT_EQ(m_host.notices, test.notices);
+    EXPECT_EQ(drive->ejects, test.ejects);
+    EXPECT_EQ(m_host.HasStatus(2, QStringLiteral("Tracce non estratte: 1")), test.readError);
+}
+
+const EndCase kEndCases[] = {
+    {"AllDone", {true, false, true}, false, true, false, false, {{NotifyInfo, kAllDone}}, 0},
+    {"NothingChecked", {false, false, false}, false, true, false, false, {{NotifyInfo, kAllDone}}, 0},
+    {"NoNotice", {true, false, false}, false, false, true, false, {}, 1},
+    {"OneFailed", {true, false, true}, true, true, false, false, {{NotifyError, QStringLiteral("Tracce non estratte: 1")}}, 0},
+    {"OneFailedQuietly", {true, false, false}, true, false, false, false, {}, 0},
+    {"OneClickEjects", {false, true, false}, false, false, false, true, {}, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunEnd, ::testing::ValuesIn(kEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
