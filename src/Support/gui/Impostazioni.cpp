@@ -6,6 +6,7 @@
 #include "Support/core/Supportmsg.h"
 #include "Support/core/Supportstring.h"
 #include "Support/gui/FormPlacement.h"
+#include "Support/gui/MinModal.h"
 #include "Support/gui/Supportaspetto.h"
 #include "Support/gui/Supportform.h"
 #include "Support/gui/Supportlanguage.h"
@@ -112,6 +113,7 @@ TFormImpostazioni::TFormImpostazioni(TComponent* owner) : TForm(owner)
     BtnConferma = Named(new TBitBtn(this, PnlPulsanti), "BtnConferma");
     FormPlacement = Named(new TFormPlacement(this), "FormPlacement");
     SceltaColore = Named(new TColorDialog(this), "SceltaColore");
+    MinModal = Named(new TMinModal(this), "MinModal");
 
     QVBoxLayout* window = StackIn(this);
     window->addWidget(Splitter, 1);

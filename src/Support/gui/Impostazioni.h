@@ -19,6 +19,7 @@ class TConfigurazione;
 class TControl;
 class TFlatPanel;
 class TFormPlacement;
+class TMinModal;
 class TPaintBox;
 class TPanel;
 class TRxLabel;
@@ -57,6 +58,7 @@ public:
     TBitBtn* BtnConferma;
     TFormPlacement* FormPlacement;
     TColorDialog* SceltaColore;
+    TMinModal* MinModal;
 
     // Position in the tree of the section whose values the page holds; -1 before any page.
     int PageSectionIndex = -1;

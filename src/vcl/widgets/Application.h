@@ -1,7 +1,7 @@
 #pragma once
-// The application object of both programs. Initialize() installs the real message boxes and
-// common dialogs; an exception that reaches the event loop by any way other than an event is
-// caught here and shown by the standard exception display, and the program goes on.
+// The application object of both programs. Initialize() installs the real message boxes; an
+// exception that reaches the event loop by any way other than an event is caught here and shown
+// by the standard exception display, and the program goes on.
 
 #include <QApplication>
 
@@ -12,3 +12,12 @@ public:
     void Initialize();
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Minimises every visible top-level window of the program.
+void MinimizeApplication();
+// Shows every top-level window that is minimised, or hidden in the tray, as it was before,
+// and activates the active or first of them.
+void RestoreApplication();
+// Marks a window that the tray icon hid, so RestoreApplication shows it again.
+void SetHiddenInTray(QWidget* window, bool hidden);
+bool IsHiddenInTray(const QWidget* window);

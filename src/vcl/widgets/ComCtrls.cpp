@@ -152,3 +152,9 @@ TDateTimePicker::TDateTimePicker(TComponent* owner, QWidget* parent) : TControlO
     setDisplayFormat(ShortDateFormat());
     connect(this, &QDateEdit::dateChanged, this, [this] { Fire(OnChange, this); });
 }
+
+TProgressBar::TProgressBar(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
+{
+    setRange(0, 100);
+    setValue(0);
+}

@@ -1,11 +1,13 @@
 #pragma once
 // The common controls: the list view in its report style (rows under captioned columns), the
-// tree view, the up-down arrows of a number edit and the date picker. GUI thread only.
+// progress bar, the tree view, the up-down arrows of a number edit and the date picker.
+// GUI thread only.
 
 #include "vcl/widgets/Component.h"
 #include "vcl/widgets/Events.h"
 
 #include <QDateEdit>
+#include <QProgressBar>
 #include <QTreeWidget>
 
 class TCustomEdit;
@@ -44,6 +46,15 @@ class TListView : public TControlOf<QTreeWidget> {
 public:
     explicit TListView(TComponent* owner, QWidget* parent = nullptr);
     TListColumns Columns() { return TListColumns(*this); }
+};
+
+// A progress bar from Min to Max (0 to 100 at first) showing Position.
+class TProgressBar : public TControlOf<QProgressBar> {
+    Q_OBJECT
+public:
+    explicit TProgressBar(TComponent* owner, QWidget* parent = nullptr);
+    int Position() const { return value(); }
+    void SetPosition(int position) { setValue(position); }
 };
 
 // A tree of captioned nodes; the programs use its top level only.

@@ -4,71 +4,106 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QTextStream>
+#include <QInputDialog>
 
 namespace {
 
-class ConsoleCommonDialogs : public ICommonDialogs {
+class QtDialogs : public IDialogs {
 public:
-    bool ChooseColor(QWidget*, TColor&) override { return Cancelled(QStringLiteral("colour")); }
-    bool SelectDirectory(QWidget*, const QString& caption, QString&) override { return Cancelled(caption); }
-    bool OpenFileName(QWidget*, const QString& caption, QString&) override { return Cancelled(caption); }
+    std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) override
+    {
+        return Chosen(QFileDialog::getSaveFileName(owner, title, QString(), filter));
+    }
+
+    std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
+                                     const QString& defaultText) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    }
+
+    std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) override
+    {
+        return Chosen(QFileDialog::getOpenFileName(owner, title, fileName));
+    }
+
+    std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) override
+    {
+        return Chosen(QFileDialog::getExistingDirectory(owner, title, folder));
+    }
+
+    std::optional<TColor> ChooseColor(QWidget* owner, TColor color) override
+    {
+        const QColor chosen = QColorDialog::getColor(ToQColor(color), owner);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return RGBColor(chosen.red(), chosen.green(), chosen.blue());
+    }
 
 private:
-    static bool Cancelled(const QString& what)
+    static std::optional<QString> Chosen(const QString& path)
     {
-        QTextStream(stderr) << "dialog cancelled: " << what << Qt::endl;
-        return false;
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
     }
 };
 
-SeamSlot<ICommonDialogs>& Slot()
+SeamSlot<IDialogs>& Slot()
 {
-    static SeamSlot<ICommonDialogs> slot(std::make_unique<ConsoleCommonDialogs>());
+    static SeamSlot<IDialogs> slot(std::make_unique<QtDialogs>());
     return slot;
 }
 
-TColor FromQColor(const QColor& color)
+// The description without its own pattern list in parentheses.
+QString BareDescription(const QString& description)
 {
-    return RGBColor(color.red(), color.green(), color.blue());
+    const int open = description.lastIndexOf(u'(');
+    return (open > 0 ? description.left(open) : description).trimmed();
 }
 
 } // namespace
 
-ICommonDialogs& CommonDialogs()
+IDialogs& Dialogs()
 {
     return Slot().Get();
 }
 
-std::unique_ptr<ICommonDialogs> InstallCommonDialogs(std::unique_ptr<ICommonDialogs> dialogs)
+std::unique_ptr<IDialogs> InstallDialogs(std::unique_ptr<IDialogs> dialogs)
 {
     return Slot().Install(std::move(dialogs));
 }
 
-bool QtCommonDialogs::ChooseColor(QWidget* owner, TColor& color)
+QString QtFileFilter(const QString& filter)
 {
-    const QColor chosen = QColorDialog::getColor(ToQColor(color), owner);
-    if (!chosen.isValid())
-        return false;
-    color = FromQColor(chosen);
-    return true;
+    const QStringList parts = filter.split(u'|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        if (patterns.trimmed() == QStringLiteral("*.*"))
+            patterns = QStringLiteral("*");
+        entries << QStringLiteral("%1 (%2)").arg(BareDescription(parts[i]), patterns.trimmed());
+    }
+    return entries.join(QStringLiteral(";;"));
 }
 
-bool QtCommonDialogs::SelectDirectory(QWidget* owner, const QString& caption, QString& directory)
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(owner, caption, directory);
-    if (chosen.isEmpty())
-        return false;
-    directory = chosen;
-    return true;
+    return Dialogs().InputText(nullptr, caption, prompt, defaultText).value_or(defaultText);
 }
 
-bool QtCommonDialogs::OpenFileName(QWidget* owner, const QString& caption, QString& fileName)
+TSaveDialog::TSaveDialog(TComponent* owner) : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner) {}
+
+bool TSaveDialog::Execute()
 {
-    const QString chosen = QFileDialog::getOpenFileName(owner, caption, fileName);
-    if (chosen.isEmpty())
+    const auto name = Dialogs().SaveFileName(OwnerWidget(Owner()), Title, QtFileFilter(Filter));
+    if (!name)
         return false;
-    fileName = chosen;
+    FileName = *name;
     return true;
 }
 
@@ -76,5 +111,9 @@ TColorDialog::TColorDialog(TComponent* owner) : QObject(owner ? owner->Object() 
 
 bool TColorDialog::Execute()
 {
-    return CommonDialogs().ChooseColor(OwnerWidget(Owner()), Color);
+    const auto chosen = Dialogs().ChooseColor(OwnerWidget(Owner()), Color);
+    if (!chosen)
+        return false;
+    Color = *chosen;
+    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The common dialogs (colour, folder, file to open) behind one seam, so tests answer them
-// instead of a person. The real Qt dialogs are installed by TApplication::Initialize; without
-// them a dialog is written to the standard error stream and cancelled. GUI thread only.
+// The dialogs that ask the user for a file name, a folder, a colour or a line of text. They go
+// through a seam so that tests answer them; the real implementation uses Qt's dialogs.
+// GUI thread only.
 
 #include "vcl/widgets/Component.h"
 #include "vcl/widgets/Graphics.h"
@@ -9,25 +9,48 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
-class ICommonDialogs {
+class QWidget;
+
+class IDialogs {
 public:
-    virtual ~ICommonDialogs() = default;
-    // Each returns false when the user cancels and then leaves its value alone.
-    virtual bool ChooseColor(QWidget* owner, TColor& color) = 0;
-    virtual bool SelectDirectory(QWidget* owner, const QString& caption, QString& directory) = 0;
-    virtual bool OpenFileName(QWidget* owner, const QString& caption, QString& fileName) = 0;
+    virtual ~IDialogs() = default;
+    // The file name the user chose to save to, exactly as typed; nothing when cancelled.
+    // filter is in Qt's form ("Text (*.txt);;All (*)").
+    virtual std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) = 0;
+    // The line the user typed, starting from defaultText; nothing when cancelled.
+    virtual std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
+                                             const QString& defaultText) = 0;
+    // A file to open, a folder, or a colour, each starting from the one given; nothing when
+    // cancelled.
+    virtual std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) = 0;
+    virtual std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) = 0;
+    virtual std::optional<TColor> ChooseColor(QWidget* owner, TColor color) = 0;
 };
 
-ICommonDialogs& CommonDialogs();
+IDialogs& Dialogs();
 // Returns the implementation installed before, so it can be put back.
-std::unique_ptr<ICommonDialogs> InstallCommonDialogs(std::unique_ptr<ICommonDialogs> dialogs);
+std::unique_ptr<IDialogs> InstallDialogs(std::unique_ptr<IDialogs> dialogs);
 
-class QtCommonDialogs : public ICommonDialogs {
+// A filter of the component library ("Text files (*.txt)|*.TXT|All files (*.*)|*.*") in Qt's
+// form: each description with the patterns of its pair.
+QString QtFileFilter(const QString& filter);
+
+// The input box: the typed text, or defaultText when the user cancels.
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText);
+
+// The save dialog component: Execute asks for a file name and keeps it in FileName.
+class TSaveDialog : public QObject, public TComponent {
+    Q_OBJECT
 public:
-    bool ChooseColor(QWidget* owner, TColor& color) override;
-    bool SelectDirectory(QWidget* owner, const QString& caption, QString& directory) override;
-    bool OpenFileName(QWidget* owner, const QString& caption, QString& fileName) override;
+    explicit TSaveDialog(TComponent* owner);
+    // True when the user chose a name.
+    bool Execute();
+
+    QString Title;
+    QString Filter;
+    QString FileName;
 };
 
 // The colour dialog component: opens on Color, and keeps the colour the user confirms.
@@ -35,6 +58,7 @@ class TColorDialog : public QObject, public TComponent {
     Q_OBJECT
 public:
     explicit TColorDialog(TComponent* owner);
+    // True when the user chose a colour.
     bool Execute();
 
     TColor Color = clBlack;

@@ -49,14 +49,12 @@ void TCustomComboEdit::DoButtonClick()
 
 void TDirectoryEdit::DoButtonClick()
 {
-    QString directory = text();
-    if (CommonDialogs().SelectDirectory(this, QString(), directory))
-        setText(directory);
+    if (const auto folder = Dialogs().SelectDirectory(this, QString(), text()))
+        setText(*folder);
 }
 
 void TFilenameEdit::DoButtonClick()
 {
-    QString fileName = text();
-    if (CommonDialogs().OpenFileName(this, QString(), fileName))
-        setText(fileName);
+    if (const auto fileName = Dialogs().OpenFileName(this, QString(), text()))
+        setText(*fileName);
 }

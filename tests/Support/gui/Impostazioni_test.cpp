@@ -3,6 +3,7 @@
 #include "Support/core/ConfigTestFixture.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/gui/FormPlacement.h"
+#include "support/FakeDialogs.h"
 #include "support/FakeMessageBoxes.h"
 #include "vcl/core/DateTimeText.h"
 #include "vcl/core/Exception.h"
@@ -28,52 +29,6 @@
 #include <optional>
 
 namespace {
-
-// Answers the common dialogs as the test says and records what they were opened on.
-class FakeCommonDialogs : public ICommonDialogs {
-public:
-    bool ChooseColor(QWidget*, TColor& color) override
-    {
-        openedOnColors.push_back(color);
-        return Answer(colors, color);
-    }
-    bool SelectDirectory(QWidget*, const QString&, QString& directory) override { return Answer(paths, directory); }
-    bool OpenFileName(QWidget*, const QString&, QString& fileName) override { return Answer(paths, fileName); }
-
-    std::deque<std::optional<TColor>> colors;
-    std::deque<std::optional<QString>> paths;
-    std::vector<TColor> openedOnColors;
-
-private:
-    template <class T>
-    static bool Answer(std::deque<std::optional<T>>& answers, T& value)
-    {
-        if (answers.empty() || !answers.front()) {
-            if (!answers.empty())
-                answers.pop_front();
-            return false;
-        }
-        value = *answers.front();
-        answers.pop_front();
-        return true;
-    }
-};
-
-class ScopedFakeCommonDialogs {
-public:
-    ScopedFakeCommonDialogs()
-    {
-        auto fake = std::make_unique<FakeCommonDialogs>();
-        m_fake = fake.get();
-        m_previous = InstallCommonDialogs(std::move(fake));
-    }
-    ~ScopedFakeCommonDialogs() { InstallCommonDialogs(std::move(m_previous)); }
-    FakeCommonDialogs* operator->() { return m_fake; }
-
-private:
-    FakeCommonDialogs* m_fake;
-    std::unique_ptr<ICommonDialogs> m_previous;
-};
 
 const QString kGenerale = QStringLiteral("Generale");
 const QString kPercorsi = QStringLiteral("Percorsi");
@@ -104,7 +59,7 @@ const char* const kTemplate = "[Generale]\n"
 class SettingsDialogTest : public ConfigTest {
 protected:
     ScopedFakeMessageBoxes boxes;
-    ScopedFakeCommonDialogs dialogs;
+    ScopedFakeDialogs dialogs;
 
     SettingsDialogTest()
     {
@@ -467,7 +422,7 @@ TEST_F(SettingsDialogTest, ColourButtonOpensOnTheLastChosenColour)
     EXPECT_EQ(colour->Color(), RGBColor(10, 20, 30));
     colour->ButtonClick();
     EXPECT_EQ(colour->Color(), RGBColor(10, 20, 30));
-    EXPECT_EQ(dialogs->openedOnColors, (std::vector<TColor>{clBlack, RGBColor(10, 20, 30)}));
+    EXPECT_EQ(dialogs->colorsOpenedOn, (std::vector<TColor>{clBlack, RGBColor(10, 20, 30)}));
     dialog->BtnConferma->click();
     EXPECT_EQ(store->ReadInteger(kScelte, QStringLiteral("Colore"), 0), RGBColor(10, 20, 30));
 }
@@ -475,7 +430,7 @@ TEST_F(SettingsDialogTest, ColourButtonOpensOnTheLastChosenColour)
 TEST_F(SettingsDialogTest, BrowseButtonsFillTheirEdits)
 {
     Show(kPercorsi);
-    dialogs->paths = {QStringLiteral("/scelta/cartella"), std::nullopt};
+    dialogs->answers = {QStringLiteral("/scelta/cartella"), std::nullopt};
     Editor<TDirectoryEdit>(QStringLiteral("Cartella"))->ButtonClick();
     Editor<TFilenameEdit>(QStringLiteral("Programma"))->ButtonClick();
     EXPECT_EQ(Editor<TDirectoryEdit>(QStringLiteral("Cartella"))->text(), QStringLiteral("/scelta/cartella"));

@@ -1,3 +1,4 @@
+#include "support/FakeDialogs.h"
 #include "support/TestSandbox.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/Dialogs.h"
@@ -92,16 +93,30 @@ TEST_F(CommonControlsTest, ComboEditKeepsItsColourAndFiresItsButton)
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(CommonControlsTest, WithoutRealDialogsTheyAreCancelled)
+TEST_F(CommonControlsTest, ColourDialogKeepsOnlyAConfirmedColour)
 {
+    ScopedFakeDialogs dialogs;
+    dialogs->colors = {std::nullopt, RGBColor(4, 5, 6)};
     auto* dialog = new TColorDialog(&form);
     dialog->Color = RGBColor(1, 2, 3);
     EXPECT_FALSE(dialog->Execute());
     EXPECT_EQ(dialog->Color, RGBColor(1, 2, 3));
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->Color, RGBColor(4, 5, 6));
+    EXPECT_EQ(dialogs->colorsOpenedOn, (std::vector<TColor>{RGBColor(1, 2, 3), RGBColor(1, 2, 3)}));
+}
+
+TEST_F(CommonControlsTest, BrowseEditsKeepTheirTextWhenCancelled)
+{
+    ScopedFakeDialogs dialogs;
+    dialogs->answers = {std::nullopt, QStringLiteral("/altro/file")};
     auto* folder = new TDirectoryEdit(&form);
     folder->setText(QStringLiteral("/musica"));
     folder->ButtonClick();
     EXPECT_EQ(folder->text(), QStringLiteral("/musica"));
+    auto* file = new TFilenameEdit(&form);
+    file->ButtonClick();
+    EXPECT_EQ(file->FileName(), QStringLiteral("/altro/file"));
 }
 
 TEST_F(CommonControlsTest, PaintBoxMeasuresInItsFont)
