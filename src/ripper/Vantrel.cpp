@@ -9,6 +9,7 @@
 #include "Support/core/Supportmsg.h"
 #include "Support/gui/AboutBox.h"
 #include "Support/gui/FormPlacement.h"
+#include "Support/gui/Impostazioni.h"
 #include "Support/gui/LogViewer.h"
 #include "Support/gui/Supportaspetto.h"
 #include "Support/gui/Supportform.h"
@@ -110,6 +111,17 @@ QString TFormVantrel::SelectedDriveLetter() const
 }
 
 void TFormVantrel::EditDrivesChange(TObject*) {}
+
+void TFormVantrel::BtnImpostazioniClick(TObject*)
+{
+    TFormImpostazioni* dialog = CreateFormImpostazioni();
+    if (!dialog)
+        return;
+    dialog->Language = CurrentLanguage();
+    dialog->Execute(GetUserConfig(), QString());
+    ReadSettings(*this);
+    ApplyFormLanguage();
+}
 
 void TFormVantrel::BtnLogClick(TObject*)
 {

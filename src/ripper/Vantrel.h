@@ -54,6 +54,7 @@ public:
     void FormResize(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void EditDrivesChange(TObject* Sender);
+    void BtnImpostazioniClick(TObject* Sender);
     void BtnLogClick(TObject* Sender);
     void PopAutoreClick(TObject* Sender);
     void PopRipristinaClick(TObject* Sender);

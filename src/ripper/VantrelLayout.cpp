@@ -409,6 +409,7 @@ void TFormVantrel::BindEvents()
     OnResize = Handler(&TFormVantrel::FormResize);
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
     EditDrives->OnChange = Handler(&TFormVantrel::EditDrivesChange);
+    BtnImpostazioni->OnClick = Handler(&TFormVantrel::BtnImpostazioniClick);
     BtnLog->OnClick = Handler(&TFormVantrel::BtnLogClick);
     TrayIcon->OnDblClick = Handler(&TFormVantrel::TrayIconDblClick);
     EditCombinazione->OnChange = Handler(&TFormVantrel::EditCombinazioneChange);
@@ -420,10 +421,10 @@ void TFormVantrel::BindEvents()
 
 void TFormVantrel::DisableUnbuiltCommands()
 {
-    // Scan, lookup, rip, cancel, playback, settings, track selection, name templates and the
+    // Scan, lookup, rip, cancel, playback, track selection, name templates and the
     // report are enabled as their handlers join the window.
     for (QWidget* control : std::initializer_list<QWidget*>{
-             BtnSilentRip, BtnScanCD, BtnCdInfo, BtnRipCD, BtnImpostazioni, BtnCheckAll, BtnCancel, BtnPlay,
+             BtnSilentRip, BtnScanCD, BtnCdInfo, BtnRipCD, BtnCheckAll, BtnCancel, BtnPlay,
              BtnStop, BtnPrev, BtnNext, BtnEject, Trackbar, BtnTagsNomeFile, BtnTagsNomeDirectory,
              BtnSelezionaDirectory})
         control->setEnabled(false);

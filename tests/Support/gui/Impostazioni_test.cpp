@@ -3,6 +3,7 @@
 #include "Support/core/ConfigTestFixture.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/gui/FormPlacement.h"
+#include "Support/gui/SettingsDialogProbe.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMessageBoxes.h"
 #include "vcl/core/DateTimeText.h"
@@ -110,7 +111,7 @@ protected:
     template <class T = TControl>
     T* Editor(const QString& key) const
     {
-        return dynamic_cast<T*>(dialog->PnlImpostazioni->FindComponent(QStringLiteral("Edit_") + key));
+        return FieldEditor<T>(*dialog, key);
     }
     QStringList RowCaptions() const
     {
@@ -123,48 +124,11 @@ protected:
             captions << label->text();
         return captions;
     }
-    QStringList TreeTexts() const
-    {
-        QStringList texts;
-        for (int i = 0; i < dialog->AlberoImpostazioni->Count(); ++i)
-            texts << dialog->AlberoImpostazioni->NodeText(i);
-        return texts;
-    }
+    QStringList TreeTexts() const { return ::TreeTexts(*dialog); }
 
     TConfigurazione* store = nullptr;
     QPointer<TFormImpostazioni> dialog;
 };
-
-// What an editor shows, as one text.
-QString Shown(TControl* editor)
-{
-    if (auto* check = dynamic_cast<TCustomCheckBox*>(editor))
-        return check->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
-    if (auto* combo = dynamic_cast<TCustomComboBox*>(editor))
-        return QStringLiteral("%1:%2").arg(combo->currentIndex()).arg(combo->currentText());
-    if (auto* picker = dynamic_cast<TDateTimePicker*>(editor))
-        return picker->Date().toString(Qt::ISODate);
-    if (auto* colour = dynamic_cast<TCustomComboEdit*>(editor); colour && colour->isReadOnly())
-        return QString::number(colour->Color());
-    if (auto* edit = dynamic_cast<TCustomEdit*>(editor))
-        return edit->text();
-    return QStringLiteral("<no editor>");
-}
-
-// Changes an editor as a person would.
-void Enter(TControl* editor, const QString& value)
-{
-    if (auto* check = dynamic_cast<TCustomCheckBox*>(editor))
-        check->setChecked(value == QLatin1String("checked"));
-    else if (auto* combo = dynamic_cast<TCustomComboBox*>(editor); combo && combo->isEditable())
-        combo->setEditText(value);
-    else if (combo)
-        combo->setCurrentIndex(combo->findText(value));
-    else if (auto* picker = dynamic_cast<TDateTimePicker*>(editor))
-        picker->SetDate(QDate::fromString(value, Qt::ISODate));
-    else if (auto* edit = dynamic_cast<TCustomEdit*>(editor))
-        edit->setText(value);
-}
 
 TEST_F(SettingsDialogTest, TreeHoldsEverySectionWithItsCaption)
 {
