@@ -27,12 +27,6 @@ QString TargetOf(const TStrings& values, const TTargetNaming& naming)
 
 } // namespace
 
-QString FormatCode(const QString& formatText)
-{
-    const int blank = formatText.indexOf(QLatin1Char(' '));
-    return blank < 0 ? QString() : formatText.left(blank).toUpper();
-}
-
 QStringList BuildFileList(const TTrackList& tracks, const std::vector<bool>& checked, const TTargetNaming& naming)
 {
     QStringList targets;

@@ -18,9 +18,6 @@ struct TTargetNaming {
     QString FormatCode;     // "MP3", "OGG" or "WAV"
 };
 
-// The format box's text in capitals up to its first blank; empty without a blank.
-QString FormatCode(const QString& formatText);
-
 // One entry per track: the full target path of a checked track (folder from the folder
 // template inside the target folder, file name from the file template, "." and the format
 // code), NotSelectedTarget for the others. Creates the target folders. Raises Exception when

@@ -34,16 +34,6 @@ protected:
     TTrackList m_tracks;
 };
 
-TEST(FormatCode, IsTheFirstWordInCapitals)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"Mp3 (CD->Wav->Mp3)", "MP3"}, {"Ogg (CD->Wav->Ogg)", "OGG"}, {"Wav (CD->Wav)", "WAV"},
-        {"Wav", ""},                   {"", ""},
-    };
-    for (const auto& [text, code] : cases)
-        EXPECT_EQ(FormatCode(QLatin1String(text)), QLatin1String(code)) << text;
-}
-
 TEST_F(ProcessingRunTest, CheckedTracksGetTargetsAndFoldersTheOthersAreNotSelected)
 {
     const QStringList targets = BuildFileList(m_tracks, {true, false, true}, Naming());

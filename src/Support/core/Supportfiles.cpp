@@ -120,3 +120,8 @@ void WaitProcessingMessages(int milliseconds)
         QThread::msleep(1);
     } while (timer.elapsed() < milliseconds);
 }
+
+bool IsPlainFileName(const QString& name)
+{
+    return !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QStringLiteral(".."));
+}

@@ -47,6 +47,8 @@ QString FindFileIgnoringCase(const QString& folder, const QString& fileName);
 // Removes what file names may not hold: \ / : * ? " < > and control characters. A name made
 // only of dots becomes empty; the caller decides what an empty name means.
 QString CleanFileName(const QString& name);
+// True for a name that stays inside the folder it is joined to: no path separator, no "..".
+bool IsPlainFileName(const QString& name);
 // Last-write date and time, or empty for a file that cannot be read.
 QString GetFileDateTimeText(const QString& path);
 QString DateToFileText(const QDate& date, bool yearFirst);

@@ -61,11 +61,6 @@ QString& Language()
     return language;
 }
 
-bool IsPlainLanguageName(const QString& language)
-{
-    return !language.contains(u'/') && !language.contains(u'\\') && !language.contains(QStringLiteral(".."));
-}
-
 } // namespace
 
 QString CurrentLanguage()
@@ -85,7 +80,7 @@ QString GetLanguagesFolder()
 
 QString LanguageFilePath(const QString& language)
 {
-    if (!IsPlainLanguageName(language))
+    if (!IsPlainFileName(language))
         return QString();
     return FindFileIgnoringCase(GetLanguagesFolder(), language + kLanguageExt);
 }

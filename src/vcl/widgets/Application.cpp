@@ -3,6 +3,14 @@
 #include "vcl/widgets/Events.h"
 #include "vcl/widgets/QtMessageBoxes.h"
 
+#include <QWidget>
+
+namespace {
+
+constexpr const char* kHiddenInTray = "hiddenInTray";
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 void TApplication::Initialize()
@@ -15,4 +23,38 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     bool handled = false;
     Guarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;
+}
+
+void MinimizeApplication()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !window->isMinimized() && window->windowType() != Qt::ToolTip)
+            window->showMinimized();
+    }
+}
+
+void RestoreApplication()
+{
+    QWidget* toActivate = QApplication::activeWindow();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const bool hidden = IsHiddenInTray(window);
+        if (!hidden && !window->isMinimized())
+            continue;
+        SetHiddenInTray(window, false);
+        window->showNormal();
+        if (!toActivate)
+            toActivate = window;
+    }
+    if (toActivate)
+        toActivate->activateWindow();
+}
+
+void SetHiddenInTray(QWidget* window, bool hidden)
+{
+    window->setProperty(kHiddenInTray, hidden);
+}
+
+bool IsHiddenInTray(const QWidget* window)
+{
+    return window->property(kHiddenInTray).toBool();
 }

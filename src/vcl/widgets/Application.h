@@ -12,3 +12,12 @@ public:
     void Initialize();
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Minimises every visible top-level window of the program.
+void MinimizeApplication();
+// Shows every top-level window that is minimised, or hidden in the tray, as it was before,
+// and activates the active or first of them.
+void RestoreApplication();
+// Marks a window that the tray icon hid, so RestoreApplication shows it again.
+void SetHiddenInTray(QWidget* window, bool hidden);
+bool IsHiddenInTray(const QWidget* window);

@@ -49,3 +49,9 @@ TListView::TListView(TComponent* owner, QWidget* parent) : TControlOf(owner, par
     setRootIsDecorated(false);
     setColumnCount(0);
 }
+
+TProgressBar::TProgressBar(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
+{
+    setRange(0, 100);
+    setValue(0);
+}

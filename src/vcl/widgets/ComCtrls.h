@@ -1,8 +1,10 @@
 #pragma once
-// The list view in its report style: rows under captioned columns. GUI thread only.
+// The list view in its report style (rows under captioned columns) and the progress bar.
+// GUI thread only.
 
 #include "vcl/widgets/Component.h"
 
+#include <QProgressBar>
 #include <QTreeWidget>
 
 class TListView;
@@ -38,4 +40,13 @@ class TListView : public TControlOf<QTreeWidget> {
 public:
     explicit TListView(TComponent* owner, QWidget* parent = nullptr);
     TListColumns Columns() { return TListColumns(*this); }
+};
+
+// A progress bar from Min to Max (0 to 100 at first) showing Position.
+class TProgressBar : public TControlOf<QProgressBar> {
+    Q_OBJECT
+public:
+    explicit TProgressBar(TComponent* owner, QWidget* parent = nullptr);
+    int Position() const { return value(); }
+    void SetPosition(int position) { setValue(position); }
 };

@@ -21,3 +21,32 @@ void TCustomPanel::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.drawText(contentsRect(), Qt::AlignCenter, m_caption);
 }
+
+TImage::TImage(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
+{
+    setAlignment(Qt::AlignCenter);
+}
+
+void TImage::SetPicture(const QImage& picture)
+{
+    setPixmap(QPixmap::fromImage(picture));
+}
+
+TTimer::TTimer(TComponent* owner) : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner)
+{
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, [this] { Fire(OnTimer, this); });
+}
+
+void TTimer::SetEnabled(bool enabled)
+{
+    if (enabled)
+        m_timer.start();
+    else
+        m_timer.stop();
+}
+
+void TTimer::SetInterval(int milliseconds)
+{
+    m_timer.setInterval(milliseconds);
+}

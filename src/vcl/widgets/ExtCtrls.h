@@ -1,9 +1,13 @@
 #pragma once
-// Panels: a frame that shows its caption in the middle. GUI thread only.
+// Panels (a frame that shows its caption in the middle), pictures and timers. GUI thread only.
 
 #include "vcl/widgets/Component.h"
+#include "vcl/widgets/Events.h"
 
 #include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
 
 class TCustomPanel : public TControlOf<QFrame> {
     Q_OBJECT
@@ -23,4 +27,28 @@ class TPanel : public TCustomPanel {
     Q_OBJECT
 public:
     using TCustomPanel::TCustomPanel;
+};
+
+// A picture on a window, centred in its area.
+class TImage : public TControlOf<QLabel> {
+    Q_OBJECT
+public:
+    explicit TImage(TComponent* owner, QWidget* parent = nullptr);
+    void SetPicture(const QImage& picture);
+};
+
+// A timer: OnTimer every Interval milliseconds while Enabled.
+class TTimer : public QObject, public TComponent {
+    Q_OBJECT
+public:
+    explicit TTimer(TComponent* owner);
+    bool Enabled() const { return m_timer.isActive(); }
+    void SetEnabled(bool enabled);
+    int Interval() const { return m_timer.interval(); }
+    void SetInterval(int milliseconds);
+
+    TNotifyEvent OnTimer;
+
+private:
+    QTimer m_timer;
 };

@@ -75,3 +75,21 @@ void TMenuItem::Remove(TMenuItem* item)
     m_menu->removeAction(item);
     item->m_parent = nullptr;
 }
+
+// The root item is a QObject child of the menu, which frees it.
+TMenu::TMenu(TComponent* owner)
+    : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner), m_items(new TMenuItem(this))
+{
+}
+
+void TMainMenu::ShowIn(QMenuBar* bar) const
+{
+    for (int i = 0; i < Items()->Count(); ++i)
+        bar->addAction(Items()->Items(i));
+}
+
+void TPopupMenu::Popup(const QPoint& globalPosition) const
+{
+    if (Menu())
+        Menu()->popup(globalPosition);
+}

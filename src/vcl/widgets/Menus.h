@@ -6,6 +6,7 @@
 #include "vcl/widgets/Events.h"
 
 #include <QAction>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPointer>
 #include <memory>
@@ -47,4 +48,34 @@ public:
 private:
     QPointer<TMenuItem> m_parent;
     std::unique_ptr<QMenu> m_menu;
+};
+
+// A menu: a root item, owned by the menu, whose sub-items are the menu's entries.
+class TMenu : public QObject, public TComponent {
+    Q_OBJECT
+public:
+    explicit TMenu(TComponent* owner);
+    TMenuItem* Items() const { return m_items; }
+
+private:
+    TMenuItem* m_items;
+};
+
+// A window's menu bar.
+class TMainMenu : public TMenu {
+    Q_OBJECT
+public:
+    using TMenu::TMenu;
+    // Shows the menu's entries in bar, after what it shows already.
+    void ShowIn(QMenuBar* bar) const;
+};
+
+// A menu that pops up over a control or the tray icon.
+class TPopupMenu : public TMenu {
+    Q_OBJECT
+public:
+    using TMenu::TMenu;
+    // The menu of the entries; null while there are none.
+    QMenu* Menu() const { return Items()->SubMenu(); }
+    void Popup(const QPoint& globalPosition) const;
 };

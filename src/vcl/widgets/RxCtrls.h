@@ -5,6 +5,8 @@
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/Menus.h"
 
+#include <QTimer>
+
 class TRxSpeedButton : public TCustomSpeedButton {
     Q_OBJECT
 public:
@@ -21,16 +23,33 @@ protected:
     void ShowGlyph(const QIcon& icon) override { setIcon(icon); }
 };
 
-// A panel that shows lines of text in its middle instead of a caption.
+// A panel that shows lines of text in its middle instead of a caption; while active they
+// scroll upwards, one pixel per step, and start again from the bottom after the last line.
 class TSecretPanel : public TCustomPanel {
     Q_OBJECT
 public:
     explicit TSecretPanel(TComponent* owner, QWidget* parent = nullptr);
     TStrings& Lines() { return m_lines; }
+    bool Active() const { return m_scroll.isActive(); }
+    void SetActive(bool active);
+    // How far the lines have scrolled up, in pixels.
+    int ScrollOffset() const { return m_offset; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void ScrollStep();
+    int TextHeight() const;
+
     TControlStrings m_lines;
+    QTimer m_scroll;
+    int m_offset = 0;
+};
+
+// A list box of text lines with a horizontal scroll bar for long lines.
+class TTextListBox : public TCustomListBox {
+    Q_OBJECT
+public:
+    explicit TTextListBox(TComponent* owner, QWidget* parent = nullptr);
 };

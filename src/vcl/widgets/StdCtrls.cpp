@@ -54,3 +54,39 @@ void TCustomComboBox::ShowItems()
     if (isEditable())
         setEditText(text);
 }
+
+TURLLabel::TURLLabel(TComponent* owner, QWidget* parent) : TLabel(owner, parent)
+{
+    setTextFormat(Qt::RichText);
+    setOpenExternalLinks(true);
+}
+
+void TURLLabel::SetCaption(const QString& caption)
+{
+    m_caption = caption;
+    ShowLink();
+}
+
+void TURLLabel::SetURL(const QString& url)
+{
+    m_url = url;
+    ShowLink();
+}
+
+void TURLLabel::ShowLink()
+{
+    setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(m_url.toHtmlEscaped(), m_caption.toHtmlEscaped()));
+}
+
+TCustomListBox::TCustomListBox(TComponent* owner, QWidget* parent)
+    : TControlOf(owner, parent), m_items([this] {
+          clear();
+          addItems(m_items.ToStringList());
+      })
+{
+}
+
+TScrollBar::TScrollBar(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
+{
+    setOrientation(Qt::Horizontal);
+}

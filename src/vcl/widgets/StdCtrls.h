@@ -1,5 +1,6 @@
 #pragma once
-// The standard controls: labels, edits, buttons, check boxes, group boxes, combo boxes.
+// The standard controls: labels, edits, buttons, check boxes, group boxes, combo boxes, list
+// boxes, scroll bars.
 // GUI thread only.
 
 #include "vcl/widgets/Component.h"
@@ -12,7 +13,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 
 // Closes the button's modal window with result when it is not mrNone.
 void CloseWithModalResult(QWidget* button, int result);
@@ -142,4 +145,44 @@ class TComboBox : public TCustomComboBox {
     Q_OBJECT
 public:
     using TCustomComboBox::TCustomComboBox;
+};
+
+// A label that shows its caption as a link to URL and opens it when clicked.
+class TURLLabel : public TLabel {
+    Q_OBJECT
+public:
+    explicit TURLLabel(TComponent* owner, QWidget* parent = nullptr);
+    QString Caption() const override { return m_caption; }
+    void SetCaption(const QString& caption) override;
+    QString URL() const { return m_url; }
+    void SetURL(const QString& url);
+
+private:
+    void ShowLink();
+
+    QString m_caption;
+    QString m_url;
+};
+
+// A list box whose items are a string list.
+class TCustomListBox : public TControlOf<QListWidget> {
+    Q_OBJECT
+public:
+    explicit TCustomListBox(TComponent* owner, QWidget* parent = nullptr);
+    TStrings& Items() { return m_items; }
+
+private:
+    TControlStrings m_items;
+};
+
+class TListBox : public TCustomListBox {
+    Q_OBJECT
+public:
+    using TCustomListBox::TCustomListBox;
+};
+
+class TScrollBar : public TControlOf<QScrollBar> {
+    Q_OBJECT
+public:
+    explicit TScrollBar(TComponent* owner, QWidget* parent = nullptr);
 };

@@ -4,6 +4,7 @@
 #include "vcl/widgets/PngButton.h"
 #include "vcl/widgets/RxCtrls.h"
 
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,3 +133,17 @@ TEST_F(ControlsTest, FlatPanelColors)
 }
 
 } // namespace
+
+TEST(SecretPanelTest, ActiveLinesScrollUpAndStopWhenInactive)
+{
+    TSecretPanel panel(nullptr);
+    panel.resize(200, 60);
+    panel.Lines().AddStrings(QStringList{"one", "two"});
+    panel.SetActive(true);
+    for (int i = 0; i < 250 && panel.ScrollOffset() <= 2; ++i)
+        QTest::qWait(20);
+    EXPECT_GT(panel.ScrollOffset(), 2);
+    panel.SetActive(false);
+    EXPECT_FALSE(panel.Active());
+    EXPECT_EQ(panel.ScrollOffset(), 0);
+}

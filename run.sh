@@ -1,0 +1,19 @@
+#!/bin/bash
+# Installs what is missing, builds, and starts a program: ./run.sh Kestrun [arguments...]
+set -euo pipefail
+cd "$(dirname "$0")"
+
+program="${1:-}"
+case "$program" in
+    Kestrun) ;;
+    Pollwick)
+        echo "Pollwick is not built yet." >&2
+        exit 1 ;;
+    *)
+        echo "Usage: $0 Kestrun [arguments...]" >&2
+        exit 2 ;;
+esac
+shift
+
+./bootstrap.sh
+exec "build/$program/$program" "$@"

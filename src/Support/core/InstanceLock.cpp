@@ -1,0 +1,22 @@
+#include "Support/core/InstanceLock.h"
+
+#include "Support/core/Supportfolders.h"
+#include "vcl/core/Paths.h"
+
+TInstanceLock::TInstanceLock(const QString& executableFileName)
+{
+    const QString folder = GetRuntimeDir();
+    if (folder.isEmpty() || !ForceDirectories(folder))
+        return;
+    m_lock = std::make_unique<QLockFile>(LockPath(executableFileName));
+    // The lock lives as long as the program, however long that is.
+    m_lock->setStaleLockTime(0);
+    m_acquired = m_lock->tryLock(0);
+}
+
+TInstanceLock::~TInstanceLock() = default;
+
+QString TInstanceLock::LockPath(const QString& executableFileName)
+{
+    return PathJoin(GetRuntimeDir(), QStringLiteral("Grelvant.") + executableFileName);
+}

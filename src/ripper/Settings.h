@@ -1,0 +1,50 @@
+#pragma once
+// The ripper's program settings: read from the user store at start and after every use of the
+// settings dialog into one program-wide record, then applied to the main window's components.
+// Written on the GUI thread only; the worker gets what it needs as a copy at each run.
+
+#include <QString>
+#include <QStringList>
+
+class TConfigurazione;
+class TFormVantrel;
+
+struct TRipperSettings {
+    bool ConfermaListaFile = true;
+    QString Lingua = QStringLiteral("English");
+    bool SegnalaAlTermine = false;
+    bool EspelliAlTermine = false;
+    bool SegnalaAdOgniTraccia = false;
+    bool MostraHint = true;
+    QString ServerAddr = QStringLiteral("gnudb.gnudb.org");
+    QString ServerAdditionalAddr = QStringLiteral("/~cddb/cddb.cgi");
+    bool ServerTypeHttp = true;
+    QString ServerPort = QStringLiteral("80");
+    bool LetturaTitoliInserimento = true;
+    bool LetturaTracceInserimento = true;
+    bool CancellaTracceEject = true;
+    bool MinimizzaTray = true;
+    int OverlapBlocchi = 1;
+    int FinestraConfronto = 256;
+    int LetturaSettori = 13;
+    bool AbilitaCorrezione = false;
+};
+
+// The program-wide values.
+const TRipperSettings& RipperSettings();
+
+// The program's command-line arguments without the program itself; main sets them, so a
+// first argument names the language.
+void SetCommandLineArguments(const QStringList& arguments);
+
+// Every setting from store, with its built-in default when missing. A first argument is the
+// language unless it holds a path separator or "..", which leaves the stored language.
+TRipperSettings ReadRipperSettings(const TConfigurazione& store, const QStringList& arguments);
+
+// Opens the program's stores ("Grelvant\Sorvell") and reads the settings.
+void LoadSettings(TFormVantrel& form);
+// Reads the settings from the user store, then applies them.
+void ReadSettings(TFormVantrel& form);
+// The CD events are on while either insertion setting is; the tray hides the minimised
+// window when MinimizzaTray is.
+void ApplySettings(TFormVantrel& form);

@@ -1,0 +1,174 @@
+// The life of the main window, its menus and its tray icon.
+
+#include "ripper/Vantrel.h"
+
+#include "ripper/Settings.h"
+
+#include "Support/core/Configurazione.h"
+#include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
+#include "Support/gui/AboutBox.h"
+#include "Support/gui/FormPlacement.h"
+#include "Support/gui/LogViewer.h"
+#include "Support/gui/Supportaspetto.h"
+#include "Support/gui/Supportform.h"
+#include "Support/gui/Supportlanguage.h"
+#include "cdengine/CDEvents.h"
+#include "cdengine/CdReader.h"
+#include "vcl/core/StringList.h"
+#include "vcl/widgets/Application.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/Menus.h"
+#include "vcl/widgets/PngButton.h"
+
+#include <QFile>
+#include <QScreen>
+
+QPointer<TFormVantrel> FormVantrel;
+
+TFormVantrel::TFormVantrel() : TForm(nullptr)
+{
+    FormVantrel = this;
+    SetName(QStringLiteral("FormVantrel"));
+    SetCaption(QStringLiteral("Sorvell"));
+    resize(860, 680);
+    CreateComponents();
+    LoadSettings(*this);
+    BindFormPlacement(GetUserConfig(), FormPlacement, this);
+    TrackList = std::make_unique<TStringList>();
+    LoadingTags = false;
+    LblPlayerStatus->SetCaption(QString());
+    Reader = std::make_unique<TCdReader>();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormCreate(this);
+}
+
+TFormVantrel::~TFormVantrel() = default;
+
+void TFormVantrel::FormCreate(TObject*)
+{
+    OperationsLog = std::make_unique<TStringList>();
+    EditDrives->Items().Assign(CdEvents->DriveList());
+    if (EditDrives->Items().Count() > 0)
+        EditDrives->setCurrentIndex(0);
+}
+
+void TFormVantrel::FormShow(TObject*)
+{
+    ApplyFormLanguage();
+    // The rest happens once: a window shown again from the tray keeps its options and log.
+    if (m_shown)
+        return;
+    m_shown = true;
+    CopyTrayPlaybackItems();
+    SetStatus(0, Translate(QStringLiteral("MSG_NOOP"), QStringLiteral("Nessuna elaborazione")));
+    const QString startPreset = GetUserDir() + QStringLiteral("Default.cmb");
+    if (QFile::exists(startPreset))
+        LoadPreset(startPreset);
+    else
+        DefaultOptions();
+    RefreshPresetList();
+    LoadButtonImages();
+    FormResize(this);
+}
+
+void TFormVantrel::CopyTrayPlaybackItems()
+{
+    CopyMenuItems(this, PopTrayPlayback, PopPlayback, 0);
+    for (int i = 0; i < PopPlayback->Count(); ++i)
+        PopTrayPlayback->Items(i)->setEnabled(PopPlayback->Items(i)->isEnabled());
+    ShowMenuImages(PopTrayPlayback);
+}
+
+void TFormVantrel::LoadButtonImages()
+{
+    const std::pair<TComponent*, const char*> images[] = {
+        {BtnScanCD, "BtnScanCD"}, {BtnCdInfo, "BtnCdInfo"},     {BtnRipCD, "BtnRipCD"}, {BtnSilentRip, "BtnProcessCD"},
+        {BtnImpostazioni, "BtnImpostazioni"}, {BtnCancel, "BtnCancel"}, {BtnLog, "BtnLog"},
+        {BtnPlay, "BtnPlay"},     {BtnStop, "BtnStop"},         {BtnPrev, "BtnPrev"},   {BtnNext, "BtnNext"},
+        {BtnEject, "BtnEject"},   {BtnCheckAll, "BtnCheck"},
+    };
+    for (const auto& [button, imageName] : images)
+        LoadButtonImage(button, QString::fromLatin1(imageName), 2);
+}
+
+void TFormVantrel::FormResize(TObject*)
+{
+    LayoutTagPanel();
+}
+
+void TFormVantrel::ApplyFormLanguage()
+{
+    SetCurrentLanguage(RipperSettings().Lingua);
+    ApplyLanguage(this, CurrentLanguage());
+}
+
+QString TFormVantrel::SelectedDriveLetter() const
+{
+    return EditDrives->currentText();
+}
+
+void TFormVantrel::EditDrivesChange(TObject*) {}
+
+void TFormVantrel::BtnLogClick(TObject*)
+{
+    if (CreateFormLogViewer())
+        FormLogViewer->Execute(Translate(QStringLiteral("TTL_LOG"), QStringLiteral("Log operazioni")), *OperationsLog);
+}
+
+void TFormVantrel::PopAutoreClick(TObject*)
+{
+    if (TFormAboutBox* box = TFormAboutBox::Create())
+        box->ShowModal();
+}
+
+void TFormVantrel::PopRipristinaClick(TObject*)
+{
+    RestoreApplication();
+}
+
+void TFormVantrel::TrayIconDblClick(TObject*)
+{
+    RestoreApplication();
+}
+
+void TFormVantrel::PopEsciClick(TObject*)
+{
+    close();
+}
+
+void TFormVantrel::MainMenuGetImageIndex(TMenuItem* Item, int& ImageIndex) const
+{
+    if (Item->Tag > 0)
+        ImageIndex = Item->Tag - 1;
+}
+
+void TFormVantrel::FormCloseQuery(TObject*, bool& CanClose)
+{
+    // The run's end step completes a close that was confirmed while the run went on.
+    if (m_closePending) {
+        CanClose = !RunActive();
+        return;
+    }
+    CanClose = AskYesNo(Translate(QStringLiteral("Messages.ConfermaEsci"), QStringLiteral("Uscire dall'applicazione?")),
+                        Translate(QStringLiteral("Messages.TtlConferma"), QStringLiteral("Conferma operazione")))
+               == 6;
+    if (CanClose && RunActive()) {
+        m_closePending = true;
+        CanClose = false;
+        m_cancelRun();
+    }
+}
+
+void TFormVantrel::RunStarted(std::function<void()> cancel)
+{
+    m_cancelRun = std::move(cancel);
+}
+
+void TFormVantrel::RunEnded()
+{
+    m_cancelRun = nullptr;
+    if (m_closePending)
+        close();
+}

@@ -1,0 +1,270 @@
+#pragma once
+// The ripper's main window: owns every component of the ripper (CD reader, CDDB, encoder, tag,
+// CD events, tray icon), its track list, its operations log, and the run in progress. Its
+// handlers are spread over files by area: Vantrel.cpp (life of the window, menus, tray),
+// VantrelLayout.cpp (the components), VantrelPresets.cpp (options and presets),
+// VantrelStatus.cpp (status line and log). GUI thread only.
+
+#include "vcl/widgets/Forms.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QBoxLayout;
+class TCDEvents;
+class TCdReader;
+class TCddb;
+class TCoolTrayIcon;
+class TCustomCheckBox;
+class TEdit;
+class TFlatButton;
+class TFlatCheckBox;
+class TFlatComboBox;
+class TFlatGroupBox;
+class TFlatPanel;
+class TFlatSpeedButton;
+class TFormPlacement;
+class TImage;
+class TImageList;
+class TLabel;
+class TLameCoder;
+class TListView;
+class TMainMenu;
+class TMenuItem;
+class TPNGButton;
+class TPanel;
+class TPopupMenu;
+class TProgressBar;
+class TScrollBar;
+class TStringList;
+class TTimer;
+class Tmp3Tag;
+struct TPresetOptions;
+
+class TFormVantrel : public TForm {
+    Q_OBJECT
+public:
+    TFormVantrel();
+    ~TFormVantrel() override;
+
+    // Handlers of the window's life.
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void EditDrivesChange(TObject* Sender);
+    void BtnLogClick(TObject* Sender);
+    void PopAutoreClick(TObject* Sender);
+    void PopRipristinaClick(TObject* Sender);
+    void TrayIconDblClick(TObject* Sender);
+    void PopEsciClick(TObject* Sender);
+    // The picture of a menu item: Tag - 1 for a Tag above 0, else imageIndex unchanged.
+    void MainMenuGetImageIndex(TMenuItem* Item, int& ImageIndex) const;
+
+    void LoadButtonImages();
+    void LayoutTagPanel();
+    void ApplyFormLanguage();
+    // The device path of the selected drive, which stands for the drive letter; empty
+    // without one.
+    QString SelectedDriveLetter() const;
+
+    // Options and presets.
+    bool SavePreset(const QString& path);
+    bool LoadPreset(const QString& path);
+    void RefreshPresetList();
+    void DefaultOptions();
+    void UpdateOptionControls();
+    void BtnSalvaCombinazioneClick(TObject* Sender);
+    void BtnCombinazioneDefaultClick(TObject* Sender);
+    void EditCombinazioneChange(TObject* Sender);
+    void EditFormatoChange(TObject* Sender);
+    void ChkVBRClick(TObject* Sender);
+    QString FormatCode() const;
+
+    // Status line, operations log and tray notices.
+    void SetStatus(int level, const QString& text);
+    void AddLogLine(const QString& text);
+    void NotifyDone(int iconKind, const QString& text);
+    const TStringList* Log() const { return OperationsLog.get(); }
+
+    // A run in progress keeps the window from closing: a confirmed close cancels the run and
+    // is completed by the run's end step.
+    void RunStarted(std::function<void()> cancel);
+    void RunEnded();
+    bool RunActive() const { return static_cast<bool>(m_cancelRun); }
+
+    // Tool bar.
+    TFlatPanel* BarraStrumenti;
+    TPNGButton* BtnSilentRip;
+    TPNGButton* BtnScanCD;
+    TPNGButton* BtnCdInfo;
+    TPNGButton* BtnRipCD;
+    TPNGButton* BtnImpostazioni;
+    TPanel* Panel4;
+    TFlatComboBox* EditDrives;
+
+    // Options panel.
+    TPanel* PnlOpzioni;
+    TPanel* Panel2;
+    TLabel* LblCombinazione;
+    TFlatComboBox* EditCombinazione;
+    TFlatButton* BtnSalvaCombinazione;
+    TFlatButton* BtnCombinazioneDefault;
+    TLabel* LblFormato;
+    TFlatComboBox* EditFormato;
+    TLabel* LblBitRate;
+    TFlatComboBox* EditBitRate;
+    TLabel* LblBitRateMassimo;
+    TFlatComboBox* EditBitRateMassimo;
+    TLabel* LblFrequenza;
+    TFlatComboBox* EditFrequenza;
+    TFlatCheckBox* ChkVBR;
+    TLabel* LblVBR;
+    TFlatCheckBox* ChkOriginale;
+    TLabel* LblOriginale;
+    TFlatCheckBox* ChkCopyright;
+    TLabel* LblCopyright;
+    TFlatCheckBox* ChkPrivato;
+    TLabel* LblPrivato;
+    TFlatCheckBox* ChkDeleteWav;
+    TLabel* LblDeleteWav;
+    TFlatGroupBox* GrpNomi;
+    TLabel* LblFormatoFile;
+    TFlatComboBox* EditFormatoFile;
+    TFlatButton* BtnTagsNomeFile;
+    TLabel* LblFormatoDirectory;
+    TFlatComboBox* EditFormatoFolder;
+    TFlatButton* BtnTagsNomeDirectory;
+    TLabel* LblDirectory;
+    TEdit* EditDirectory;
+    TFlatButton* BtnSelezionaDirectory;
+    TPanel* PnlBordoTags;
+    TPanel* PannelloTags;
+    TLabel* LabelTagTitolo;
+    TEdit* TagTitolo;
+    TLabel* LabelTagArtista;
+    TEdit* TagArtista;
+    TLabel* LabelTagAlbum;
+    TEdit* TagAlbum;
+    TLabel* LabelTagTraccia;
+    TEdit* TagTraccia;
+    TLabel* LabelTagAnno;
+    TEdit* TagAnno;
+    TLabel* LabelTagGenere;
+    TEdit* TagGenere;
+    TLabel* LabelTagCommento;
+    TEdit* TagCommento;
+
+    // Track list.
+    TPanel* PnlHeader;
+    TFlatSpeedButton* BtnCheckAll;
+    TListView* CheckListTracce;
+
+    // Status area.
+    TPanel* PnlStatus;
+    TLabel* LblProgress;
+    TImage* LedGreen;
+    TImage* LedYellow;
+    TImage* LedRed;
+    TProgressBar* ProgressBar;
+    TFlatSpeedButton* BtnLog;
+    TPanel* PnlCancel;
+    TFlatSpeedButton* BtnCancel;
+
+    // Player bar.
+    TFlatPanel* BarraPlayer;
+    TFlatSpeedButton* BtnPlay;
+    TFlatSpeedButton* BtnStop;
+    TFlatSpeedButton* BtnPrev;
+    TFlatSpeedButton* BtnNext;
+    TFlatSpeedButton* BtnEject;
+    TLabel* LblPlayerStatus;
+    TPanel* ScrollPlayerStatus;
+    TScrollBar* Trackbar;
+    TLabel* LblPosition;
+    TTimer* PlayerTimer;
+
+    // Non-visual components.
+    TFormPlacement* FormPlacement;
+    Tmp3Tag* Mp3Tags;
+    TLameCoder* LameCoder;
+    TImageList* TrayList;
+    TImageList* MenuPicList;
+    TCoolTrayIcon* TrayIcon;
+    TCddb* Cddb;
+    TCDEvents* CdEvents;
+
+    // Menus.
+    TMainMenu* MainMenu;
+    TMenuItem* PopRipCd;
+    TMenuItem* PopCatturaCD;
+    TMenuItem* PopAnalizzaCD;
+    TMenuItem* PopScaricaInfo;
+    TMenuItem* PopCatturaTracce;
+    TMenuItem* PopChiudi;
+    TMenuItem* PopPlayback;
+    TMenuItem* PopRiproduciTraccia;
+    TMenuItem* PopPausaRiproduzione;
+    TMenuItem* PopArrestaRiproduzione;
+    TMenuItem* PopTracciaSuccessiva;
+    TMenuItem* PopTracciaPrecedente;
+    TMenuItem* PopEspelliCD;
+    TMenuItem* PopAiuto;
+    TMenuItem* PopGuidaInLinea;
+    TMenuItem* PopAutore;
+    TPopupMenu* TrayMenu;
+    TMenuItem* PopTrayPlayback;
+    TMenuItem* PopRipristina;
+    TMenuItem* PopEsci;
+    TPopupMenu* MenuTracce;
+    TMenuItem* PopSelezionaTutto;
+    TMenuItem* PopInvertiSelezione;
+    TMenuItem* PopStampaTracce;
+    TPopupMenu* PopupTagsNomeFile;
+    TPopupMenu* PopupTagsNomeDirectory;
+
+private:
+    // VantrelLayout.cpp: the components, their places and their events.
+    void CreateComponents();
+    void CreateToolBar(QBoxLayout* layout);
+    void CreateTrackList(QBoxLayout* layout);
+    void CreateOptionsPanel(QBoxLayout* layout);
+    void CreateOptionControls(QWidget* parent);
+    void CreateTagPanel(QWidget* parent);
+    void CreateStatusArea(QBoxLayout* layout);
+    void CreatePlayerBar(QBoxLayout* layout);
+    void CreateNonVisualComponents();
+    void CreateMenus();
+    void BindEvents();
+    // The controls whose handlers are not part of the window yet.
+    void DisableUnbuiltCommands();
+    void ShowMenuImages(TMenuItem* root);
+    void CopyTrayPlaybackItems();
+    TNotifyEvent Handler(void (TFormVantrel::*handler)(TObject*));
+    template <class Control>
+    Control* Make(QWidget* parent, const char* name);
+    template <class Component>
+    Component* MakeComponent(const char* name);
+
+    TPresetOptions PresetOptionsOfControls() const;
+    void ShowPresetOptions(const TPresetOptions& options);
+
+    std::unique_ptr<TStringList> TemplateVariables;
+    std::unique_ptr<TStringList> OperationsLog;
+    QString DiscQueryText;
+    bool LoadingTags = false;
+    bool PlayerPaused = false;
+    int PlayingTrack = 0;
+    std::unique_ptr<TStringList> TrackList;
+    std::unique_ptr<TStringList> TargetFiles;
+    int CurrentTrack = 0;
+    std::unique_ptr<TCdReader> Reader;
+
+    bool m_shown = false;
+    bool m_closePending = false;
+    std::function<void()> m_cancelRun;
+};
+
+// The main window, set as its construction begins.
+extern QPointer<TFormVantrel> FormVantrel;

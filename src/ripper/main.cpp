@@ -1,0 +1,32 @@
+// Kestrun, the CD ripper: one copy per executable file name, then the main window.
+
+#include "ripper/Settings.h"
+#include "ripper/Vantrel.h"
+
+#include "Support/core/InstanceLock.h"
+#include "Support/core/ProgramInfo.h"
+#include "vcl/core/ApplicationTitle.h"
+#include "vcl/widgets/Application.h"
+#include "vcl/widgets/Events.h"
+
+#include <QFileInfo>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    const TInstanceLock lock(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (!lock.Acquired())
+        return 0;
+    int result = 0;
+    Guarded([&] {
+        app.Initialize();
+        SetApplicationTitle(QStringLiteral("Sorvik"));
+        SetProgramInfo({QStringLiteral("Sorvell"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0")});
+        SetCommandLineArguments(QCoreApplication::arguments().mid(1));
+        auto window = std::make_unique<TFormVantrel>();
+        window->show();
+        result = QApplication::exec();
+    });
+    return result;
+}

@@ -1,0 +1,114 @@
+#include "vcl/widgets/CoolTrayIcon.h"
+
+#include "vcl/widgets/Application.h"
+#include "vcl/widgets/ImgList.h"
+#include "vcl/widgets/Menus.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QSystemTrayIcon::MessageIcon MessageIconOf(TBalloonHintIcon icon)
+{
+    switch (icon) {
+    case bitInfo: return QSystemTrayIcon::Information;
+    case bitWarning: return QSystemTrayIcon::Warning;
+    case bitError: return QSystemTrayIcon::Critical;
+    default: return QSystemTrayIcon::NoIcon;
+    }
+}
+
+} // namespace
+
+TCoolTrayIcon::TCoolTrayIcon(TComponent* owner)
+    : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner)
+{
+    m_cycle.setInterval(500);
+    connect(&m_cycle, &QTimer::timeout, this, [this] { NextCycleIcon(); });
+    connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick)
+            Fire(OnDblClick, this);
+    });
+    if (QWidget* window = OwnerWidget(owner))
+        window->installEventFilter(this);
+}
+
+TCoolTrayIcon::~TCoolTrayIcon() = default;
+
+bool TCoolTrayIcon::TrayAvailable()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TCoolTrayIcon::SetIcons(TImageList* icons)
+{
+    m_icons = icons;
+    ShowIcon(m_iconIndex);
+}
+
+void TCoolTrayIcon::SetIconIndex(int index)
+{
+    m_iconIndex = index;
+    ShowIcon(index);
+}
+
+void TCoolTrayIcon::SetCycleIcons(bool on)
+{
+    if (on) {
+        m_cycleIndex = m_iconIndex;
+        m_cycle.start();
+        return;
+    }
+    m_cycle.stop();
+    ShowIcon(m_iconIndex);
+}
+
+void TCoolTrayIcon::SetIconVisible(bool visible)
+{
+    m_iconVisible = visible;
+    m_icon.setVisible(visible && TrayAvailable() && !m_icon.icon().isNull());
+}
+
+void TCoolTrayIcon::SetPopupMenu(TPopupMenu* menu)
+{
+    m_icon.setContextMenu(menu ? menu->Menu() : nullptr);
+}
+
+void TCoolTrayIcon::ShowBalloonHint(const QString& title, const QString& text, TBalloonHintIcon icon,
+                                    int timeoutSeconds)
+{
+    if (m_icon.isVisible())
+        m_icon.showMessage(title, text, MessageIconOf(icon), timeoutSeconds * 1000);
+}
+
+void TCoolTrayIcon::ShowIcon(int index)
+{
+    if (!m_icons)
+        return;
+    m_icon.setIcon(m_icons->Icon(index));
+    SetIconVisible(m_iconVisible);
+}
+
+void TCoolTrayIcon::NextCycleIcon()
+{
+    if (!m_icons || m_icons->Count() == 0)
+        return;
+    m_cycleIndex = (m_cycleIndex + 1) % m_icons->Count();
+    ShowIcon(m_cycleIndex);
+}
+
+bool TCoolTrayIcon::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window && event->type() == QEvent::WindowStateChange && window->isMinimized() && MinimizeToTray
+        && m_icon.isVisible()) {
+        // Hidden once the minimise has finished, so the window manager sees a normal unmap.
+        QTimer::singleShot(0, window, [window] {
+            SetHiddenInTray(window, true);
+            window->hide();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The tray icon of a window: a picture of an image list (or a cycle through all of them), a
+// hint, a pop-up menu, balloon hints, and hiding the window in the tray when it is minimised.
+// Where the desktop has no tray, nothing is shown and minimising never hides the window.
+// Owned by its window; GUI thread only.
+
+#include "vcl/widgets/Component.h"
+#include "vcl/widgets/Events.h"
+
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+class TImageList;
+class TPopupMenu;
+
+enum TBalloonHintIcon { bitNone, bitInfo, bitWarning, bitError };
+
+class TCoolTrayIcon : public QObject, public TComponent {
+    Q_OBJECT
+public:
+    // owner is the window that MinimizeToTray hides.
+    explicit TCoolTrayIcon(TComponent* owner);
+    ~TCoolTrayIcon() override;
+
+    static bool TrayAvailable();
+
+    QString Hint() const { return m_icon.toolTip(); }
+    void SetHint(const QString& hint) { m_icon.setToolTip(hint); }
+    void SetIcons(TImageList* icons);
+    int IconIndex() const { return m_iconIndex; }
+    void SetIconIndex(int index);
+    bool CycleIcons() const { return m_cycle.isActive(); }
+    // While on, the icon shows each picture of the list in turn, CycleInterval apart.
+    void SetCycleIcons(bool on);
+    void SetCycleInterval(int milliseconds) { m_cycle.setInterval(milliseconds); }
+    void SetIconVisible(bool visible);
+    void SetPopupMenu(TPopupMenu* menu);
+    void ShowBalloonHint(const QString& title, const QString& text, TBalloonHintIcon icon, int timeoutSeconds);
+
+    bool MinimizeToTray = false;
+    TNotifyEvent OnDblClick;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowIcon(int index);
+    void NextCycleIcon();
+
+    QSystemTrayIcon m_icon;
+    QTimer m_cycle;
+    TImageList* m_icons = nullptr;
+    int m_iconIndex = 0;
+    int m_cycleIndex = 0;
+    bool m_iconVisible = false;
+};

@@ -1,0 +1,84 @@
+#include "vcl/widgets/Dialogs.h"
+
+#include "vcl/core/Seam.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+
+namespace {
+
+class QtDialogs : public IDialogs {
+public:
+    std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) override
+    {
+        const QString name = QFileDialog::getSaveFileName(owner, title, QString(), filter);
+        if (name.isEmpty())
+            return std::nullopt;
+        return name;
+    }
+
+    std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
+                                     const QString& defaultText) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    }
+};
+
+SeamSlot<IDialogs>& Slot()
+{
+    static SeamSlot<IDialogs> slot(std::make_unique<QtDialogs>());
+    return slot;
+}
+
+// The description without its own pattern list in parentheses.
+QString BareDescription(const QString& description)
+{
+    const int open = description.lastIndexOf(u'(');
+    return (open > 0 ? description.left(open) : description).trimmed();
+}
+
+} // namespace
+
+IDialogs& Dialogs()
+{
+    return Slot().Get();
+}
+
+std::unique_ptr<IDialogs> InstallDialogs(std::unique_ptr<IDialogs> dialogs)
+{
+    return Slot().Install(std::move(dialogs));
+}
+
+QString QtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        if (patterns.trimmed() == QStringLiteral("*.*"))
+            patterns = QStringLiteral("*");
+        entries << QStringLiteral("%1 (%2)").arg(BareDescription(parts[i]), patterns.trimmed());
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText)
+{
+    return Dialogs().InputText(nullptr, caption, prompt, defaultText).value_or(defaultText);
+}
+
+TSaveDialog::TSaveDialog(TComponent* owner) : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner) {}
+
+bool TSaveDialog::Execute()
+{
+    const auto name = Dialogs().SaveFileName(OwnerWidget(Owner()), Title, QtFileFilter(Filter));
+    if (!name)
+        return false;
+    FileName = *name;
+    return true;
+}

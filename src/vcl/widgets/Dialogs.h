@@ -1,0 +1,47 @@
+#pragma once
+// The dialogs that ask the user for a file name or a line of text. They go through a seam so
+// that tests answer them; the real implementation uses Qt's dialogs. GUI thread only.
+
+#include "vcl/widgets/Component.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+    // The file name the user chose to save to, exactly as typed; nothing when cancelled.
+    // filter is in Qt's form ("Text (*.txt);;All (*)").
+    virtual std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) = 0;
+    // The line the user typed, starting from defaultText; nothing when cancelled.
+    virtual std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
+                                             const QString& defaultText) = 0;
+};
+
+IDialogs& Dialogs();
+// Returns the implementation installed before, so it can be put back.
+std::unique_ptr<IDialogs> InstallDialogs(std::unique_ptr<IDialogs> dialogs);
+
+// A filter of the component library ("Text files (*.txt)|*.TXT|All files (*.*)|*.*") in Qt's
+// form: each description with the patterns of its pair.
+QString QtFileFilter(const QString& filter);
+
+// The input box: the typed text, or defaultText when the user cancels.
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText);
+
+// The save dialog component: Execute asks for a file name and keeps it in FileName.
+class TSaveDialog : public QObject, public TComponent {
+    Q_OBJECT
+public:
+    explicit TSaveDialog(TComponent* owner);
+    // True when the user chose a name.
+    bool Execute();
+
+    QString Title;
+    QString Filter;
+    QString FileName;
+};

@@ -1,0 +1,162 @@
+// The program itself: one copy per executable file name, and what it shows on a screen.
+
+#include "RipperTest.h"
+
+#include "Support/core/InstanceLock.h"
+#include "support/CdImageMaker.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A copy of the built program folder in a temporary folder, run with its own home, data and
+// runtime folders.
+class KestrunProcessTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+
+    KestrunProcessTest()
+    {
+        CopyFolder(QStringLiteral(KESTRUN_PROGRAM_DIR), temp.File("prog"));
+        for (const char* folder : {"home", "data", "runtime"})
+            QDir().mkpath(temp.File(folder));
+        QFile::setPermissions(temp.File("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(temp.File("prog/Kestrun"), QFile::permissions(QStringLiteral(KESTRUN_PROGRAM_DIR "/Kestrun")));
+    }
+
+    QProcessEnvironment Environment(const QString& platform) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", temp.File("home"));
+        env.insert("XDG_DATA_HOME", temp.File("data"));
+        env.insert("XDG_RUNTIME_DIR", temp.File("runtime"));
+        env.insert("QT_QPA_PLATFORM", platform);
+        return env;
+    }
+
+    // Starts the program copied under fileName; the caller ends it.
+    std::unique_ptr<QProcess> Start(const QString& fileName, const QProcessEnvironment& env)
+    {
+        if (fileName != "Kestrun")
+            QFile::copy(temp.File("prog/Kestrun"), temp.File("prog/" + fileName));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(temp.File("prog/" + fileName), {});
+        EXPECT_TRUE(process->waitForStarted(10000));
+        return process;
+    }
+
+    // Waits until the program holds its single-instance lock.
+    bool WaitForLock(const QString& fileName) const
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (QFile::exists(temp.File("runtime/Grelvant." + fileName)))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    static void Stop(QProcess& process)
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+} // namespace
+
+TEST_F(KestrunProcessTest, SecondCopyEndsAtOnceAndACopyUnderAnotherNameRuns)
+{
+    const auto first = Start("Kestrun", Environment("offscreen"));
+    ASSERT_TRUE(WaitForLock("Kestrun"));
+
+    const auto second = Start("Kestrun", Environment("offscreen"));
+    ASSERT_TRUE(second->waitForFinished(20000)) << "a second copy must end by itself";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    const auto other = Start("Kestrun2", Environment("offscreen"));
+    EXPECT_TRUE(WaitForLock("Kestrun2"));
+    EXPECT_FALSE(other->waitForFinished(1000));
+    EXPECT_EQ(other->state(), QProcess::Running);
+    Stop(*other);
+    Stop(*first);
+}
+
+TEST_F(KestrunProcessTest, ALockLeftByAnEndedCopyDoesNotStopTheNextStart)
+{
+    {
+        const auto first = Start("Kestrun", Environment("offscreen"));
+        ASSERT_TRUE(WaitForLock("Kestrun"));
+        Stop(*first);
+    }
+    const auto next = Start("Kestrun", Environment("offscreen"));
+    EXPECT_FALSE(next->waitForFinished(2000));
+    EXPECT_EQ(next->state(), QProcess::Running);
+    Stop(*next);
+}
+
+// On an X server of its own, the window shows its tool bar pictures and the green led of
+// "No processing". KESTRUN_SCREENSHOT names a file to keep the picture in for a look.
+TEST_F(KestrunProcessTest, WindowOnAnXServerShowsToolBarPicturesAndTheGreenLed)
+{
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForReadyRead(20000));
+    const QString display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
+
+    const CdImage image = WriteCdImage(temp.Path(), {{.sectors = 1500}, {.sectors = 1500}, {.sectors = 900}});
+    QProcessEnvironment env = Environment("xcb");
+    env.insert("DISPLAY", display);
+    env.insert("KESTRUN_CD_IMAGES", image.cueFile);
+    const auto program = Start("Kestrun", env);
+
+    QProcess grab;
+    QProcessEnvironment grabEnv = env;
+    grab.setProcessEnvironment(grabEnv);
+    const QString picture = temp.File("screen.png");
+    bool ledSeen = false;
+    QImage screen;
+    for (int attempt = 0; attempt < 40 && !ledSeen; ++attempt) {
+        QThread::msleep(500);
+        grab.start(QStringLiteral(SCREEN_GRAB), {picture});
+        grab.waitForFinished(20000);
+        screen = QImage(picture).convertToFormat(QImage::Format_RGB32);
+        // The led's own green, drawn by tools/draw_kestrun_pics.py.
+        for (int y = 0; y < screen.height() && !ledSeen; ++y) {
+            for (int x = 0; x < screen.width() && !ledSeen; ++x)
+                ledSeen = screen.pixel(x, y) == qRgb(30, 200, 60);
+        }
+    }
+    if (const QByteArray keep = qgetenv("KESTRUN_SCREENSHOT"); !keep.isEmpty())
+        QFile::copy(picture, QString::fromLocal8Bit(keep));
+    EXPECT_TRUE(ledSeen);
+    // The tool bar's pictures are the only coloured things near the top; its texts are grey.
+    int top = 0; // the window's first row on the black screen
+    while (top < screen.height() && screen.scanLine(top)[screen.width() / 2 * 4 + 1] == 0)
+        ++top;
+    int coloured = 0;
+    for (int y = top; y < top + 70 && y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            coloured += c.hsvSaturation() > 60 && c.value() > 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(coloured, 100);
+    Stop(*program);
+    server.kill();
+    server.waitForFinished(10000);
+}

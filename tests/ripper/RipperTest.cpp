@@ -1,0 +1,53 @@
+#include "RipperTest.h"
+
+#include "vcl/core/ApplicationTitle.h"
+#include "vcl/core/IniFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+void CopyFolder(const QString& source, const QString& target)
+{
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString copy = target + QDir(source).relativeFilePath(file).prepend(u'/');
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QFile::copy(file, copy);
+    }
+}
+
+RipperTest::RipperTest()
+{
+    CopyFolder(QStringLiteral(KESTRUN_RESOURCES), temp.File("Kestrun"));
+    // The user folder lies in the program folder, so nothing is shared between tests.
+    QDir().mkpath(temp.File("Kestrun/Config/Grelvant"));
+    TIniFile(temp.File("Kestrun/Config/Grelvant/Sorvell.ini")).WriteString(QStringLiteral("Avvio"), QStringLiteral("UserDir"), QStringLiteral("<AppDir>"));
+    SetCommandLineArguments({});
+    SetApplicationTitle(QStringLiteral("Sorvik"));
+    FreeMessages();
+}
+
+RipperTest::~RipperTest()
+{
+    FreeMessages();
+    SetCurrentLanguage(QString());
+}
+
+std::unique_ptr<TFormVantrel> RipperTest::ShowWindow()
+{
+    auto window = std::make_unique<TFormVantrel>();
+    window->show();
+    return window;
+}
+
+QString RipperTest::WritePreset(const QString& name, const QList<std::pair<QString, QString>>& values) const
+{
+    const QString path = PresetPath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    TIniFile ini(path);
+    for (const auto& [key, value] : values)
+        ini.WriteString(path, key, value);
+    return path;
+}

@@ -1,0 +1,107 @@
+// The ripper's settings: defaults, stored values, the language argument.
+
+#include "RipperTest.h"
+
+#include "Support/core/Configurazione.h"
+
+namespace {
+
+class SettingsTest : public RipperTest {
+protected:
+    SettingsTest() { InitConfigurations(QStringLiteral("Grelvant\\Sorvell")); }
+    ~SettingsTest() override { FreeConfigurations(); }
+    TConfigurazione& Store() { return *GetUserConfig(); }
+};
+
+} // namespace
+
+TEST_F(SettingsTest, MissingKeysReadAsTheBuiltInDefaults)
+{
+    const TRipperSettings s = ReadRipperSettings(Store(), {});
+    EXPECT_TRUE(s.ConfermaListaFile);
+    EXPECT_EQ(s.Lingua, "English");
+    EXPECT_FALSE(s.SegnalaAlTermine);
+    EXPECT_FALSE(s.EspelliAlTermine);
+    EXPECT_FALSE(s.SegnalaAdOgniTraccia);
+    EXPECT_TRUE(s.MostraHint);
+    EXPECT_EQ(s.ServerAddr, "gnudb.gnudb.org");
+    EXPECT_EQ(s.ServerAdditionalAddr, "/~cddb/cddb.cgi");
+    EXPECT_TRUE(s.ServerTypeHttp);
+    EXPECT_EQ(s.ServerPort, "80");
+    EXPECT_TRUE(s.LetturaTitoliInserimento);
+    EXPECT_TRUE(s.LetturaTracceInserimento);
+    EXPECT_TRUE(s.CancellaTracceEject);
+    EXPECT_TRUE(s.MinimizzaTray);
+    EXPECT_EQ(s.OverlapBlocchi, 1);
+    EXPECT_EQ(s.FinestraConfronto, 256);
+    EXPECT_EQ(s.LetturaSettori, 13);
+    EXPECT_FALSE(s.AbilitaCorrezione);
+}
+
+TEST_F(SettingsTest, TemplateHoldsEveryKeyWithItsTypeAndDefault)
+{
+    const struct {
+        const char* section;
+        const char* key;
+        TConfigFieldType type;
+    } keys[] = {
+        {"RipAndEncode", "ConfermaListaFile", cftBool},       {"OpzioniInternazionali", "Lingua", cftFixedChoice},
+        {"RipAndEncode", "SegnalaAlTermine", cftBool},        {"RipAndEncode", "EspelliAlTermine", cftBool},
+        {"RipAndEncode", "SegnalaAdOgniTraccia", cftBool},    {"Interfaccia", "MostraHint", cftBool},
+        {"CDDB", "ServerAddr", cftString},                    {"CDDB", "ServerAdditionalAddr", cftString},
+        {"CDDB", "ServerTypeHttp", cftBool},                  {"CDDB", "ServerPort", cftString},
+        {"Events", "LetturaTitoliInserimento", cftBool},      {"Events", "LetturaTracceInserimento", cftBool},
+        {"Events", "CancellaTracceEject", cftBool},           {"Interfaccia", "MinimizzaTray", cftBool},
+        {"CdDriver", "OverlapBlocchi", cftInteger},           {"CdDriver", "FinestraConfronto", cftInteger},
+        {"CdDriver", "LetturaSettori", cftInteger},           {"CdDriver", "AbilitaCorrezione", cftBool},
+    };
+    LoadMessages(LanguageFilePath("English"));
+    for (const auto& k : keys) {
+        EXPECT_EQ(Store().GetFieldType(k.section, k.key), k.type) << k.key;
+        EXPECT_NE(Store().GetKeyCaption(k.section, k.key), QString(k.section) + "." + k.key) << k.key;
+        EXPECT_FALSE(Store().GetKeyHint(k.section, k.key).isEmpty()) << k.key;
+    }
+    // The template's defaults are the built-in ones.
+    const TRipperSettings defaults;
+    const TRipperSettings s = ReadRipperSettings(Store(), {});
+    EXPECT_EQ(s.ServerAddr, defaults.ServerAddr);
+    EXPECT_EQ(s.FinestraConfronto, defaults.FinestraConfronto);
+    for (const QString& caption : Store().GetSectionCaptions()->ToStringList())
+        EXPECT_FALSE(caption.startsWith("Config.")) << caption.toStdString();
+}
+
+TEST_F(SettingsTest, StoredValuesAreRead)
+{
+    Store().WriteBool("RipAndEncode", "ConfermaListaFile", false);
+    Store().WriteString("OpzioniInternazionali", "Lingua", "Deutsch");
+    Store().WriteString("CDDB", "ServerAddr", "cddb.example.net");
+    Store().WriteBool("CDDB", "ServerTypeHttp", false);
+    Store().WriteInteger("CdDriver", "LetturaSettori", 26);
+    Store().WriteBool("CdDriver", "AbilitaCorrezione", true);
+    const TRipperSettings s = ReadRipperSettings(Store(), {});
+    EXPECT_FALSE(s.ConfermaListaFile);
+    EXPECT_EQ(s.Lingua, "Deutsch");
+    EXPECT_EQ(s.ServerAddr, "cddb.example.net");
+    EXPECT_FALSE(s.ServerTypeHttp);
+    EXPECT_EQ(s.LetturaSettori, 26);
+    EXPECT_TRUE(s.AbilitaCorrezione);
+}
+
+TEST_F(SettingsTest, FirstArgumentIsTheLanguageUnlessItIsAPath)
+{
+    Store().WriteString("OpzioniInternazionali", "Lingua", "English");
+    const struct {
+        QStringList arguments;
+        const char* language;
+    } cases[] = {
+        {{"Italiano"}, "Italiano"},
+        {{"Italiano", "more"}, "Italiano"},
+        {{}, "English"},
+        {{"../Italiano"}, "English"},
+        {{"/tmp/Italiano"}, "English"},
+        {{"Langs\\Italiano"}, "English"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadRipperSettings(Store(), c.arguments).Lingua, c.language) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(Store().ReadString("OpzioniInternazionali", "Lingua", ""), "English");
+}

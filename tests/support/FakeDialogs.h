@@ -1,0 +1,33 @@
+#pragma once
+// Answers the file and input dialogs as the test says and records what they asked. Install
+// with ScopedFakeDialogs; the previous implementation comes back at scope end. An unanswered
+// dialog is cancelled.
+
+#include "vcl/widgets/Dialogs.h"
+
+#include <QStringList>
+#include <deque>
+
+class FakeDialogs : public IDialogs {
+public:
+    std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) override;
+    std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
+                                     const QString& defaultText) override;
+
+    std::deque<std::optional<QString>> answers;
+    QStringList asked; // the title or caption of each dialog, in order
+    QStringList filters;
+};
+
+class ScopedFakeDialogs {
+public:
+    ScopedFakeDialogs();
+    ~ScopedFakeDialogs();
+    ScopedFakeDialogs(const ScopedFakeDialogs&) = delete;
+    ScopedFakeDialogs& operator=(const ScopedFakeDialogs&) = delete;
+    FakeDialogs* operator->() { return m_fake; }
+
+private:
+    FakeDialogs* m_fake;
+    std::unique_ptr<IDialogs> m_previous;
+};

@@ -1,0 +1,40 @@
+// The dialog seam's helpers: filters in Qt's form, the input box's cancel.
+
+#include "support/FakeDialogs.h"
+#include "vcl/widgets/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+TEST(DialogsTest, ComponentLibraryFiltersBecomeQtFilters)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Log files (*.log)|*.LOG|Text files (*.txt)|*.TXT|All files (*.*)|*.*",
+         "Log files (*.LOG);;Text files (*.TXT);;All files (*)"},
+        {"MP3 files (*.mp3)|*.MP3", "MP3 files (*.MP3)"},
+        {"Pictures|*.png;*.bmp", "Pictures (*.png *.bmp)"},
+        {"", ""},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(QtFileFilter(filter), expected) << filter;
+}
+
+TEST(DialogsTest, InputBoxGivesTheDefaultWhenCancelledAndTheTextOtherwise)
+{
+    ScopedFakeDialogs dialogs;
+    dialogs->answers = {std::nullopt, QString(" typed ")};
+    EXPECT_EQ(InputBox("Caption", "Prompt", "default"), "default");
+    EXPECT_EQ(InputBox("Caption", "Prompt", "default"), " typed ");
+    EXPECT_EQ(dialogs->asked, (QStringList{"Caption", "Caption"}));
+}
+
+TEST(DialogsTest, SaveDialogKeepsTheChosenNameOnlyWhenConfirmed)
+{
+    ScopedFakeDialogs dialogs;
+    TSaveDialog dialog(nullptr);
+    dialog.FileName = "before";
+    dialogs->answers = {std::nullopt, QString("/tmp/chosen")};
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, "before");
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, "/tmp/chosen");
+}

@@ -1,0 +1,263 @@
+#!/usr/bin/python3
+"""Draws the ripper's pictures into resources/Kestrun/pics: PNG buttons (normal, _Over,
+_Down), BMP glyph strips (normal and disabled, magenta is transparent), leds, the menu
+and tray image lists and the about picture. Plain Python, no imaging library."""
+
+import math
+import os
+import struct
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "Kestrun", "pics")
+SS = 4  # supersampling per axis
+
+
+class Canvas:
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.px = [[(0, 0, 0, 0)] * w for _ in range(h)]
+
+    def blend(self, x, y, color, cover):
+        if cover <= 0 or not (0 <= x < self.w and 0 <= y < self.h):
+            return
+        r, g, b, a = color
+        a = a * cover
+        dr, dg, db, da = self.px[y][x]
+        out_a = a + da * (1 - a / 255.0)
+        if out_a <= 0:
+            return
+        mix = lambda s, d: (s * a + d * da * (1 - a / 255.0)) / out_a
+        self.px[y][x] = (int(mix(r, dr)), int(mix(g, dg)), int(mix(b, db)), int(out_a))
+
+    def shape(self, inside, color):
+        """Fills every pixel by the share of its sub-samples for which inside(x, y) holds."""
+        for y in range(self.h):
+            for x in range(self.w):
+                hits = 0
+                for sy in range(SS):
+                    for sx in range(SS):
+                        if inside(x + (sx + 0.5) / SS, y + (sy + 0.5) / SS):
+                            hits += 1
+                self.blend(x, y, color, hits / (SS * SS))
+
+    def circle(self, cx, cy, r, color, hole=0.0):
+        self.shape(lambda x, y: hole * hole <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r, color)
+
+    def rect(self, x0, y0, x1, y1, color):
+        self.shape(lambda x, y: x0 <= x <= x1 and y0 <= y <= y1, color)
+
+    def polygon(self, points, color):
+        def inside(x, y):
+            n, c = len(points), False
+            for i in range(n):
+                (xa, ya), (xb, yb) = points[i], points[(i + 1) % n]
+                if (ya > y) != (yb > y) and x < (xb - xa) * (y - ya) / (yb - ya) + xa:
+                    c = not c
+            return c
+        self.shape(inside, color)
+
+    def line(self, x0, y0, x1, y1, width, color):
+        def inside(x, y):
+            dx, dy = x1 - x0, y1 - y0
+            t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)))
+            return (x - x0 - t * dx) ** 2 + (y - y0 - t * dy) ** 2 <= (width / 2) ** 2
+        self.shape(inside, color)
+
+    def mapped(self, f):
+        out = Canvas(self.w, self.h)
+        out.px = [[f(p) for p in row] for row in self.px]
+        return out
+
+    def shifted(self, dx, dy):
+        out = Canvas(self.w, self.h)
+        for y in range(self.h):
+            for x in range(self.w):
+                if 0 <= x - dx < self.w and 0 <= y - dy < self.h:
+                    out.px[y][x] = self.px[y - dy][x - dx]
+        return out
+
+
+def save_png(canvas, name):
+    raw = b"".join(b"\0" + b"".join(struct.pack("4B", *p) for p in row) for row in canvas.px)
+    chunk = lambda tag, data: struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data))
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", canvas.w, canvas.h, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    with open(os.path.join(OUT, name + ".png"), "wb") as f:
+        f.write(data)
+
+
+def save_bmp(canvas, name, background=(255, 0, 255), face=(236, 236, 236)):
+    """24-bit BMP on a magenta background, which the glyph loader makes transparent. Half
+    covered edge pixels are mixed with a button face rather than magenta, so no pink fringe
+    shows."""
+    row_size = (canvas.w * 3 + 3) & ~3
+    rows = []
+    for row in reversed(canvas.px):
+        line = b""
+        for r, g, b, a in row:
+            k = a / 255.0
+            mix = [int(c * k + f * (1 - k)) if a >= 96 else bg for c, f, bg in zip((r, g, b), face, background)]
+            line += struct.pack("3B", mix[2], mix[1], mix[0])
+        rows.append(line + b"\0" * (row_size - len(line)))
+    pixels = b"".join(rows)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, canvas.w, canvas.h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(os.path.join(OUT, name + ".bmp"), "wb") as f:
+        f.write(header + info + pixels)
+
+
+def strip(canvases):
+    out = Canvas(sum(c.w for c in canvases), canvases[0].h)
+    left = 0
+    for c in canvases:
+        for y in range(c.h):
+            out.px[y][left:left + c.w] = c.px[y]
+        left += c.w
+    return out
+
+
+def brighter(c, amount=40):
+    return c.mapped(lambda p: (min(255, p[0] + amount), min(255, p[1] + amount), min(255, p[2] + amount), p[3]))
+
+
+def grey(c):
+    def g(p):
+        v = int(0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2])
+        v = 128 + (v - 128) // 3
+        return (v, v, v, p[3])
+    return c.mapped(g)
+
+
+SILVER = (200, 205, 215, 255)
+RIM = (120, 125, 140, 255)
+BLUE = (40, 100, 200, 255)
+GREEN = (40, 160, 60, 255)
+RED = (200, 40, 40, 255)
+ORANGE = (235, 140, 20, 255)
+DARK = (50, 55, 65, 255)
+YELLOW = (235, 200, 30, 255)
+WHITE = (255, 255, 255, 255)
+
+
+def disc(c, cx, cy, r):
+    c.circle(cx, cy, r, RIM)
+    c.circle(cx, cy, r - 1, SILVER)
+    c.circle(cx, cy, r * 0.45, (170, 200, 235, 255))
+    c.circle(cx, cy, r * 0.18, WHITE)
+
+
+def right_arrow(c, x, y, size, color):
+    c.polygon([(x, y - size * 0.25), (x + size * 0.5, y - size * 0.25), (x + size * 0.5, y - size * 0.5),
+               (x + size, y), (x + size * 0.5, y + size * 0.5), (x + size * 0.5, y + size * 0.25),
+               (x, y + size * 0.25)], color)
+
+
+def down_arrow(c, x, y, size, color):
+    c.polygon([(x - size * 0.25, y), (x + size * 0.25, y), (x + size * 0.25, y + size * 0.5),
+               (x + size * 0.5, y + size * 0.5), (x, y + size), (x - size * 0.5, y + size * 0.5),
+               (x - size * 0.25, y + size * 0.5)], color)
+
+
+def gear(c, cx, cy, r, color):
+    teeth = 8
+
+    def inside(x, y):
+        dx, dy = x - cx, y - cy
+        d = math.hypot(dx, dy)
+        angle = math.atan2(dy, dx) % (2 * math.pi / teeth)
+        outer = r if angle < math.pi / teeth else r * 0.78
+        return r * 0.32 <= d <= outer
+    c.shape(inside, color)
+
+
+def check_mark(c, x, y, s, color, width):
+    c.line(x, y + s * 0.5, x + s * 0.35, y + s * 0.85, width, color)
+    c.line(x + s * 0.35, y + s * 0.85, x + s, y + s * 0.1, width, color)
+
+
+def png_button(name, draw, size=32):
+    c = Canvas(size, size)
+    draw(c)
+    save_png(c, name)
+    save_png(brighter(c), name + "_Over")
+    save_png(c.shifted(1, 1).mapped(lambda p: (p[0] * 4 // 5, p[1] * 4 // 5, p[2] * 4 // 5, p[3])), name + "_Down")
+
+
+def glyph(name, draw, size=16):
+    c = Canvas(size, size)
+    draw(c)
+    save_bmp(strip([c, grey(c)]), name)
+
+
+def icon(draw, size=16):
+    c = Canvas(size, size)
+    draw(c)
+    return c
+
+
+# Tool bar and log viewer buttons.
+png_button("BtnScanCD", lambda c: (disc(c, 13, 13, 12), c.circle(22, 22, 6, DARK), c.circle(22, 22, 4, (200, 230, 255, 255)),
+                                   c.line(26, 26, 31, 31, 3, DARK)))
+png_button("BtnCdInfo", lambda c: (disc(c, 13, 13, 12), down_arrow(c, 23, 14, 17, BLUE)))
+png_button("BtnRipCD", lambda c: (disc(c, 13, 16, 12), right_arrow(c, 15, 21, 16, GREEN)))
+png_button("BtnProcessCD", lambda c: (disc(c, 14, 14, 13), c.polygon([(22, 12), (30, 12), (25, 20), (30, 20), (19, 31),
+                                                                       (22, 22), (18, 22)], ORANGE)))
+png_button("BtnImpostazioni", lambda c: (gear(c, 16, 16, 14, (110, 115, 130, 255)), c.circle(16, 16, 3, WHITE)))
+png_button("BtnSalva", lambda c: (c.rect(3, 3, 21, 21, BLUE), c.rect(7, 3, 17, 9, WHITE), c.rect(6, 13, 18, 21, (230, 230, 230, 255))), 24)
+png_button("BtnConferma", lambda c: check_mark(c, 3, 3, 18, GREEN, 4), 24)
+
+# Glyph strips of the speed buttons.
+glyph("BtnPlay", lambda c: c.polygon([(4, 2), (14, 8), (4, 14)], GREEN))
+glyph("BtnPause", lambda c: (c.rect(3, 2, 6.5, 14, BLUE), c.rect(9.5, 2, 13, 14, BLUE)))
+glyph("BtnStop", lambda c: c.rect(3, 3, 13, 13, RED))
+glyph("BtnPrev", lambda c: (c.rect(2, 3, 4, 13, BLUE), c.polygon([(14, 3), (5, 8), (14, 13)], BLUE)))
+glyph("BtnNext", lambda c: (c.rect(12, 3, 14, 13, BLUE), c.polygon([(2, 3), (11, 8), (2, 13)], BLUE)))
+glyph("BtnEject", lambda c: (c.polygon([(8, 2), (14, 9), (2, 9)], DARK), c.rect(2, 11, 14, 13.5, DARK)))
+glyph("BtnCancel", lambda c: (c.line(3, 3, 13, 13, 3, RED), c.line(13, 3, 3, 13, 3, RED)))
+glyph("BtnLog", lambda c: (c.rect(3, 1, 13, 15, DARK), c.rect(4, 2, 12, 14, WHITE),
+                           [c.rect(5, y, 11, y + 1, BLUE) for y in (4, 7, 10)]))
+glyph("BtnCheck", lambda c: (c.rect(1, 1, 15, 15, DARK), c.rect(2, 2, 14, 14, WHITE), check_mark(c, 3, 3, 10, GREEN, 2.5)))
+
+# Leds of the status line.
+for name, color in (("LedGreen", (30, 200, 60, 255)), ("LedYellow", (240, 200, 20, 255)), ("LedRed", (220, 30, 30, 255))):
+    c = Canvas(14, 14)
+    c.circle(7, 7, 6.5, DARK)
+    c.circle(7, 7, 5.5, color)
+    c.circle(5.5, 5.5, 1.8, (255, 255, 255, 170))
+    save_png(c, name)
+
+# Menu pictures by item tag - 1: play, pause, stop, next, previous, eject, scan, titles,
+# rip selected, rip whole CD, exit, author, help.
+menu = [
+    icon(lambda c: c.polygon([(4, 2), (14, 8), (4, 14)], GREEN)),
+    icon(lambda c: (c.rect(3, 2, 6.5, 14, BLUE), c.rect(9.5, 2, 13, 14, BLUE))),
+    icon(lambda c: c.rect(3, 3, 13, 13, RED)),
+    icon(lambda c: (c.rect(12, 3, 14, 13, BLUE), c.polygon([(2, 3), (11, 8), (2, 13)], BLUE))),
+    icon(lambda c: (c.rect(2, 3, 4, 13, BLUE), c.polygon([(14, 3), (5, 8), (14, 13)], BLUE))),
+    icon(lambda c: (c.polygon([(8, 2), (14, 9), (2, 9)], DARK), c.rect(2, 11, 14, 13.5, DARK))),
+    icon(lambda c: (disc(c, 7, 7, 6.5), c.line(11, 11, 15, 15, 2.5, DARK))),
+    icon(lambda c: (disc(c, 7, 7, 6.5), down_arrow(c, 12, 6, 9, BLUE))),
+    icon(lambda c: (disc(c, 7, 8, 6.5), right_arrow(c, 7, 11, 9, GREEN))),
+    icon(lambda c: (disc(c, 7, 7, 6.5), c.polygon([(11, 6), (15, 6), (13, 10), (15, 10), (10, 16), (11.5, 11), (9.5, 11)], ORANGE))),
+    icon(lambda c: (c.rect(2, 2, 9, 14, DARK), c.rect(3, 3, 8, 13, (240, 230, 200, 255)), right_arrow(c, 7, 8, 8, RED))),
+    icon(lambda c: (c.circle(8, 5, 3.5, BLUE), c.polygon([(2, 15), (3, 10), (13, 10), (14, 15)], BLUE))),
+    icon(lambda c: (c.circle(8, 8, 7, BLUE), c.line(6, 5.5, 8.5, 4.5, 2, WHITE), c.line(8.5, 4.5, 9.5, 7, 2, WHITE),
+                    c.line(9.5, 7, 8, 9, 2, WHITE), c.rect(7, 11, 9, 13, WHITE))),
+]
+save_png(strip(menu), "MenuPicList")
+
+# Tray animation: a disc whose highlight turns; frame 0 is the resting picture.
+frames = []
+for i in range(4):
+    c = Canvas(16, 16)
+    disc(c, 8, 8, 7.5)
+    a = i * math.pi / 2
+    c.line(8 + 2 * math.cos(a), 8 + 2 * math.sin(a), 8 + 6.5 * math.cos(a), 8 + 6.5 * math.sin(a), 2, ORANGE)
+    frames.append(c)
+save_png(strip(frames), "TrayList")
+
+# The about box's picture.
+about = Canvas(64, 64)
+disc(about, 30, 32, 27)
+right_arrow(about, 34, 44, 28, GREEN)
+save_png(about, "About")
