@@ -29,6 +29,12 @@ std::optional<QString> FakeDialogs::InputText(QWidget*, const QString& caption, 
     return NextAnswer(answers);
 }
 
+std::optional<QString> FakeDialogs::SelectDirectory(QWidget*, const QString& title, const QString&)
+{
+    asked << title;
+    return NextAnswer(answers);
+}
+
 ScopedFakeDialogs::ScopedFakeDialogs()
 {
     auto fake = std::make_unique<FakeDialogs>();

@@ -13,6 +13,7 @@ public:
     std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) override;
     std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
                                      const QString& defaultText) override;
+    std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& startFolder) override;
 
     std::deque<std::optional<QString>> answers;
     QStringList asked; // the title or caption of each dialog, in order

@@ -3,6 +3,7 @@
 #include "vcl/core/Seam.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 
 namespace {
@@ -25,6 +26,14 @@ public:
         if (!ok)
             return std::nullopt;
         return text;
+    }
+
+    std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& startFolder) override
+    {
+        const QString folder = QFileDialog::getExistingDirectory(owner, title, startFolder);
+        if (folder.isEmpty())
+            return std::nullopt;
+        return folder;
     }
 };
 
@@ -80,5 +89,7 @@ bool TSaveDialog::Execute()
     if (!name)
         return false;
     FileName = *name;
+    if (!DefaultExt.isEmpty() && QFileInfo(FileName).suffix().isEmpty())
+        FileName += u'.' + DefaultExt;
     return true;
 }

@@ -20,6 +20,9 @@ public:
     // The line the user typed, starting from defaultText; nothing when cancelled.
     virtual std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
                                              const QString& defaultText) = 0;
+    // The folder the user chose, starting from startFolder; nothing when cancelled.
+    virtual std::optional<QString> SelectDirectory(QWidget* owner, const QString& title,
+                                                   const QString& startFolder) = 0;
 };
 
 IDialogs& Dialogs();
@@ -43,5 +46,7 @@ public:
 
     QString Title;
     QString Filter;
+    // Added, after a dot, to a chosen name that has no extension.
+    QString DefaultExt;
     QString FileName;
 };
