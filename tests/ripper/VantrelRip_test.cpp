@@ -9,6 +9,7 @@
 #include "Support/core/Configurazione.h"
 #include "cdengine/WavThread.h"
 #include "support/CdImageMaker.h"
+#include "ripper/LameCoderComponent.h"
 #include "vcl/core/StringList.h"
 #include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/ComCtrls.h"
@@ -21,6 +22,9 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -69,6 +73,16 @@ protected:
                                   FakeDisc{1, {0, kTrackSectors, 2 * kTrackSectors}, {}, 3 * kTrackSectors});
         state->readDelayMs = 4;
         return state;
+    }
+
+    // Runs action once on the GUI thread when the worker first reads at or past sector lsn.
+    static void OnceAtSector(FakeDriveState& state, TFormVantrel& window, int lsn, std::function<void()> action)
+    {
+        // The drive calls a copy of onRead: the flag is shared by every copy.
+        state.onRead = [done = std::make_shared<std::atomic<bool>>(false), lsn, &window, action](int read) {
+            if (read >= lsn && !done->exchange(true))
+                QMetaObject::invokeMethod(&window, action, Qt::QueuedConnection);
+        };
     }
 
     std::unique_ptr<TFormVantrel> ScannedWindow()
@@ -301,30 +315,50 @@ TEST_F(VantrelRipTest, ARenamedTargetIsWhereTheRunWrites)
     EXPECT_TRUE(FilesBelow(Target()).isEmpty());
 }
 
+TEST_F(VantrelRipTest, TheMp3EncoderTakesTheOptionsAndABadNumberStopsTheStart)
+{
+    AddImageDrive();
+    const auto window = ShowWindow();
+    window->EditBitRate->SetText(QStringLiteral("192"));
+    window->EditBitRateMassimo->SetText(QStringLiteral("320"));
+    window->EditFrequenza->SetText(QStringLiteral("32000"));
+    window->ChkVBR->setChecked(true);
+    window->ChkPrivato->setChecked(true);
+    window->ConfigureLame();
+    EXPECT_EQ(window->LameCoder->Bitrate(), 192);
+    EXPECT_EQ(window->LameCoder->MaxBitrate(), 320);
+    EXPECT_EQ(window->LameCoder->SampleRate(), 32000);
+    EXPECT_TRUE(window->LameCoder->EnableVBR());
+    EXPECT_TRUE(window->LameCoder->Private());
+    EXPECT_FALSE(window->LameCoder->Copyright());
+    EXPECT_EQ(window->LameCoder->ResampleRate(), 0);
+
+    // One of the frequency box's empty items.
+    window->EditFrequenza->SetText(QString());
+    window->EditDirectory->setText(Target());
+    QTimer::singleShot(0, [] { FormListaFiles->BtnConferma->click(); });
+    window->BtnRipCD->click();
+    EXPECT_FALSE(window->Processing());
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("'' is not a valid integer value"));
+}
+
 TEST_F(VantrelRipTest, CancelDuringTrackTwoOfThreeStopsThere)
 {
     const auto state = AddSlowDrive();
     const auto window = ScannedWindow();
     window->BtnCheckAll->click();
-    bool cancelled = false;
     TFormVantrel* target = window.get();
     // What the user can reach during the run, seen when cancelling.
     std::vector<bool> enabled;
-    state->onRead = [&cancelled, &enabled, target](int lsn) {
-        if (lsn < kTrackSectors + 100 || std::exchange(cancelled, true))
-            return;
-        QMetaObject::invokeMethod(
-            target,
-            [&enabled, target] {
-                for (const QWidget* control : std::initializer_list<const QWidget*>{
-                         target->BtnScanCD, target->EditFormato, target->TagTitolo, target->BtnPlay,
-                         target->BtnCancel, target->CheckListTracce, target->BtnCheckAll})
-                    enabled.push_back(control->isEnabled());
-                enabled.push_back(target->PopRipCd->isEnabled());
-                target->BtnCancel->click();
-            },
-            Qt::QueuedConnection);
-    };
+    OnceAtSector(*state, *window, kTrackSectors + 100, [&enabled, target] {
+        for (const QWidget* control : std::initializer_list<const QWidget*>{
+                 target->BtnScanCD, target->EditFormato, target->TagTitolo, target->BtnPlay, target->BtnCancel,
+                 target->CheckListTracce, target->BtnCheckAll})
+            enabled.push_back(control->isEnabled());
+        enabled.push_back(target->PopRipCd->isEnabled());
+        target->BtnCancel->click();
+    });
     StartRun(*window);
     WaitForTheRunToEnd(*window);
 
@@ -349,14 +383,9 @@ TEST_F(VantrelRipTest, UncheckingAPendingTrackDuringTheRunSkipsIt)
     const auto state = AddSlowDrive();
     const auto window = ScannedWindow();
     window->BtnCheckAll->click();
-    bool unchecked = false;
     TFormVantrel* target = window.get();
-    state->onRead = [&unchecked, target](int lsn) {
-        if (lsn >= 100 && !std::exchange(unchecked, true))
-            QMetaObject::invokeMethod(
-                target, [target] { target->CheckListTracce->topLevelItem(2)->setCheckState(0, Qt::Unchecked); },
-                Qt::QueuedConnection);
-    };
+    OnceAtSector(*state, *window, 100,
+                 [target] { target->CheckListTracce->topLevelItem(2)->setCheckState(0, Qt::Unchecked); });
     StartRun(*window);
     WaitForTheRunToEnd(*window);
     EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(2)}));
@@ -367,12 +396,8 @@ TEST_F(VantrelRipTest, ClosingDuringARunCancelsItAndClosesAfterTheEndStep)
     const auto state = AddSlowDrive();
     const auto window = ScannedWindow();
     window->BtnCheckAll->click();
-    bool closed = false;
     TFormVantrel* target = window.get();
-    state->onRead = [&closed, target](int lsn) {
-        if (lsn >= kTrackSectors + 100 && !std::exchange(closed, true))
-            QMetaObject::invokeMethod(target, [target] { target->close(); }, Qt::QueuedConnection);
-    };
+    OnceAtSector(*state, *window, kTrackSectors + 100, [target] { target->close(); });
     StartRun(*window);
     EXPECT_TRUE(window->isVisible());
     WaitForTheRunToEnd(*window);
