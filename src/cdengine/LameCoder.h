@@ -22,7 +22,7 @@ public:
 enum TLameMode { STEREO = 0, JSTEREO = 1, DUALCHANNEL = 2, MONO = 3 };
 enum MPEG_QUALITY { NORMAL_QUALITY = 0, LOW_QUALITY = 1, HIGH_QUALITY = 2, VOICE_QUALITY = 3 };
 
-using TNotifyEvent = std::function<void(QObject* Sender)>;
+using TLameNotifyEvent = std::function<void(QObject* Sender)>;
 using TProcessFileEvent = std::function<void(QObject* Sender, quint16 Num, const QString& FileName)>;
 using TProgressEvent = std::function<void(QObject* Sender, quint16 PercentComplete)>;
 
@@ -97,10 +97,10 @@ public:
     BE_ERR DeinitStream(uint8_t* output, uint32_t& bytes);
     void CloseStream();
 
-    TNotifyEvent OnBeginProcess;
+    TLameNotifyEvent OnBeginProcess;
     TProcessFileEvent OnBeginFile;
     TProcessFileEvent OnEndFile;
-    TNotifyEvent OnEndProcess;
+    TLameNotifyEvent OnEndProcess;
     TProgressEvent OnProgress;
 
 private:

@@ -6,7 +6,7 @@
 #include "Support/gui/Supportaspetto.h"
 #include "cddb/Cddb.h"
 #include "cdengine/CDEvents.h"
-#include "ripper/LameCoderComponent.h"
+#include "cdengine/LameCoder.h"
 #include "cdengine/mp3Tag.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/CoolTrayIcon.h"
