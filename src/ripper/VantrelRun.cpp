@@ -3,10 +3,8 @@
 
 #include "ripper/Vantrel.h"
 
-#include "ripper/LameCoderComponent.h"
 #include "ripper/ListaFiles.h"
 #include "ripper/NameTemplates.h"
-#include "ripper/Presets.h"
 #include "ripper/ProcessingRun.h"
 #include "ripper/Settings.h"
 #include "ripper/TrackList.h"
@@ -14,8 +12,8 @@
 #include "Support/core/Supportlanguage.h"
 #include "Support/core/Supportmsg.h"
 #include "Support/gui/Supportaspetto.h"
-#include "Support/gui/Supportform.h"
 #include "cdengine/CdReader.h"
+#include "cdengine/LameCoder.h"
 #include "vcl/core/Exception.h"
 #include "vcl/core/MessageBoxes.h"
 #include "vcl/core/NumberText.h"

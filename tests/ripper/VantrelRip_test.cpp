@@ -6,10 +6,9 @@
 
 #include "ripper/ListaFiles.h"
 #include "ripper/TrackList.h"
-#include "Support/core/Configurazione.h"
+#include "cdengine/LameCoder.h"
 #include "cdengine/WavThread.h"
 #include "support/CdImageMaker.h"
-#include "ripper/LameCoderComponent.h"
 #include "vcl/core/StringList.h"
 #include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/ComCtrls.h"
