@@ -3,6 +3,7 @@
 #include "ripper/Vantrel.h"
 
 #include "ripper/Settings.h"
+#include "ripper/TrackList.h"
 
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportlanguage.h"
@@ -36,7 +37,7 @@ TFormVantrel::TFormVantrel() : TForm(nullptr)
     CreateComponents();
     LoadSettings(*this);
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
-    TrackList = std::make_unique<TStringList>();
+    TrackList = std::make_unique<TTrackList>();
     LoadingTags = false;
     LblPlayerStatus->SetCaption(QString());
     Reader = std::make_unique<TCdReader>();
@@ -53,6 +54,7 @@ void TFormVantrel::FormCreate(TObject*)
     EditDrives->Items().Assign(CdEvents->DriveList());
     if (EditDrives->Items().Count() > 0)
         EditDrives->setCurrentIndex(0);
+    BuildTemplateVariables();
 }
 
 void TFormVantrel::FormShow(TObject*)

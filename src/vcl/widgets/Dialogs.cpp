@@ -4,6 +4,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 
 namespace {
@@ -104,6 +105,8 @@ bool TSaveDialog::Execute()
     if (!name)
         return false;
     FileName = *name;
+    if (!DefaultExt.isEmpty() && QFileInfo(FileName).suffix().isEmpty())
+        FileName += u'.' + DefaultExt;
     return true;
 }
 

@@ -50,6 +50,8 @@ public:
 
     QString Title;
     QString Filter;
+    // Added, after a dot, to a chosen name that has no extension.
+    QString DefaultExt;
     QString FileName;
 };
 
