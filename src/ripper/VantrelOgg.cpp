@@ -11,12 +11,11 @@
 #include "Support/core/Supportmsg.h"
 #include "vcl/core/MessageBoxes.h"
 #include "vcl/core/Paths.h"
+#include "vcl/core/Synchronize.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
 
 #include <QScopeGuard>
-#include <QThread>
-#include <exception>
 
 namespace {
 
@@ -26,30 +25,6 @@ thread_local TFormVantrel* t_convertingWindow = nullptr;
 int32_t ReportOggProgress(int32_t percent)
 {
     return t_convertingWindow ? t_convertingWindow->OggProgress(percent) : percent;
-}
-
-// Runs work on the window's thread and waits for it; what work raises is raised here, never
-// inside Qt's event loop.
-template <typename Work>
-void OnWindowThread(QObject& window, Work&& work)
-{
-    if (QThread::currentThread() == window.thread()) {
-        work();
-        return;
-    }
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        &window,
-        [&] {
-            try {
-                work();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
 }
 
 void ShowLibraryError(const char* id, const char* defaultText)
@@ -69,19 +44,19 @@ bool TFormVantrel::EncodeOgg(const QString& wavPath, const QString& oggPath, con
 {
     int sampleRate = 0;
     int bitrate = 0;
-    OnWindowThread(*this, [&] {
+    RunOnThreadOf(*this, [&] {
         sampleRate = OggSampleRate();
         bitrate = OggBitrate();
     });
     const TOggLibrary library(PathJoin(GetAppDir(), QStringLiteral("OggVorbis.so")));
     switch (library.State()) {
     case TOggLibraryState::LibraryMissing:
-        OnWindowThread(*this, [] {
+        RunOnThreadOf(*this, [] {
             ShowLibraryError("MSG_DLL_OGGVORBIS_MANCANTE", "Impossibile trovare la libreria 'OggVorbis.dll'");
         });
         return false;
     case TOggLibraryState::ConvertMissing:
-        OnWindowThread(*this, [] {
+        RunOnThreadOf(*this, [] {
             ShowLibraryError("MSG_DLL_OGGVORBIS_ERRORE", "Errore nell'invocazione della libreria 'OggVorbis.dll'");
         });
         return false;
@@ -92,7 +67,7 @@ bool TFormVantrel::EncodeOgg(const QString& wavPath, const QString& oggPath, con
     t_convertingWindow = this;
     const auto forgetWindow = qScopeGuard([] { t_convertingWindow = nullptr; });
     const int32_t result = library.Convert(wavPath, oggPath, tagPath, sampleRate, bitrate, ReportOggProgress);
-    OnWindowThread(*this, [this, result] {
+    RunOnThreadOf(*this, [this, result] {
         const QString track = QString::number(CurrentTrack + 1);
         // A failed conversion is no finished track: the worker keeps its WAV file.
         if (result == OGG_OK)
