@@ -142,6 +142,10 @@ public:
     void LameCoderProgress(int percent) override;
     void LameCoderEndFile() override;
     bool EncodeOgg(const QString& wavPath, const QString& oggPath, const QString& tagPath) override;
+    // The Ogg encoder library's progress callback and the settings it is handed.
+    int OggProgress(int percent);
+    int OggSampleRate() const;
+    int OggBitrate() const;
     void SwitchControls(bool enabled) override;
     void SetTrayCycling(bool cycling) override;
     void SetCurrentTrack(int index) override;

@@ -192,13 +192,6 @@ void TFormVantrel::LameCoderEndFile()
     ProgressBar->SetPosition(0);
 }
 
-bool TFormVantrel::EncodeOgg(const QString&, const QString&, const QString&)
-{
-    // The Ogg encoder library's call joins the window with the Ogg road; until then an Ogg
-    // track is reported as failed and keeps its WAV file.
-    return false;
-}
-
 void TFormVantrel::SwitchControls(bool enabled)
 {
     if (!enabled) {
