@@ -205,6 +205,7 @@ png_button("BtnProcessCD", lambda c: (disc(c, 14, 14, 13), c.polygon([(22, 12), 
 png_button("BtnImpostazioni", lambda c: (gear(c, 16, 16, 14, (110, 115, 130, 255)), c.circle(16, 16, 3, WHITE)))
 png_button("BtnSalva", lambda c: (c.rect(3, 3, 21, 21, BLUE), c.rect(7, 3, 17, 9, WHITE), c.rect(6, 13, 18, 21, (230, 230, 230, 255))), 24)
 png_button("BtnConferma", lambda c: check_mark(c, 3, 3, 18, GREEN, 4), 24)
+png_button("BtnAnnulla", lambda c: (c.line(5, 5, 19, 19, 4, RED), c.line(19, 5, 5, 19, 4, RED)), 24)
 
 # Glyph strips of the speed buttons.
 glyph("BtnPlay", lambda c: c.polygon([(4, 2), (14, 8), (4, 14)], GREEN))

@@ -5,6 +5,7 @@
 #include "cdengine/mp3Tag.h"
 #include "vcl/core/DateTimeText.h"
 #include "vcl/core/StringList.h"
+#include "vcl/core/Synchronize.h"
 #include "vcl/core/TextCodec.h"
 
 #include <QElapsedTimer>
@@ -113,19 +114,7 @@ template <typename Work>
 void TTrackProcesser::Synchronize(Work&& work)
 {
     Q_ASSERT(QThread::currentThread() != thread());
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            try {
-                work();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
+    RunOnThreadOf(*this, std::forward<Work>(work));
 }
 
 void TTrackProcesser::Execute()

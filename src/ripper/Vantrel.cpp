@@ -3,12 +3,14 @@
 #include "ripper/Vantrel.h"
 
 #include "ripper/Settings.h"
+#include "ripper/TrackList.h"
 
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/core/Supportmsg.h"
 #include "Support/gui/AboutBox.h"
 #include "Support/gui/FormPlacement.h"
+#include "Support/gui/Impostazioni.h"
 #include "Support/gui/LogViewer.h"
 #include "Support/gui/Supportaspetto.h"
 #include "Support/gui/Supportform.h"
@@ -35,7 +37,7 @@ TFormVantrel::TFormVantrel() : TForm(nullptr)
     CreateComponents();
     LoadSettings(*this);
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
-    TrackList = std::make_unique<TStringList>();
+    TrackList = std::make_unique<TTrackList>();
     LoadingTags = false;
     LblPlayerStatus->SetCaption(QString());
     Reader = std::make_unique<TCdReader>();
@@ -52,6 +54,7 @@ void TFormVantrel::FormCreate(TObject*)
     EditDrives->Items().Assign(CdEvents->DriveList());
     if (EditDrives->Items().Count() > 0)
         EditDrives->setCurrentIndex(0);
+    BuildTemplateVariables();
 }
 
 void TFormVantrel::FormShow(TObject*)
@@ -110,6 +113,17 @@ QString TFormVantrel::SelectedDriveLetter() const
 }
 
 void TFormVantrel::EditDrivesChange(TObject*) {}
+
+void TFormVantrel::BtnImpostazioniClick(TObject*)
+{
+    TFormImpostazioni* dialog = CreateFormImpostazioni();
+    if (!dialog)
+        return;
+    dialog->Language = CurrentLanguage();
+    dialog->Execute(GetUserConfig(), QString());
+    ReadSettings(*this);
+    ApplyFormLanguage();
+}
 
 void TFormVantrel::BtnLogClick(TObject*)
 {

@@ -3,13 +3,16 @@
 // CD events, tray icon), its track list, its operations log, and the run in progress. Its
 // handlers are spread over files by area: Vantrel.cpp (life of the window, menus, tray),
 // VantrelLayout.cpp (the components), VantrelPresets.cpp (options and presets),
-// VantrelStatus.cpp (status line and log). GUI thread only.
+// VantrelStatus.cpp (status line and log), VantrelTracks.cpp (scan, track list, tags),
+// VantrelRun.cpp (name templates and the processing run). GUI thread only.
 
+#include "cdengine/TrackProcesser.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QBoxLayout;
 class TCDEvents;
@@ -17,6 +20,7 @@ class TCdReader;
 class TCddb;
 class TCoolTrayIcon;
 class TCustomCheckBox;
+class TCustomComboBox;
 class TEdit;
 class TFlatButton;
 class TFlatCheckBox;
@@ -39,10 +43,12 @@ class TProgressBar;
 class TScrollBar;
 class TStringList;
 class TTimer;
+class TTrackList;
+struct TTagField;
 class Tmp3Tag;
 struct TPresetOptions;
 
-class TFormVantrel : public TForm {
+class TFormVantrel : public TForm, public TTrackHost {
     Q_OBJECT
 public:
     TFormVantrel();
@@ -54,6 +60,7 @@ public:
     void FormResize(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void EditDrivesChange(TObject* Sender);
+    void BtnImpostazioniClick(TObject* Sender);
     void BtnLogClick(TObject* Sender);
     void PopAutoreClick(TObject* Sender);
     void PopRipristinaClick(TObject* Sender);
@@ -83,10 +90,68 @@ public:
     QString FormatCode() const;
 
     // Status line, operations log and tray notices.
-    void SetStatus(int level, const QString& text);
+    void SetStatus(int level, const QString& text) override;
     void AddLogLine(const QString& text);
-    void NotifyDone(int iconKind, const QString& text);
+    void NotifyDone(int iconKind, const QString& text) override;
     const TStringList* Log() const { return OperationsLog.get(); }
+
+    // Disc scan and track list. No scan while a run reads the disc and the list.
+    void BtnScanCDClick(TObject* Sender);
+    bool ScanCd(bool silent);
+    void ReadTrackList();
+    void FillTrackListView(const TTrackList& list, bool keepChecks);
+    void BtnCheckAllClick(TObject* Sender);
+    void PopSelezionaTuttoClick(TObject* Sender);
+    void PopInvertiSelezioneClick(TObject* Sender);
+    void SetAllChecked(bool checked);
+    void InvertChecks();
+    // The check mark of every track, in list order.
+    std::vector<bool> TrackChecks() const;
+    void SetTrackChecks(const std::vector<bool>& checks);
+    const TTrackList& Tracks() const { return *TrackList; }
+    QString QueryText() const { return DiscQueryText; }
+
+    // Tag editing of the selected track.
+    void CheckListTracceClick(TObject* Sender);
+    void ShowTrackTags();
+    void StoreTrackTags();
+    void TagChange(TObject* Sender);
+    int SelectedTrackIndex() const;
+
+    // Name templates and the target folder.
+    void BuildTemplateVariables();
+    void FillTemplateMenu(TCustomComboBox* comboBox, TPopupMenu* menu, const TStrings& variables);
+    void TemplateMenuClick(TMenuItem* item);
+    void BtnTagsNomeFileClick(TObject* Sender);
+    void BtnTagsNomeDirectoryClick(TObject* Sender);
+    void BtnSelezionaDirectoryClick(TObject* Sender);
+
+    // The processing run.
+    void BtnRipCDClick(TObject* Sender);
+    void StartProcessing(bool silent);
+    void ConfigureLame();
+    void BtnCancelClick(TObject* Sender);
+    bool Processing() const { return !Worker.isNull(); }
+    const TStringList* Targets() const { return TargetFiles.get(); }
+
+    // What the run's worker calls, on the GUI thread (EncodeOgg on the worker's).
+    void RipProgress(int percent) override;
+    void RipDone() override;
+    void ClearProgress() override;
+    void LameCoderBeginFile() override;
+    void LameCoderProgress(int percent) override;
+    void LameCoderEndFile() override;
+    bool EncodeOgg(const QString& wavPath, const QString& oggPath, const QString& tagPath) override;
+    // The Ogg encoder library's progress callback and the settings it is handed.
+    int OggProgress(int percent);
+    int OggSampleRate() const;
+    int OggBitrate() const;
+    void SwitchControls(bool enabled) override;
+    void SetTrayCycling(bool cycling) override;
+    void SetCurrentTrack(int index) override;
+    void SelectTrack(int index) override;
+    void ShowException(const QString& message) override;
+    void ProcessingEnded() override;
 
     // A run in progress keeps the window from closing: a confirmed close cancels the run and
     // is completed by the run's end step.
@@ -237,6 +302,9 @@ private:
     void CreateNonVisualComponents();
     void CreateMenus();
     void BindEvents();
+    // VantrelTracks.cpp and VantrelRun.cpp bind their own handlers.
+    void BindTrackEvents();
+    void BindRunEvents();
     // The controls whose handlers are not part of the window yet.
     void DisableUnbuiltCommands();
     void ShowMenuImages(TMenuItem* root);
@@ -247,6 +315,8 @@ private:
     template <class Component>
     Component* MakeComponent(const char* name);
 
+    TEdit* TagEdit(const TTagField& field) const;
+
     TPresetOptions PresetOptionsOfControls() const;
     void ShowPresetOptions(const TPresetOptions& options);
 
@@ -256,11 +326,15 @@ private:
     bool LoadingTags = false;
     bool PlayerPaused = false;
     int PlayingTrack = 0;
-    std::unique_ptr<TStringList> TrackList;
+    std::unique_ptr<TTrackList> TrackList;
     std::unique_ptr<TStringList> TargetFiles;
     int CurrentTrack = 0;
     std::unique_ptr<TCdReader> Reader;
+    QPointer<TTrackProcesser> Worker;
 
+    // What a run switched off, to be switched on again as it was.
+    std::vector<QPointer<QWidget>> m_controlsOff;
+    std::vector<QPointer<QAction>> m_menusOff;
     bool m_shown = false;
     bool m_closePending = false;
     std::function<void()> m_cancelRun;

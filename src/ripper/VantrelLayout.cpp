@@ -409,6 +409,7 @@ void TFormVantrel::BindEvents()
     OnResize = Handler(&TFormVantrel::FormResize);
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
     EditDrives->OnChange = Handler(&TFormVantrel::EditDrivesChange);
+    BtnImpostazioni->OnClick = Handler(&TFormVantrel::BtnImpostazioniClick);
     BtnLog->OnClick = Handler(&TFormVantrel::BtnLogClick);
     TrayIcon->OnDblClick = Handler(&TFormVantrel::TrayIconDblClick);
     EditCombinazione->OnChange = Handler(&TFormVantrel::EditCombinazioneChange);
@@ -416,21 +417,20 @@ void TFormVantrel::BindEvents()
     BtnCombinazioneDefault->OnClick = Handler(&TFormVantrel::BtnCombinazioneDefaultClick);
     EditFormato->OnChange = Handler(&TFormVantrel::EditFormatoChange);
     ChkVBR->OnClick = Handler(&TFormVantrel::ChkVBRClick);
+    BindTrackEvents();
+    BindRunEvents();
 }
 
 void TFormVantrel::DisableUnbuiltCommands()
 {
-    // Scan, lookup, rip, cancel, playback, settings, track selection, name templates and the
-    // report are enabled as their handlers join the window.
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             BtnSilentRip, BtnScanCD, BtnCdInfo, BtnRipCD, BtnImpostazioni, BtnCheckAll, BtnCancel, BtnPlay,
-             BtnStop, BtnPrev, BtnNext, BtnEject, Trackbar, BtnTagsNomeFile, BtnTagsNomeDirectory,
-             BtnSelezionaDirectory})
+    // The one-click rip, lookup, playback and the report are enabled as their handlers join
+    // the window.
+    for (QWidget* control : std::initializer_list<QWidget*>{BtnSilentRip, BtnCdInfo, BtnPlay, BtnStop, BtnPrev,
+                                                            BtnNext, BtnEject, Trackbar})
         control->setEnabled(false);
     for (TMenuItem* item :
-         {PopCatturaCD, PopAnalizzaCD, PopScaricaInfo, PopCatturaTracce, PopRiproduciTraccia, PopPausaRiproduzione,
-          PopArrestaRiproduzione, PopTracciaSuccessiva, PopTracciaPrecedente, PopEspelliCD, PopGuidaInLinea,
-          PopSelezionaTutto, PopInvertiSelezione, PopStampaTracce})
+         {PopCatturaCD, PopScaricaInfo, PopRiproduciTraccia, PopPausaRiproduzione, PopArrestaRiproduzione,
+          PopTracciaSuccessiva, PopTracciaPrecedente, PopEspelliCD, PopGuidaInLinea, PopStampaTracce})
         item->setEnabled(false);
 }
 

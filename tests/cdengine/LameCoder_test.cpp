@@ -1,6 +1,7 @@
 #include "cdengine/LameCoder.h"
 
 #include "support/ExternalTools.h"
+#include "support/Mp3Oracle.h"
 #include "support/TestSandbox.h"
 #include "vcl/core/Paths.h"
 
@@ -12,72 +13,6 @@ namespace {
 
 constexpr double ToneSeconds = 2.0;
 constexpr int CdRate = 44100;
-// Decoded audio may be longer by the encoder delay plus the padding of the last frame.
-constexpr qint64 LengthSlack = 1152 + 1152 + 576;
-
-struct Mp3Info {
-    int version = 0;
-    int layer = 0;
-    int mode = -1;
-    int sampleRate = 0;
-    int bitrate = 0;
-    int bitrateMode = 0; // mutagen's: 1 CBR, 2 VBR
-    bool crc = false;
-    double length = 0;
-};
-
-Mp3Info ReadMp3Info(const QString& path)
-{
-    const ToolRun run = RunPython(QStringLiteral(
-        "import sys\n"
-        "from mutagen.mp3 import MP3\n"
-        "i = MP3(sys.argv[1]).info\n"
-        "print(i.version, i.layer, i.mode, i.sample_rate, i.bitrate, int(i.bitrate_mode), int(i.protected), i.length)\n"),
-        {path});
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    const QStringList values = run.output.split(u' ', Qt::SkipEmptyParts);
-    if (values.size() != 8)
-        return {};
-    return {int(values[0].toDouble()), values[1].toInt(), values[2].toInt(), values[3].toInt(), values[4].toInt(),
-            values[5].toInt(), values[6].toInt() == 1, values[7].toDouble()};
-}
-
-// mpg123 prints the copyright and original bits of the stream it plays.
-QString Mpg123Flags(const QString& path)
-{
-    const ToolRun run = RunTool(QStringLiteral("mpg123"), {"-t", "-vv", path});
-    return QRegularExpression(QStringLiteral("copyright: \\w+, original: \\w+")).match(run.errors).captured(0);
-}
-
-bool PrivateBitOfFirstFrame(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray header = file.read(4);
-    EXPECT_EQ(quint8(header[0]), 0xFF);
-    return (quint8(header[2]) & 0x01) != 0;
-}
-
-QString Decode(const QString& mp3, const TempFolder& folder)
-{
-    const QString wav = folder.File(QStringLiteral("decoded.wav"));
-    const ToolRun run = RunTool(QStringLiteral("lame"), {"--quiet", "--decode", mp3, wav});
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    return wav;
-}
-
-// The source tone must come back in the right channel only and about as long.
-void ExpectToneSurvives(const QString& mp3, qint64 sourceFrames, int outputRate, const TempFolder& folder)
-{
-    const QString decoded = Decode(mp3, folder);
-    EXPECT_EQ(Soxi(decoded, "-r").toInt(), outputRate);
-    const qint64 expected = sourceFrames * outputRate / CdRate;
-    const qint64 frames = Soxi(decoded, "-s").toLongLong();
-    EXPECT_GE(frames, expected);
-    EXPECT_LE(frames, expected + LengthSlack);
-    EXPECT_LT(ChannelRms(decoded, 1), 0.01);
-    EXPECT_GT(ChannelRms(decoded, 2), 0.25);
-}
 
 class LameCoderTest : public ::testing::Test {
 protected:
@@ -93,6 +28,7 @@ protected:
     }
 
     qint64 SourceFrames() const { return qint64(ToneSeconds * CdRate); }
+    QString Decoded() const { return m_folder.File(QStringLiteral("decoded.wav")); }
 
     TempFolder m_folder;
     QString m_source = m_folder.File(QStringLiteral("source.wav"));
@@ -139,7 +75,7 @@ TEST_P(EncodeSettings, ReachTheFileAndKeepTheAudio)
     }
     EXPECT_EQ(Mpg123Flags(m_mp3), QString::fromLatin1(c.flags));
     EXPECT_EQ(PrivateBitOfFirstFrame(m_mp3), c.privateBit);
-    ExpectToneSurvives(m_mp3, SourceFrames(), c.sampleRate, m_folder);
+    ExpectToneSurvives(m_mp3, SourceFrames(), c.sampleRate, Decoded());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,7 +146,7 @@ TEST_F(LameCoderTest, FindsTheAudioByItsChunks)
         SCOPED_TRACE(layout.name);
         const QString input = m_folder.Write(QStringLiteral("layout.wav"), Rewrap(wav, layout.formatSize, layout.before));
         EncodeOne(input, m_mp3);
-        ExpectToneSurvives(m_mp3, SourceFrames(), CdRate, m_folder);
+        ExpectToneSurvives(m_mp3, SourceFrames(), CdRate, Decoded());
     }
 }
 
@@ -224,7 +160,7 @@ TEST_F(LameCoderTest, EncodesRawMonoPcmAtTheChosenRate)
     const Mp3Info info = ReadMp3Info(m_mp3);
     EXPECT_EQ(info.mode, 3);
     EXPECT_EQ(info.sampleRate, CdRate);
-    const QString decoded = Decode(m_mp3, m_folder);
+    const QString decoded = DecodeMp3(m_mp3, Decoded());
     EXPECT_EQ(Soxi(decoded, "-c").toInt(), 1);
     EXPECT_NEAR(Soxi(decoded, "-D").toDouble(), ToneSeconds, 0.1);
 }

@@ -44,7 +44,16 @@ QByteArray PositionalAudio(qint64 firstByte, qint64 bytes)
     return audio;
 }
 
-CdImage WriteCdImage(const QString& folder, const std::vector<CdImageTrack>& tracks, const QString& name)
+namespace {
+
+void OpenForWriting(QFile& file)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot create " + file.fileName().toStdString());
+}
+
+// Lays the tracks out one after the other and writes the cue sheet of name.bin.
+CdImage WriteCueSheet(const QString& folder, const std::vector<CdImageTrack>& tracks, const QString& name)
 {
     CdImage image;
     image.binFile = QDir(folder).filePath(name + QStringLiteral(".bin"));
@@ -58,18 +67,39 @@ CdImage WriteCdImage(const QString& folder, const std::vector<CdImageTrack>& tra
                    .arg(tracks[i].data ? QStringLiteral("MODE1/2352") : QStringLiteral("AUDIO"), Msf(image.totalSectors));
         image.totalSectors += tracks[i].sectors;
     }
+    QFile cueFile(image.cueFile);
+    OpenForWriting(cueFile);
+    WriteAll(cueFile, cue.toUtf8());
+    return image;
+}
 
+} // namespace
+
+CdImage WriteCdImage(const QString& folder, const std::vector<CdImageTrack>& tracks, const QString& name)
+{
+    const CdImage image = WriteCueSheet(folder, tracks, name);
     QFile bin(image.binFile);
-    if (!bin.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot create " + image.binFile.toStdString());
+    OpenForWriting(bin);
     constexpr qint64 chunkSectors = 450;
     for (qint64 sector = 0; sector < image.totalSectors; sector += chunkSectors) {
         const qint64 sectors = std::min<qint64>(chunkSectors, image.totalSectors - sector);
         WriteAll(bin, PositionalAudio(sector * kSectorBytes, sectors * kSectorBytes));
     }
-    QFile cueFile(image.cueFile);
-    if (!cueFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot create " + image.cueFile.toStdString());
-    WriteAll(cueFile, cue.toUtf8());
+    return image;
+}
+
+CdImage WriteAudioCdImage(const QString& folder, const std::vector<QByteArray>& trackAudio, const QString& name)
+{
+    std::vector<CdImageTrack> tracks;
+    for (const QByteArray& audio : trackAudio)
+        tracks.push_back({int((audio.size() + kSectorBytes - 1) / kSectorBytes)});
+    const CdImage image = WriteCueSheet(folder, tracks, name);
+    QFile bin(image.binFile);
+    OpenForWriting(bin);
+    for (size_t i = 0; i < trackAudio.size(); ++i) {
+        QByteArray sectors = trackAudio[i];
+        sectors.append(qsizetype(tracks[i].sectors) * kSectorBytes - sectors.size(), '\0');
+        WriteAll(bin, sectors);
+    }
     return image;
 }

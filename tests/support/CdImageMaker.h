@@ -28,3 +28,7 @@ struct CdImage {
 // Raises std::runtime_error when a file cannot be written.
 CdImage WriteCdImage(const QString& folder, const std::vector<CdImageTrack>& tracks,
                      const QString& name = QStringLiteral("disc"));
+// The same with each track's audio given (16-bit stereo CD audio), padded with silence to
+// whole sectors.
+CdImage WriteAudioCdImage(const QString& folder, const std::vector<QByteArray>& trackAudio,
+                          const QString& name = QStringLiteral("disc"));

@@ -2,16 +2,14 @@
 
 namespace {
 
-std::optional<QString> NextAnswer(std::deque<std::optional<QString>>& answers)
+template <class T>
+std::optional<T> NextAnswer(std::deque<std::optional<T>>& answers)
 {
     if (answers.empty())
         return std::nullopt;
-    const bool given = answers.front().has_value();
-    const QString text = answers.front().value_or(QString());
+    const std::optional<T> answer = answers.front();
     answers.pop_front();
-    if (!given)
-        return std::nullopt;
-    return text;
+    return answer;
 }
 
 } // namespace
@@ -27,6 +25,24 @@ std::optional<QString> FakeDialogs::InputText(QWidget*, const QString& caption, 
 {
     asked << caption;
     return NextAnswer(answers);
+}
+
+std::optional<QString> FakeDialogs::OpenFileName(QWidget*, const QString& title, const QString&)
+{
+    asked << title;
+    return NextAnswer(answers);
+}
+
+std::optional<QString> FakeDialogs::SelectDirectory(QWidget*, const QString& title, const QString&)
+{
+    asked << title;
+    return NextAnswer(answers);
+}
+
+std::optional<TColor> FakeDialogs::ChooseColor(QWidget*, TColor color)
+{
+    colorsOpenedOn.push_back(color);
+    return NextAnswer(colors);
 }
 
 ScopedFakeDialogs::ScopedFakeDialogs()

@@ -1,5 +1,6 @@
 #pragma once
-// Answers the file and input dialogs as the test says and records what they asked. Install
+// Answers the file, folder, colour and input dialogs as the test says and records what they
+// asked. Install
 // with ScopedFakeDialogs; the previous implementation comes back at scope end. An unanswered
 // dialog is cancelled.
 
@@ -7,14 +8,20 @@
 
 #include <QStringList>
 #include <deque>
+#include <vector>
 
 class FakeDialogs : public IDialogs {
 public:
     std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) override;
     std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
                                      const QString& defaultText) override;
+    std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) override;
+    std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) override;
+    std::optional<TColor> ChooseColor(QWidget* owner, TColor color) override;
 
     std::deque<std::optional<QString>> answers;
+    std::deque<std::optional<TColor>> colors;
+    std::vector<TColor> colorsOpenedOn;
     QStringList asked; // the title or caption of each dialog, in order
     QStringList filters;
 };

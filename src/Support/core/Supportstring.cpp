@@ -3,7 +3,6 @@
 #include "vcl/core/NumberText.h"
 #include "vcl/core/StringList.h"
 
-#include <QLocale>
 
 namespace {
 
@@ -28,9 +27,7 @@ QString StrAfter(const QString& text, const QString& separator)
 double StrToFloatSafe(const QString& text, double defaultValue)
 {
     double value = 0;
-    const QString decimalPoint = QLocale().decimalPoint();
-    return TryStrToFloat(text, value, decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front()) ? value
-                                                                                                    : defaultValue;
+    return TryStrToFloat(text, value) ? value : defaultValue;
 }
 
 int StrToIntDefault(const QString& text, int defaultValue)

@@ -21,10 +21,23 @@ QString TimeWithoutZone(QString format)
 
 } // namespace
 
+QString ShortDateFormat()
+{
+    return FourDigitYearFormat(QLocale().dateFormat(QLocale::ShortFormat));
+}
+
 QString DateToStr(const QDate& date)
 {
-    const QLocale locale;
-    return locale.toString(date, FourDigitYearFormat(locale.dateFormat(QLocale::ShortFormat)));
+    return QLocale().toString(date, ShortDateFormat());
+}
+
+bool TryStrToDate(const QString& text, QDate& date)
+{
+    const QDate read = QLocale().toDate(text.trimmed(), ShortDateFormat());
+    if (!read.isValid())
+        return false;
+    date = read;
+    return true;
 }
 
 QString TimeToStr(const QTime& time)

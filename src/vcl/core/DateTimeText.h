@@ -7,6 +7,10 @@
 #include <QString>
 #include <QTime>
 
+// The short date format of QLocale() with a four-digit year.
+QString ShortDateFormat();
 QString DateToStr(const QDate& date);
+// Reads a text in the form DateToStr writes; false when it is no date.
+bool TryStrToDate(const QString& text, QDate& date);
 QString TimeToStr(const QTime& time);
 QString DateTimeToStr(const QDateTime& dateTime);

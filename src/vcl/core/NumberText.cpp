@@ -103,6 +103,12 @@ bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator)
     return ok;
 }
 
+bool TryStrToFloat(const QString& text, double& value)
+{
+    const QString decimalPoint = QLocale().decimalPoint();
+    return TryStrToFloat(text, value, decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front());
+}
+
 QString FloatToStr(double value)
 {
     const QString decimalPoint = QLocale().decimalPoint();

@@ -8,6 +8,8 @@ bool TryStrToInt(const QString& text, int& value);
 int StrToIntDef(const QString& text, int defaultValue);
 // Decimal numbers with the given decimal separator, optional exponent, blanks around.
 bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator);
+// The same with the decimal separator of QLocale().
+bool TryStrToFloat(const QString& text, double& value);
 // The general form with up to 15 significant digits, the decimal separator of QLocale() and
 // no group separators.
 QString FloatToStr(double value);

@@ -1,8 +1,16 @@
 #include "vcl/widgets/ComCtrls.h"
 
+#include "vcl/core/DateTimeText.h"
 #include "vcl/core/Exception.h"
+#include "vcl/core/NumberText.h"
+#include "vcl/core/StringList.h"
+#include "vcl/widgets/StdCtrls.h"
 
 #include <QHeaderView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 QString TListColumn::Caption() const
 {
@@ -48,6 +56,101 @@ TListView::TListView(TComponent* owner, QWidget* parent) : TControlOf(owner, par
 {
     setRootIsDecorated(false);
     setColumnCount(0);
+}
+
+TTreeView::TTreeView(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    connect(this, &QTreeWidget::currentItemChanged, this, [this] { Fire(OnChange, this); });
+}
+
+QString TTreeView::NodeText(int index) const
+{
+    const QTreeWidgetItem* node = topLevelItem(index);
+    return node ? node->text(0) : QString();
+}
+
+void TTreeView::LoadFromFile(const QString& path)
+{
+    TStringList lines;
+    lines.LoadFromFile(path);
+    clear();
+    for (int i = 0; i < lines.Count(); ++i)
+        addTopLevelItem(new QTreeWidgetItem(QStringList{lines[i]}));
+}
+
+int TTreeView::SelectedIndex() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+}
+
+void TTreeView::SelectNode(int index)
+{
+    QTreeWidgetItem* node = topLevelItem(index);
+    if (!node) {
+        clearSelection();
+        return;
+    }
+    setCurrentItem(node);
+    for (int i = 0; i < Count(); ++i)
+        topLevelItem(i)->setSelected(i == index);
+}
+
+void TTreeView::SetHideSelection(bool hide)
+{
+    QPalette colors = palette();
+    const QPalette::ColorGroup group = hide ? QPalette::Inactive : QPalette::Active;
+    colors.setColor(QPalette::Inactive, QPalette::Highlight, colors.color(group, QPalette::Highlight));
+    colors.setColor(QPalette::Inactive, QPalette::HighlightedText, colors.color(group, QPalette::HighlightedText));
+    setPalette(colors);
+}
+
+TUpDown::TUpDown(TComponent* owner, QWidget* parent)
+    : TControlOf(owner, parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
+{
+    auto* arrows = new QVBoxLayout(this);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    for (QToolButton* arrow : {m_up, m_down}) {
+        arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrows->addWidget(arrow);
+    }
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    connect(m_up, &QToolButton::clicked, this, [this] { Guarded([this] { Step(1); }); });
+    connect(m_down, &QToolButton::clicked, this, [this] { Guarded([this] { Step(-1); }); });
+    resize(17, 21);
+}
+
+void TUpDown::SetAssociate(TCustomEdit* edit)
+{
+    m_associate = edit;
+    if (!edit)
+        return;
+    setGeometry(edit->x() + edit->width(), edit->y(), width(), edit->height());
+}
+
+void TUpDown::Step(int direction)
+{
+    double value = Position;
+    if (m_associate && !TryStrToFloat(m_associate->text(), value))
+        value = Position;
+    value = std::clamp(value + static_cast<double>(direction) * Increment, static_cast<double>(Min),
+                       static_cast<double>(Max));
+    Position = static_cast<int>(std::lround(value));
+    if (m_associate)
+        m_associate->setText(FloatToStr(value));
+}
+
+TDateTimePicker::TDateTimePicker(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
+{
+    setCalendarPopup(true);
+    setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    setDisplayFormat(ShortDateFormat());
+    connect(this, &QDateEdit::dateChanged, this, [this] { Fire(OnChange, this); });
 }
 
 TProgressBar::TProgressBar(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)

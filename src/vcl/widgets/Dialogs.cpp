@@ -2,7 +2,9 @@
 
 #include "vcl/core/Seam.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 
 namespace {
@@ -11,10 +13,7 @@ class QtDialogs : public IDialogs {
 public:
     std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) override
     {
-        const QString name = QFileDialog::getSaveFileName(owner, title, QString(), filter);
-        if (name.isEmpty())
-            return std::nullopt;
-        return name;
+        return Chosen(QFileDialog::getSaveFileName(owner, title, QString(), filter));
     }
 
     std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
@@ -25,6 +24,32 @@ public:
         if (!ok)
             return std::nullopt;
         return text;
+    }
+
+    std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) override
+    {
+        return Chosen(QFileDialog::getOpenFileName(owner, title, fileName));
+    }
+
+    std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) override
+    {
+        return Chosen(QFileDialog::getExistingDirectory(owner, title, folder));
+    }
+
+    std::optional<TColor> ChooseColor(QWidget* owner, TColor color) override
+    {
+        const QColor chosen = QColorDialog::getColor(ToQColor(color), owner);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return RGBColor(chosen.red(), chosen.green(), chosen.blue());
+    }
+
+private:
+    static std::optional<QString> Chosen(const QString& path)
+    {
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
     }
 };
 
@@ -80,5 +105,18 @@ bool TSaveDialog::Execute()
     if (!name)
         return false;
     FileName = *name;
+    if (!DefaultExt.isEmpty() && QFileInfo(FileName).suffix().isEmpty())
+        FileName += u'.' + DefaultExt;
+    return true;
+}
+
+TColorDialog::TColorDialog(TComponent* owner) : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner) {}
+
+bool TColorDialog::Execute()
+{
+    const auto chosen = Dialogs().ChooseColor(OwnerWidget(Owner()), Color);
+    if (!chosen)
+        return false;
+    Color = *chosen;
     return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The dialogs that ask the user for a file name or a line of text. They go through a seam so
-// that tests answer them; the real implementation uses Qt's dialogs. GUI thread only.
+// The dialogs that ask the user for a file name, a folder, a colour or a line of text. They go
+// through a seam so that tests answer them; the real implementation uses Qt's dialogs.
+// GUI thread only.
 
 #include "vcl/widgets/Component.h"
+#include "vcl/widgets/Graphics.h"
 
 #include <QObject>
 #include <QString>
@@ -20,6 +22,11 @@ public:
     // The line the user typed, starting from defaultText; nothing when cancelled.
     virtual std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
                                              const QString& defaultText) = 0;
+    // A file to open, a folder, or a colour, each starting from the one given; nothing when
+    // cancelled.
+    virtual std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) = 0;
+    virtual std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) = 0;
+    virtual std::optional<TColor> ChooseColor(QWidget* owner, TColor color) = 0;
 };
 
 IDialogs& Dialogs();
@@ -43,5 +50,18 @@ public:
 
     QString Title;
     QString Filter;
+    // Added, after a dot, to a chosen name that has no extension.
+    QString DefaultExt;
     QString FileName;
+};
+
+// The colour dialog component: opens on Color, and keeps the colour the user confirms.
+class TColorDialog : public QObject, public TComponent {
+    Q_OBJECT
+public:
+    explicit TColorDialog(TComponent* owner);
+    // True when the user chose a colour.
+    bool Execute();
+
+    TColor Color = clBlack;
 };

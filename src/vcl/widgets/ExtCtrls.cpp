@@ -1,5 +1,6 @@
 #include "vcl/widgets/ExtCtrls.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 TCustomPanel::TCustomPanel(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
@@ -20,6 +21,16 @@ void TCustomPanel::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.drawText(contentsRect(), Qt::AlignCenter, m_caption);
+}
+
+TScrollBox::TScrollBox(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
+{
+    setWidgetResizable(false);
+}
+
+int TPaintBox::TextWidth(const QString& text) const
+{
+    return QFontMetrics(font()).horizontalAdvance(text);
 }
 
 TImage::TImage(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)

@@ -1,5 +1,6 @@
 #pragma once
-// Panels (a frame that shows its caption in the middle), pictures and timers. GUI thread only.
+// Panels (a frame that shows its caption in the middle), pictures, timers, the scroll box and
+// the paint box. GUI thread only.
 
 #include "vcl/widgets/Component.h"
 #include "vcl/widgets/Events.h"
@@ -7,6 +8,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
 
 class TCustomPanel : public TControlOf<QFrame> {
@@ -51,4 +53,19 @@ public:
 
 private:
     QTimer m_timer;
+};
+
+// Scrolls one page widget that keeps the size it is given.
+class TScrollBox : public TControlOf<QScrollArea> {
+    Q_OBJECT
+public:
+    explicit TScrollBox(TComponent* owner, QWidget* parent = nullptr);
+};
+
+// A surface whose canvas, in the control's font, measures texts.
+class TPaintBox : public TControlOf<QWidget> {
+    Q_OBJECT
+public:
+    using TControlOf::TControlOf;
+    int TextWidth(const QString& text) const;
 };

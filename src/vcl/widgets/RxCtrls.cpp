@@ -2,9 +2,6 @@
 
 #include <QPainter>
 #include <QProxyStyle>
-#include <QSignalBlocker>
-
-#include <algorithm>
 
 TSecretPanel::TSecretPanel(TComponent* owner, QWidget* parent)
     : TCustomPanel(owner, parent), m_lines([this] { update(); })
@@ -55,6 +52,28 @@ TTextListBox::TTextListBox(TComponent* owner, QWidget* parent) : TCustomListBox(
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
+void TRxLabel::SetShadowColor(TColor color)
+{
+    m_shadowColor = color;
+    update();
+}
+
+void TRxLabel::SetShadowSize(int size)
+{
+    m_shadowSize = size;
+    update();
+}
+
+void TRxLabel::paintEvent(QPaintEvent* event)
+{
+    if (m_shadowSize > 0 && !text().isEmpty()) {
+        QPainter painter(this);
+        painter.setPen(ToQColor(m_shadowColor));
+        painter.drawText(contentsRect().translated(m_shadowSize, m_shadowSize), static_cast<int>(alignment()), text());
+    }
+    TControlOf<QLabel>::paintEvent(event);
+}
+
 namespace {
 
 // Draws the marks of a list's items as radio buttons.
@@ -69,15 +88,9 @@ public:
     }
 };
 
-Qt::CheckState MarkOf(bool checked)
-{
-    return checked ? Qt::Checked : Qt::Unchecked;
-}
-
 } // namespace
 
-TRxCheckListBox::TRxCheckListBox(TComponent* owner, QWidget* parent)
-    : TControlOf(owner, parent), m_items([this] { ShowItems(); })
+TRxCheckListBox::TRxCheckListBox(TComponent* owner, QWidget* parent) : TCheckListBox(owner, parent)
 {
     connect(this, &QListWidget::itemChanged, this, &TRxCheckListBox::MarkChanged);
 }
@@ -87,53 +100,20 @@ void TRxCheckListBox::SetCheckKind(TCheckKind kind)
     if (kind == m_checkKind)
         return;
     m_checkKind = kind;
-    if (kind == ckRadioButtons) {
-        if (!m_radioStyle) {
-            m_radioStyle = new RadioMarkStyle;
-            m_radioStyle->setParent(this);
-        }
-        setStyle(m_radioStyle);
-        for (int i = 0; i < count(); ++i) {
-            if (Checked(i)) {
-                MarkChanged(item(i));
-                break;
-            }
-        }
-    } else {
+    if (kind == ckCheckBoxes) {
         setStyle(nullptr);
+        return;
     }
-}
-
-bool TRxCheckListBox::Checked(int index) const
-{
-    const QListWidgetItem* row = item(index);
-    return row && row->checkState() == Qt::Checked;
-}
-
-void TRxCheckListBox::SetChecked(int index, bool checked)
-{
-    if (QListWidgetItem* row = item(index))
-        row->setCheckState(MarkOf(checked));
-}
-
-void TRxCheckListBox::ShowItems()
-{
-    // Each new row takes the mark of the first row of its text not taken yet.
-    QList<std::pair<QString, bool>> before;
-    for (int i = 0; i < count(); ++i)
-        before.append({item(i)->text(), Checked(i)});
-    const QSignalBlocker blocker(this);
-    clear();
-    for (int i = 0; i < m_items.Count(); ++i) {
-        auto* row = new QListWidgetItem(m_items[i], this);
-        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        bool checked = false;
-        const auto same = std::find_if(before.begin(), before.end(), [row](const auto& old) { return old.first == row->text(); });
-        if (same != before.end()) {
-            checked = same->second;
-            before.erase(same);
+    if (!m_radioStyle) {
+        m_radioStyle = new RadioMarkStyle;
+        m_radioStyle->setParent(this);
+    }
+    setStyle(m_radioStyle);
+    for (int i = 0; i < count(); ++i) {
+        if (Checked(i)) {
+            MarkChanged(item(i));
+            break;
         }
-        row->setCheckState(MarkOf(checked));
     }
 }
 
@@ -143,6 +123,6 @@ void TRxCheckListBox::MarkChanged(QListWidgetItem* changed)
         return;
     for (int i = 0; i < count(); ++i) {
         if (item(i) != changed)
-            item(i)->setCheckState(Qt::Unchecked);
+            SetChecked(i, false);
     }
 }

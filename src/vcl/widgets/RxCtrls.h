@@ -2,10 +2,12 @@
 // The controls of the RxLib pack that the programs use. GUI thread only.
 
 #include "vcl/widgets/Buttons.h"
+#include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/Graphics.h"
 #include "vcl/widgets/Menus.h"
 
-#include <QListWidget>
+#include <QSplitter>
 #include <QTimer>
 
 class TRxSpeedButton : public TCustomSpeedButton {
@@ -55,27 +57,47 @@ public:
     explicit TTextListBox(TComponent* owner, QWidget* parent = nullptr);
 };
 
+// A label that draws its text over a shadow offset to the bottom right.
+class TRxLabel : public TControlOf<QLabel> {
+    Q_OBJECT
+public:
+    using TControlOf::TControlOf;
+    QString Caption() const override { return text(); }
+    void SetCaption(const QString& caption) override { setText(caption); }
+    TColor ShadowColor() const { return m_shadowColor; }
+    void SetShadowColor(TColor color);
+    int ShadowSize() const { return m_shadowSize; }
+    void SetShadowSize(int size);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TColor m_shadowColor = clBtnHighlight;
+    int m_shadowSize = 1;
+};
+
+// Lets the user share the room between the controls placed in it.
+class TRxSplitter : public TControlOf<QSplitter> {
+    Q_OBJECT
+public:
+    using TControlOf::TControlOf;
+};
+
 // How a check list box marks its items: check boxes, or radio buttons of which at most one is on.
 enum TCheckKind { ckCheckBoxes, ckRadioButtons };
 
-// A list whose items each carry a mark. A change of the items keeps the marks of the rows
-// whose texts stay in the list.
-class TRxCheckListBox : public TControlOf<QListWidget> {
+class TRxCheckListBox : public TCheckListBox {
     Q_OBJECT
 public:
     explicit TRxCheckListBox(TComponent* owner, QWidget* parent = nullptr);
-    TStrings& Items() { return m_items; }
     TCheckKind CheckKind() const { return m_checkKind; }
     // Switching to radio buttons keeps only the first mark.
     void SetCheckKind(TCheckKind kind);
-    bool Checked(int index) const;
-    void SetChecked(int index, bool checked);
 
 private:
-    void ShowItems();
     void MarkChanged(QListWidgetItem* item);
 
-    TControlStrings m_items;
     TCheckKind m_checkKind = ckCheckBoxes;
     QStyle* m_radioStyle = nullptr;
 };

@@ -19,6 +19,35 @@ void ShowButtonGlyph(QAbstractButton& button, const QIcon& icon, const QImage& s
         button.setIconSize(QSize(strip.width() / std::max(numGlyphs, 1), strip.height()));
 }
 
+void TButton::SetDefault(bool on)
+{
+    setDefault(on);
+    SetWindowKey(m_defaultKey, on, {Qt::Key_Return, Qt::Key_Enter});
+}
+
+void TButton::SetCancel(bool on)
+{
+    SetWindowKey(m_cancelKey, on, {Qt::Key_Escape});
+}
+
+void TButton::SetWindowKey(QShortcut*& shortcut, bool on, std::initializer_list<Qt::Key> keys)
+{
+    delete shortcut;
+    shortcut = nullptr;
+    if (!on)
+        return;
+    QList<QKeySequence> sequences;
+    for (Qt::Key key : keys)
+        sequences.append(QKeySequence(key));
+    shortcut = new QShortcut(this);
+    shortcut->setKeys(sequences);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (isEnabled())
+            click();
+    });
+}
+
 TCustomEdit::TCustomEdit(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this] { Fire(OnChange, this); });

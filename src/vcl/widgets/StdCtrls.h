@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
+#include <initializer_list>
 
 // Closes the button's modal window with result when it is not mrNone.
 void CloseWithModalResult(QWidget* button, int result);
@@ -90,6 +92,14 @@ class TButton : public TButtonControl<QPushButton> {
     Q_OBJECT
 public:
     using TButtonControl::TButtonControl;
+    // Default: Enter in the window clicks the button; Cancel: Escape does.
+    void SetDefault(bool on);
+    void SetCancel(bool on);
+
+private:
+    void SetWindowKey(QShortcut*& shortcut, bool on, std::initializer_list<Qt::Key> keys);
+    QShortcut* m_defaultKey = nullptr;
+    QShortcut* m_cancelKey = nullptr;
 };
 
 // A check box; OnClick follows every change of its state.

@@ -8,7 +8,7 @@
 #include "vcl/widgets/PngButton.h"
 #include "vcl/widgets/RxCtrls.h"
 
-// Descendants: an edit's and a list view's have texts, a label's has none.
+// Descendants: an edit's and a list view's have texts.
 class TDateEdit : public TEdit {
     Q_OBJECT
 public:
@@ -19,12 +19,6 @@ class TTrackList : public TListView {
     Q_OBJECT
 public:
     using TListView::TListView;
-};
-
-class TRxLabel : public TLabel {
-    Q_OBJECT
-public:
-    using TLabel::TLabel;
 };
 
 class TestForm : public TForm {

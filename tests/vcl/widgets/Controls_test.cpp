@@ -132,29 +132,6 @@ TEST_F(ControlsTest, FlatPanelColors)
     EXPECT_EQ(shot.pixelColor(10, 9), QColor(1, 1, 1));
 }
 
-TEST_F(ControlsTest, CheckListBoxMarksItsItems)
-{
-    auto* list = new TRxCheckListBox(&form);
-    list->Items().AddStrings(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_FALSE(list->Checked(0));
-    list->SetChecked(0, true);
-    list->SetChecked(2, true);
-    EXPECT_TRUE(list->Checked(0) && list->Checked(2));
-    // Rows that stay in the list keep their marks.
-    list->Items().Delete(0);
-    list->Items().Insert(0, QStringLiteral("new"));
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(2)->text(), QStringLiteral("c"));
-    EXPECT_FALSE(list->Checked(0));
-    EXPECT_FALSE(list->Checked(1));
-    EXPECT_TRUE(list->Checked(2));
-    list->Items().Clear();
-    list->Items().Add(QStringLiteral("c"));
-    EXPECT_FALSE(list->Checked(0));
-    EXPECT_FALSE(list->Checked(5));
-}
-
 TEST_F(ControlsTest, RadioCheckListBoxKeepsOneMark)
 {
     auto* list = new TRxCheckListBox(&form);

@@ -1,0 +1,69 @@
+#include "ripper/DiscScan.h"
+
+#include "Support/core/Supportstring.h"
+#include "cddb/DiscId.h"
+#include "cdengine/CdReader.h"
+
+namespace {
+
+const QString kUnknownLength = QStringLiteral("??:??");
+
+TTocEntry TocEntryOf(const TTrackData& entry)
+{
+    TTocEntry tocEntry;
+    tocEntry.Minute = entry.Address[1];
+    tocEntry.Second = entry.Address[2];
+    tocEntry.Frame = entry.Address[3];
+    tocEntry.IsAudio = (entry.Control & CdControlDataTrack) ? 0 : -1;
+    return tocEntry;
+}
+
+int SecondsOf(const THms& time)
+{
+    return time.Hours * 3600 + time.Minutes * 60 + time.Seconds;
+}
+
+QString TwoDigits(int value)
+{
+    return PadLeft(QString::number(value), 2, QStringLiteral("0"));
+}
+
+} // namespace
+
+THms MsfToHms(const TTrackData& entry)
+{
+    const int minutes = entry.Address[1];
+    return {minutes / 60, minutes % 60, entry.Address[2]};
+}
+
+TCdToc TocOf(const TCdReader& reader)
+{
+    TCdToc toc;
+    toc.NumTracks = quint8(reader.TrackCount());
+    for (int i = 0; i < toc.NumTracks; ++i)
+        toc.Tracks[size_t(i)] = TocEntryOf(reader.TrackEntry(i));
+    toc.LeadOut = TocEntryOf(reader.LeadOutEntry());
+    toc.LeadOut.IsAudio = 0;
+    return toc;
+}
+
+QString DiscQueryText(const TCdReader& reader)
+{
+    // The CDDB client's query command without its verb, the identifier in capitals.
+    static const QString verb = QStringLiteral("cddb query ");
+    const TCdToc toc = TocOf(reader);
+    const QString id = CddbDiscIdText(toc);
+    return id.toUpper() + CddbQueryText(toc).mid(verb.size() + id.size());
+}
+
+QString TrackLengthText(const TCdReader& reader, int track)
+{
+    if (track < 1 || track > reader.TrackCount())
+        return kUnknownLength;
+    const int length = SecondsOf(MsfToHms(reader.TrackEntry(track))) - SecondsOf(MsfToHms(reader.TrackEntry(track - 1)));
+    if (length < 0)
+        return kUnknownLength;
+    const int hours = length / 3600;
+    const QString minutesAndSeconds = TwoDigits(length / 60 % 60) + QLatin1Char(':') + TwoDigits(length % 60);
+    return hours > 0 ? QString::number(hours) + QLatin1Char(':') + minutesAndSeconds : minutesAndSeconds;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The file list of a run: shows the target of every track before the run starts and lets the
+// user rename a checked track's target. Created by CreateFormListaFiles, shown once by
+// Execute, freed when closed. GUI thread only.
+
+#include "vcl/widgets/Forms.h"
+
+#include <QPointer>
+
+class TCheckListBox;
+class TFormPlacement;
+class TPNGButton;
+class TSaveDialog;
+class TStrings;
+
+class TFormListaFiles : public TForm {
+    Q_OBJECT
+public:
+    TFormListaFiles();
+
+    // Shows files (the caller's list, which a rename changes) modally; returns the modal result.
+    int Execute(TStrings& files, const QString& formatCode);
+
+    void FormShow(TObject* Sender);
+    void CheckListFilesDblClick(TObject* Sender);
+    void BtnConfermaClick(TObject* Sender);
+    void BtnAnnullaClick(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+
+    TCheckListBox* CheckListFiles;
+    TPNGButton* BtnConferma;
+    TPNGButton* BtnAnnulla;
+    TSaveDialog* DialogSalva;
+    TFormPlacement* FormPlacement;
+
+private:
+    TStrings* Files = nullptr;
+    QString FormatCode;
+};
+
+extern QPointer<TFormListaFiles> FormListaFiles;
+
+// Creates the list into FormListaFiles; false, after the exception display, when that fails.
+bool CreateFormListaFiles();

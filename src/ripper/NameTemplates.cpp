@@ -1,0 +1,73 @@
+#include "ripper/NameTemplates.h"
+
+#include "Support/core/Supportfiles.h"
+#include "Support/core/Supportstring.h"
+#include "vcl/core/StringList.h"
+
+#include <QDir>
+
+namespace {
+
+// What a folder name may not hold; the backslash stays: it separates the template's folders.
+const QString kForbiddenFolderChars = QStringLiteral("/:*?\"<>");
+
+bool IsControl(QChar c)
+{
+    return c.category() == QChar::Other_Control;
+}
+
+// A value inserted into a name can neither add a folder level nor break a line.
+QString NameSafeValue(QString value)
+{
+    value.removeIf([](QChar c) { return c == u'/' || c == u'\\' || IsControl(c); });
+    return value;
+}
+
+bool IsUsableSegment(const QString& segment)
+{
+    return !segment.isEmpty() && segment != QLatin1String(".") && segment != QLatin1String("..");
+}
+
+} // namespace
+
+const QStringList& TemplateVariables()
+{
+    static const QStringList variables = {QStringLiteral("TrackNumber"), QStringLiteral("TrackTitle"),
+                                          QStringLiteral("CdArtist"),    QStringLiteral("CdTitle"),
+                                          QStringLiteral("CdGenre"),     QStringLiteral("CdYear")};
+    return variables;
+}
+
+QString ExpandTemplate(const QString& nameTemplate, const TStrings& values)
+{
+    QString result = nameTemplate;
+    for (const QString& variable : TemplateVariables()) {
+        if (values.IndexOfName(variable) >= 0)
+            result = StrReplace(result, QLatin1Char('[') + variable + QLatin1Char(']'),
+                                NameSafeValue(values.Values(variable)));
+    }
+    return result;
+}
+
+QString FileNameFromTemplate(const QString& nameTemplate, const TStrings& values)
+{
+    QString name = CleanFileName(ExpandTemplate(nameTemplate, values));
+    const auto firstNonBlank = std::find_if(name.cbegin(), name.cend(), [](QChar c) { return c != u' '; });
+    return name.mid(firstNonBlank - name.cbegin());
+}
+
+QString FolderNameFromTemplate(const QString& nameTemplate, const TStrings& values)
+{
+    QString expanded = RemoveChars(ExpandTemplate(nameTemplate, values), kForbiddenFolderChars);
+    expanded.removeIf(IsControl);
+    QStringList segments = expanded.trimmed().split(QLatin1Char('\\'));
+    segments.removeIf([](const QString& segment) { return !IsUsableSegment(segment); });
+    return segments.join(QLatin1Char('/'));
+}
+
+bool IsInsideFolder(const QString& path, const QString& folder)
+{
+    const QString cleanFolder = QDir::cleanPath(folder);
+    const QString prefix = cleanFolder.endsWith(QLatin1Char('/')) ? cleanFolder : cleanFolder + QLatin1Char('/');
+    return QDir::cleanPath(path).startsWith(prefix);
+}

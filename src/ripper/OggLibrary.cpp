@@ -1,0 +1,55 @@
+#include "ripper/OggLibrary.h"
+
+#include "vcl/core/NumberText.h"
+
+#include <QFile>
+#include <dlfcn.h>
+#include <iterator>
+
+void TOggLibrary::Closer::operator()(void* handle) const
+{
+    dlclose(handle);
+}
+
+TOggLibrary::TOggLibrary(const QString& path)
+    : m_handle(dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL))
+{
+    if (!m_handle)
+        return;
+    m_convert = reinterpret_cast<decltype(&convert)>(dlsym(m_handle.get(), "convert"));
+    if (m_convert) {
+        m_state = TOggLibraryState::Loaded;
+    } else {
+        m_state = TOggLibraryState::ConvertMissing;
+        m_handle.reset();
+    }
+}
+
+int32_t TOggLibrary::Convert(const QString& wavPath, const QString& oggPath, const QString& tagPath,
+                             int32_t sampleRate, int32_t bitrate, OggProgressCallback progress) const
+{
+    Q_ASSERT(m_state == TOggLibraryState::Loaded);
+    return m_convert(QFile::encodeName(wavPath).constData(), QFile::encodeName(oggPath).constData(),
+                     QFile::encodeName(tagPath).constData(), sampleRate, bitrate, 0, progress);
+}
+
+int OggSampleRateFromText(const QString& frequencyText)
+{
+    int rate = 0;
+    return TryStrToInt(frequencyText, rate) ? rate : 44100;
+}
+
+int OggBitrateFromText(const QString& bitRateText)
+{
+    int kbps = 0;
+    if (!TryStrToInt(bitRateText, kbps))
+        kbps = 128;
+    static const int steps[] = {96, 112, 128, 160, 192, 224, 256, 320};
+    int bitrate = 80;
+    for (const int step : steps) {
+        if (kbps < step)
+            break;
+        bitrate = step;
+    }
+    return bitrate * 1000;
+}

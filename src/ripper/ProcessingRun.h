@@ -1,0 +1,30 @@
+#pragma once
+// The window's side of starting a run: the format code, the target path of every track from
+// the name templates, and the snapshot of the run that the track worker takes. GUI thread.
+
+#include "cdengine/TrackProcesser.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TTrackList;
+
+// What names the targets of a run.
+struct TTargetNaming {
+    QString Directory;      // the target folder the user chose
+    QString FileTemplate;
+    QString FolderTemplate;
+    QString FormatCode;     // "MP3", "OGG" or "WAV"
+};
+
+// One entry per track: the full target path of a checked track (folder from the folder
+// template inside the target folder, file name from the file template, "." and the format
+// code), NotSelectedTarget for the others. Creates the target folders. Raises Exception when
+// a folder cannot be created or a path would leave the target folder.
+QStringList BuildFileList(const TTrackList& tracks, const std::vector<bool>& checked, const TTargetNaming& naming);
+
+// The run as the worker will see it: options as given, and per track its check mark, its
+// target and a copy of its value list.
+TProcessingRun MakeProcessingRun(const TTrackList& tracks, const std::vector<bool>& checked,
+                                 const QStringList& targets, TProcessingRun options);

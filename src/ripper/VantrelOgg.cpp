@@ -1,0 +1,99 @@
+// The Ogg road of the main window: each track's WAV file handed to the Ogg encoder library,
+// which is loaded from the program folder for that file and released afterwards. The
+// conversion runs on the worker's thread; what it shows goes to the window's thread.
+
+#include "ripper/Vantrel.h"
+
+#include "ripper/OggLibrary.h"
+
+#include "Support/core/Supportfolders.h"
+#include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
+#include "vcl/core/MessageBoxes.h"
+#include "vcl/core/Paths.h"
+#include "vcl/core/Synchronize.h"
+#include "vcl/widgets/ComCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+// The window whose conversion runs on this thread: the library's callback carries no context.
+thread_local TFormVantrel* t_convertingWindow = nullptr;
+
+int32_t ReportOggProgress(int32_t percent)
+{
+    return t_convertingWindow ? t_convertingWindow->OggProgress(percent) : percent;
+}
+
+void ShowLibraryError(const char* id, const char* defaultText)
+{
+    ShowMessageBox(Translate(QLatin1String(id), QString::fromUtf8(defaultText)),
+                   Translate(QStringLiteral("TTL_DLL_ERRORE"), QStringLiteral("Errore DLL")), MessageBoxFlags::IconError);
+}
+
+QString TrackText(const char* id, const char* defaultText, const QStringList& arguments)
+{
+    return TranslateFormat(QLatin1String(id), QString::fromUtf8(defaultText), arguments);
+}
+
+} // namespace
+
+bool TFormVantrel::EncodeOgg(const QString& wavPath, const QString& oggPath, const QString& tagPath)
+{
+    int sampleRate = 0;
+    int bitrate = 0;
+    RunOnThreadOf(*this, [&] {
+        sampleRate = OggSampleRate();
+        bitrate = OggBitrate();
+    });
+    const TOggLibrary library(PathJoin(GetAppDir(), QStringLiteral("OggVorbis.so")));
+    switch (library.State()) {
+    case TOggLibraryState::LibraryMissing:
+        RunOnThreadOf(*this, [] {
+            ShowLibraryError("MSG_DLL_OGGVORBIS_MANCANTE", "Impossibile trovare la libreria 'OggVorbis.dll'");
+        });
+        return false;
+    case TOggLibraryState::ConvertMissing:
+        RunOnThreadOf(*this, [] {
+            ShowLibraryError("MSG_DLL_OGGVORBIS_ERRORE", "Errore nell'invocazione della libreria 'OggVorbis.dll'");
+        });
+        return false;
+    case TOggLibraryState::Loaded:
+        break;
+    }
+
+    t_convertingWindow = this;
+    const auto forgetWindow = qScopeGuard([] { t_convertingWindow = nullptr; });
+    const int32_t result = library.Convert(wavPath, oggPath, tagPath, sampleRate, bitrate, ReportOggProgress);
+    RunOnThreadOf(*this, [this, result] {
+        const QString track = QString::number(CurrentTrack + 1);
+        // A failed conversion is no finished track: the worker keeps its WAV file.
+        if (result == OGG_OK)
+            SetStatus(0, TrackText("LBL_ENC_END", "Compressione traccia {0} completata", {track}));
+        else
+            SetStatus(2, TrackText("MSG_OGG_ENC_ERROR", "Errore in compressione traccia {0} (codice {1})",
+                                   {track, QString::number(result)}));
+        ProgressBar->SetPosition(0);
+    });
+    return result == OGG_OK;
+}
+
+int TFormVantrel::OggProgress(int percent)
+{
+    // Queued from the worker: the encoder does not wait for the display, and the final status
+    // (a blocking call to the same window) still comes after every progress report.
+    QMetaObject::invokeMethod(this, [this, percent] { RipProgress(percent); });
+    return percent;
+}
+
+int TFormVantrel::OggSampleRate() const
+{
+    return OggSampleRateFromText(EditFrequenza->Text());
+}
+
+int TFormVantrel::OggBitrate() const
+{
+    return OggBitrateFromText(EditBitRate->Text());
+}

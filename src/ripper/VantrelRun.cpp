@@ -1,0 +1,256 @@
+// The name templates, the target folder and the processing run of the main window: its
+// start, the worker's reports, and cancelling.
+
+#include "ripper/Vantrel.h"
+
+#include "ripper/ListaFiles.h"
+#include "ripper/NameTemplates.h"
+#include "ripper/ProcessingRun.h"
+#include "ripper/Settings.h"
+#include "ripper/TrackList.h"
+
+#include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
+#include "Support/gui/Supportaspetto.h"
+#include "cdengine/CdReader.h"
+#include "cdengine/LameCoder.h"
+#include "vcl/core/Exception.h"
+#include "vcl/core/MessageBoxes.h"
+#include "vcl/core/NumberText.h"
+#include "vcl/widgets/ComCtrls.h"
+#include "vcl/widgets/CoolTrayIcon.h"
+#include "vcl/widgets/Dialogs.h"
+#include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/Menus.h"
+#include "vcl/widgets/PngButton.h"
+
+namespace {
+
+QString TrackText(const char* id, const char* defaultText, int track)
+{
+    return TranslateFormat(QLatin1String(id), QString::fromUtf8(defaultText), {QString::number(track)});
+}
+
+// The class library's strict conversion: anything but a whole number raises.
+int StrToInt(const QString& text)
+{
+    int value = 0;
+    if (!TryStrToInt(text, value))
+        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+} // namespace
+
+void TFormVantrel::BindRunEvents()
+{
+    BtnRipCD->OnClick = Handler(&TFormVantrel::BtnRipCDClick);
+    PopCatturaTracce->OnClick = Handler(&TFormVantrel::BtnRipCDClick);
+    BtnCancel->OnClick = Handler(&TFormVantrel::BtnCancelClick);
+    BtnTagsNomeFile->OnClick = Handler(&TFormVantrel::BtnTagsNomeFileClick);
+    BtnTagsNomeDirectory->OnClick = Handler(&TFormVantrel::BtnTagsNomeDirectoryClick);
+    BtnSelezionaDirectory->OnClick = Handler(&TFormVantrel::BtnSelezionaDirectoryClick);
+}
+
+void TFormVantrel::BuildTemplateVariables()
+{
+    TemplateVariables = std::make_unique<TStringList>();
+    TemplateVariables->AddStrings(::TemplateVariables());
+    FillTemplateMenu(EditFormatoFile, PopupTagsNomeFile, *TemplateVariables);
+    FillTemplateMenu(EditFormatoFolder, PopupTagsNomeDirectory, *TemplateVariables);
+}
+
+void TFormVantrel::FillTemplateMenu(TCustomComboBox* comboBox, TPopupMenu* menu, const TStrings& variables)
+{
+    for (int i = 0; i < variables.Count(); ++i)
+        CreateMenuItem(
+            comboBox, menu->Items(), QString(), QLatin1Char('[') + variables[i] + QLatin1Char(']'),
+            [this](TObject* sender) { TemplateMenuClick(dynamic_cast<TMenuItem*>(sender)); }, 0, -1);
+}
+
+void TFormVantrel::TemplateMenuClick(TMenuItem* item)
+{
+    if (auto* comboBox = dynamic_cast<TCustomComboBox*>(item->Owner()))
+        comboBox->SetText(comboBox->Text() + item->Caption());
+}
+
+void TFormVantrel::BtnTagsNomeFileClick(TObject*)
+{
+    PopupTagsNomeFile->Popup(BtnTagsNomeFile->mapToGlobal(QPoint(0, BtnTagsNomeFile->height())));
+}
+
+void TFormVantrel::BtnTagsNomeDirectoryClick(TObject*)
+{
+    PopupTagsNomeDirectory->Popup(BtnTagsNomeDirectory->mapToGlobal(QPoint(0, BtnTagsNomeDirectory->height())));
+}
+
+void TFormVantrel::BtnSelezionaDirectoryClick(TObject*)
+{
+    const QString title = Translate(QStringLiteral("TTL_SCELTA_DIRECTORY"),
+                                    QStringLiteral("Seleziona la directory in cui salvare i file elaborati"));
+    if (const auto folder = Dialogs().SelectDirectory(this, title, EditDirectory->text()))
+        EditDirectory->setText(*folder);
+}
+
+void TFormVantrel::BtnRipCDClick(TObject*)
+{
+    StartProcessing(false);
+}
+
+void TFormVantrel::StartProcessing(bool silent)
+{
+    if (Worker)
+        return;
+    if (SelectedDriveLetter().isEmpty()) {
+        ShowMessageBox(Translate(QStringLiteral("MSG_NOCD"), QStringLiteral("Nessun CD rilevato. Il CD è stato inserito nel lettore?")),
+                       Translate(QStringLiteral("TTL_ERRORE"), QStringLiteral("Errore")), MessageBoxFlags::IconError);
+        return;
+    }
+    if (EditDirectory->text().isEmpty())
+        BtnSelezionaDirectoryClick(this);
+    if (EditDirectory->text().isEmpty())
+        return;
+    const std::vector<bool> checks = TrackChecks();
+    TargetFiles = std::make_unique<TStringList>();
+    TargetFiles->AddStrings(::BuildFileList(
+        *TrackList, checks, {EditDirectory->text(), EditFormatoFile->Text(), EditFormatoFolder->Text(), FormatCode()}));
+    if (!silent && RipperSettings().ConfermaListaFile) {
+        if (!CreateFormListaFiles() || FormListaFiles->Execute(*TargetFiles, FormatCode()) != mrOk)
+            return;
+    }
+    SetStatus(1, Translate(QStringLiteral("MSG_INITPROCESS"), QStringLiteral("Inizializzazione in corso")));
+    if (FormatCode() == QLatin1String("MP3"))
+        ConfigureLame();
+
+    const TRipperSettings& settings = RipperSettings();
+    TProcessingRun options;
+    options.Format = FormatCode();
+    options.DeleteWav = ChkDeleteWav->isChecked();
+    options.SegnalaAdOgniTraccia = settings.SegnalaAdOgniTraccia;
+    options.SegnalaAlTermine = settings.SegnalaAlTermine;
+    options.EspelliAlTermine = settings.EspelliAlTermine;
+    options.ReadSettings = {settings.LetturaSettori, settings.AbilitaCorrezione, settings.OverlapBlocchi,
+                            settings.FinestraConfronto};
+    // The run goes on the marks as they are now; later changes reach it one by one.
+    Worker = new TTrackProcesser(*this, *Reader, *LameCoder,
+                                 MakeProcessingRun(*TrackList, TrackChecks(), TargetFiles->ToStringList(), options));
+    Worker->SetEjectWhenDone(silent);
+    RunStarted([this] { BtnCancelClick(this); });
+    Worker->start();
+}
+
+void TFormVantrel::ConfigureLame()
+{
+    LameCoder->SetBitrate(StrToInt(EditBitRate->Text()));
+    LameCoder->SetMaxBitrate(StrToInt(EditBitRateMassimo->Text()));
+    LameCoder->SetSampleRate(StrToInt(EditFrequenza->Text()));
+    LameCoder->SetCopyright(ChkCopyright->isChecked());
+    LameCoder->SetOriginal(ChkOriginale->isChecked());
+    LameCoder->SetPrivate(ChkPrivato->isChecked());
+    LameCoder->SetEnableVBR(ChkVBR->isChecked());
+    LameCoder->SetResampleRate(0);
+}
+
+void TFormVantrel::BtnCancelClick(TObject*)
+{
+    if (Worker)
+        Worker->Cancel();
+}
+
+void TFormVantrel::RipProgress(int percent)
+{
+    if (Worker && Worker->Cancelled())
+        SetStatus(1, Translate(QStringLiteral("MSG_WAIT_ABORT"), QStringLiteral("In attesa di annullo dell'operazione")));
+    ProgressBar->SetPosition(percent);
+}
+
+void TFormVantrel::RipDone()
+{
+    SetStatus(0, TrackText("MSG_TRACK_RIP_DONE", "Estrazione traccia {0} completata", CurrentTrack + 1));
+    ProgressBar->SetPosition(0);
+}
+
+void TFormVantrel::ClearProgress()
+{
+    ProgressBar->SetPosition(0);
+}
+
+void TFormVantrel::LameCoderBeginFile()
+{
+    SetStatus(1, TrackText("LBL_ENC_START", "Compressione traccia {0} in corso", CurrentTrack + 1));
+}
+
+void TFormVantrel::LameCoderProgress(int percent)
+{
+    RipProgress(percent);
+}
+
+void TFormVantrel::LameCoderEndFile()
+{
+    SetStatus(0, TrackText("LBL_ENC_END", "Compressione traccia {0} completata", CurrentTrack + 1));
+    ProgressBar->SetPosition(0);
+}
+
+void TFormVantrel::SwitchControls(bool enabled)
+{
+    if (!enabled) {
+        // Only what is on by itself now is switched off, so what the options keep off stays off
+        // after the run.
+        for (QWidget* container : std::initializer_list<QWidget*>{BarraStrumenti, GrpNomi, PnlOpzioni, BarraPlayer}) {
+            QList<QWidget*> controls = container->findChildren<QWidget*>();
+            controls.prepend(container);
+            for (QWidget* control : controls) {
+                if (!control->testAttribute(Qt::WA_ForceDisabled))
+                    m_controlsOff.emplace_back(control);
+            }
+        }
+        for (const QPointer<QWidget>& control : m_controlsOff)
+            control->setEnabled(false);
+        for (TMenuItem* item : {PopRipCd, PopPlayback, PopTrayPlayback}) {
+            if (item->isEnabled()) {
+                m_menusOff.emplace_back(item);
+                item->setEnabled(false);
+            }
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& control : m_controlsOff) {
+        if (control)
+            control->setEnabled(true);
+    }
+    for (const QPointer<QAction>& item : m_menusOff) {
+        if (item)
+            item->setEnabled(true);
+    }
+    m_controlsOff.clear();
+    m_menusOff.clear();
+}
+
+void TFormVantrel::SetTrayCycling(bool cycling)
+{
+    TrayIcon->SetCycleIcons(cycling);
+    if (!cycling)
+        TrayIcon->SetIconIndex(0);
+}
+
+void TFormVantrel::SetCurrentTrack(int index)
+{
+    CurrentTrack = index;
+}
+
+void TFormVantrel::SelectTrack(int index)
+{
+    CheckListTracce->setCurrentItem(CheckListTracce->topLevelItem(index));
+}
+
+void TFormVantrel::ShowException(const QString& message)
+{
+    ::ShowException(message);
+}
+
+void TFormVantrel::ProcessingEnded()
+{
+    Worker = nullptr;
+    RunEnded();
+}

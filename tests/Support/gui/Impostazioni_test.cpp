@@ -1,0 +1,638 @@
+#include "Support/gui/Impostazioni.h"
+
+#include "Support/core/ConfigTestFixture.h"
+#include "Support/core/Supportlanguage.h"
+#include "Support/gui/FormPlacement.h"
+#include "Support/gui/SettingsDialogProbe.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeMessageBoxes.h"
+#include "vcl/core/DateTimeText.h"
+#include "vcl/core/Exception.h"
+#include "vcl/core/NumberText.h"
+#include "vcl/core/IniFile.h"
+#include "vcl/core/Paths.h"
+#include "vcl/widgets/Buttons.h"
+#include "vcl/widgets/ComCtrls.h"
+#include "vcl/widgets/Dialogs.h"
+#include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/RxCtrls.h"
+#include "vcl/widgets/ToolEdit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QRegularExpression>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QString kGenerale = QStringLiteral("Generale");
+const QString kPercorsi = QStringLiteral("Percorsi");
+const QString kScelte = QStringLiteral("Scelte");
+
+// Three pages with every field type, one key without a type and one of type TIME.
+const char* const kTemplate = "[Generale]\n"
+                              "Nome=FieldType=STRING,DefaultValue=Pippo,FieldWidth=200\n"
+                              "Numero=FieldType=INT,DefaultValue=5\n"
+                              "Attivo=FieldType=BOOL,DefaultValue=TRUE\n"
+                              "Peso=FieldType=FLOAT,DefaultValue=2.5,FieldWidth=0\n"
+                              "Segreto=FieldType=CRYPTEDSTRING\n"
+                              "Ora=FieldType=TIME\n"
+                              "Strano=FieldType=TEXT\n"
+                              "[Percorsi]\n"
+                              "Cartella=FieldType=DIRECTORY\n"
+                              "Programma=FieldType=FILE\n"
+                              "Giorno=FieldType=DATE\n"
+                              "Momento=FieldType=DATETIME\n"
+                              "[Scelte]\n"
+                              "Lingua=FieldType=CHOICE,DefaultValue=English\n"
+                              "Formato=FieldType=FIXEDCHOICE\n"
+                              "Qualita=FieldType=CHOICEINDEX\n"
+                              "Colore=FieldType=COLOR,DefaultValue=255\n";
+
+// The dialog on a ripper's user store of its own with English texts; boxes and dialogs answered
+// by the test.
+class SettingsDialogTest : public ConfigTest {
+protected:
+    ScopedFakeMessageBoxes boxes;
+    ScopedFakeDialogs dialogs;
+
+    SettingsDialogTest()
+    {
+        WriteTemplate(kTemplate);
+        WriteLanguage("English", "*Config.Generale=General\n"
+                                 "*Config.Generale.Nome=Name\n"
+                                 "*Config.Generale.Nome.Hint=What you are called\n"
+                                 "*Config.Percorsi=Paths\n"
+                                 "FormImpostazioni.BtnConferma.Caption=OK\n");
+        WriteLanguage("Italiano", "*Config.Generale=Generale\n");
+        FreeMessages();
+        SetCurrentLanguage(QStringLiteral("English"));
+        // A user folder of this test's own, in the program folder.
+        temp.Write("Kestrun/Config/Grelvant/Sorvell.ini", "[Avvio]\nUserDir=<APPDIR>\n");
+        InitConfigurations(QStringLiteral("Grelvant\\Sorvell"));
+        store = GetUserConfig();
+    }
+    ~SettingsDialogTest() override
+    {
+        delete dialog.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FreeConfigurations();
+        FreeMessages();
+    }
+
+    void WriteLanguage(const char* name, const char* text) const
+    {
+        temp.Write(QStringLiteral("Kestrun/Langs/%1.lng").arg(QString::fromUtf8(name)).toUtf8().constData(), text);
+    }
+    QString ConfigFile(const QString& name) const { return PathJoin(store->GetConfigFolder(), name); }
+    QString Stored(const QString& section, const QString& key) const
+    {
+        return TIniFile(store->GetIniFileName()).ReadString(section, key, QStringLiteral("<none>"));
+    }
+
+    // Creates the dialog and shows it (modeless, so the test drives it) on section.
+    template <class Form = TFormImpostazioni>
+    Form* Show(const QString& section = QString())
+    {
+        Form* created = CreateFormImpostazioni<Form>();
+        dialog = created;
+        created->Store = store;
+        created->StartSection = section;
+        created->show();
+        return created;
+    }
+    void Open(int page) { dialog->AlberoImpostazioni->SelectNode(page); }
+    template <class T = TControl>
+    T* Editor(const QString& key) const
+    {
+        return FieldEditor<T>(*dialog, key);
+    }
+    QStringList RowCaptions() const
+    {
+        QList<TLabel*> labels = dialog->PnlImpostazioni->findChildren<TLabel*>();
+        std::sort(labels.begin(), labels.end(), [](TLabel* a, TLabel* b) {
+            return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+        });
+        QStringList captions;
+        for (TLabel* label : labels)
+            captions << label->text();
+        return captions;
+    }
+    QStringList TreeTexts() const { return ::TreeTexts(*dialog); }
+
+    TConfigurazione* store = nullptr;
+    QPointer<TFormImpostazioni> dialog;
+};
+
+TEST_F(SettingsDialogTest, TreeHoldsEverySectionWithItsCaption)
+{
+    Show();
+    EXPECT_EQ(TreeTexts(), (QStringList{"General", "Paths", "Config.Scelte"}));
+    TStringList written;
+    written.LoadFromFile(GetUserAppDataSubDir(QStringLiteral("Temp")) + QStringLiteral("SettingsTree.ini"));
+    EXPECT_EQ(written.ToStringList(), TreeTexts());
+    EXPECT_EQ(dialog->AlberoImpostazioni->SelectedIndex(), 0);
+    EXPECT_EQ(dialog->PageSectionIndex, 0);
+    EXPECT_EQ(dialog->LblSezione->text(), QStringLiteral("General"));
+    EXPECT_EQ(dialog->BtnConferma->Caption(), QStringLiteral("OK"));
+    EXPECT_EQ(dialog->BtnAnnulla->Caption(), QStringLiteral("Annulla"));
+}
+
+TEST_F(SettingsDialogTest, RowsShowTheLastKeyAtTheTopWithCaptionsAndHints)
+{
+    Show();
+    EXPECT_EQ(RowCaptions(), (QStringList{"Generale.Strano", "Generale.Ora", "Generale.Segreto", "Generale.Peso",
+                                          "Generale.Attivo", "Generale.Numero", "Name"}));
+    EXPECT_EQ(Editor(QStringLiteral("Nome"))->Hint(), QStringLiteral("What you are called"));
+    EXPECT_EQ(Editor(QStringLiteral("Numero"))->Hint(), QString());
+    // Keys without an editor type get a caption only.
+    EXPECT_EQ(Editor(QStringLiteral("Ora")), nullptr);
+    EXPECT_EQ(Editor(QStringLiteral("Strano")), nullptr);
+    EXPECT_EQ(Editor(QStringLiteral("Nome"))->Owner(), dialog->PnlImpostazioni);
+}
+
+TEST_F(SettingsDialogTest, EditorsLineUpAfterTheWidestCaptionWithTheirWidths)
+{
+    Show();
+    auto* name = Editor<TEdit>(QStringLiteral("Nome"));
+    auto* weight = Editor<TEdit>(QStringLiteral("Peso"));
+    auto* active = Editor<TCheckBox>(QStringLiteral("Attivo"));
+    int labelWidth = 0;
+    for (const QString& caption : RowCaptions())
+        labelWidth = std::max(labelWidth, dialog->PaintBox->TextWidth(caption));
+    for (QWidget* editor : std::initializer_list<QWidget*>{name, weight, active})
+        EXPECT_EQ(editor->x(), labelWidth + 17);
+    EXPECT_EQ(name->width(), 200);
+    EXPECT_EQ(weight->width(), weight->sizeHint().width());
+    EXPECT_EQ(name->y(), 2);
+    EXPECT_EQ(active->y(), 6);
+    EXPECT_EQ(active->text(), QString());
+    // Number edits carry arrows at their right side, and the page fits the widest row.
+    const QList<TUpDown*> arrows = dialog->PnlImpostazioni->findChildren<TUpDown*>();
+    ASSERT_EQ(arrows.size(), 2);
+    for (TUpDown* updown : arrows) {
+        EXPECT_EQ(updown->x(), updown->Associate()->x() + updown->Associate()->width());
+        EXPECT_EQ(updown->Max, 100);
+    }
+    EXPECT_EQ(dialog->PnlImpostazioni->height(), 7 * 28 + 5 + 6);
+    int rightEdge = 0;
+    for (QWidget* row : dialog->PnlImpostazioni->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QWidget* inRow : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            rightEdge = std::max(rightEdge, inRow->x() + inRow->width());
+    EXPECT_GE(rightEdge, name->x() + 200);
+    EXPECT_EQ(dialog->PnlImpostazioni->width(), rightEdge + 14);
+}
+
+// One key per field type: the value stored before the dialog, what its editor shows, what the
+// user enters (nothing: leaves it alone) and what the store holds after OK.
+struct RoundTrip {
+    const char* name;
+    QString section;
+    QString key;
+    std::optional<QString> stored;
+    QString shown;
+    std::optional<QString> entered;
+    QString saved;
+};
+
+class FieldRoundTrip : public SettingsDialogTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(FieldRoundTrip, LoadsAndSavesThroughItsEditor)
+{
+    const RoundTrip& trip = GetParam();
+    temp.Write("Kestrun/Langs/Tedesco.lng", "");
+    TStringList formats;
+    formats.AddStrings(QStringList{"Mp3", "Ogg", "Wav"});
+    formats.SaveToFile(ConfigFile(QStringLiteral("Formato.lst")));
+    formats.SaveToFile(ConfigFile(QStringLiteral("Qualita.lst")));
+    if (trip.stored)
+        store->WriteString(trip.section, trip.key, *trip.stored);
+    Show(trip.section);
+    TControl* editor = Editor(trip.key);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Shown(editor), trip.shown);
+    if (trip.entered)
+        Enter(editor, *trip.entered);
+    dialog->BtnConferma->click();
+    EXPECT_EQ(Stored(trip.section, trip.key), trip.saved);
+}
+
+const QString kStoredDate = DateToStr(QDate(2024, 3, 9));
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryType, FieldRoundTrip,
+    ::testing::Values(
+        RoundTrip{"Text", kGenerale, "Nome", "Mario Rossi", "Mario Rossi", "Anna", "Anna"},
+        RoundTrip{"TextDefault", kGenerale, "Nome", std::nullopt, "Pippo", std::nullopt, "Pippo"},
+        RoundTrip{"IntAboveTheArrowsRange", kGenerale, "Numero", "256", "256", std::nullopt, "256"},
+        RoundTrip{"IntEntered", kGenerale, "Numero", "256", "256", "-12", "-12"},
+        RoundTrip{"IntWithDecimalsSavesZero", kGenerale, "Numero", "3", "3", "2.5", "0"},
+        RoundTrip{"BoolDefaultTrue", kGenerale, "Attivo", std::nullopt, "checked", "unchecked", "False"},
+        RoundTrip{"BoolStored", kGenerale, "Attivo", "false", "unchecked", "checked", "True"},
+        RoundTrip{"Directory", kPercorsi, "Cartella", "/musica/cd", "/musica/cd", "/altro", "/altro"},
+        RoundTrip{"File", kPercorsi, "Programma", "/usr/bin/x", "/usr/bin/x", std::nullopt, "/usr/bin/x"},
+        RoundTrip{"DateKeepsAFourDigitYear", kPercorsi, "Giorno", kStoredDate, "2024-03-09", std::nullopt,
+                  kStoredDate},
+        RoundTrip{"DateEntered", kPercorsi, "Giorno", kStoredDate, "2024-03-09", "1999-12-31",
+                  DateToStr(QDate(1999, 12, 31))},
+        RoundTrip{"DateMissing", kPercorsi, "Momento", std::nullopt, "1899-01-01", std::nullopt,
+                  DateToStr(QDate(1899, 1, 1))},
+        RoundTrip{"ChoiceFreeText", kScelte, "Lingua", "Klingon", "-1:Klingon", std::nullopt, "Klingon"},
+        RoundTrip{"ChoiceFromItsList", kScelte, "Lingua", std::nullopt, "-1:English", "Tedesco", "Tedesco"},
+        RoundTrip{"FixedChoice", kScelte, "Formato", "Ogg", "1:Ogg", "Wav", "Wav"},
+        RoundTrip{"FixedChoiceNotAmongItemsIsKept", kScelte, "Formato", "Flac", "-1:", std::nullopt, "Flac"},
+        RoundTrip{"FixedChoiceNotAmongItemsChanged", kScelte, "Formato", "Flac", "-1:", "Mp3", "Mp3"},
+        RoundTrip{"ChoiceIndex", kScelte, "Qualita", "2", "2:Wav", "Mp3", "0"},
+        RoundTrip{"ChoiceIndexOutOfRangeIsKept", kScelte, "Qualita", "7", "-1:", std::nullopt, "7"},
+        RoundTrip{"ColorDefault", kScelte, "Colore", std::nullopt, "255", std::nullopt, "255"},
+        RoundTrip{"ColorSystem", kScelte, "Colore", QString::number(clWindow), QString::number(clWindow),
+                  std::nullopt, QString::number(clWindow)}),
+    [](const ::testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
+
+TEST_F(SettingsDialogTest, EncryptedTextIsShownInClearAndStoredAsLetters)
+{
+    store->WriteCryptedString(kGenerale, QStringLiteral("Segreto"), QStringLiteral("abc"));
+    Show();
+    auto* secret = Editor<TEdit>(QStringLiteral("Segreto"));
+    EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(secret->text(), QStringLiteral("abc"));
+    secret->setText(QStringLiteral("s3greto"));
+    dialog->BtnConferma->click();
+    const QString letters = Stored(kGenerale, QStringLiteral("Segreto"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-p]+$")).match(letters).hasMatch()) << letters.toStdString();
+    EXPECT_EQ(store->ReadCryptedString(kGenerale, QStringLiteral("Segreto"), QString()), QStringLiteral("s3greto"));
+}
+
+struct FloatCase {
+    const char* name;
+    QLocale::Language language;
+    QLocale::Territory territory;
+    const char* shown;
+    const char* entered;
+    double saved;
+};
+
+class FloatRoundTrip : public SettingsDialogTest, public ::testing::WithParamInterface<FloatCase> {};
+
+TEST_P(FloatRoundTrip, UsesTheRegionalDecimalSeparator)
+{
+    const FloatCase& c = GetParam();
+    ScopedLocale locale(c.language, c.territory);
+    store->WriteFloat(kGenerale, QStringLiteral("Peso"), 2.5);
+    Show();
+    auto* weight = Editor<TEdit>(QStringLiteral("Peso"));
+    EXPECT_EQ(weight->text(), QString::fromUtf8(c.shown));
+    weight->setText(QString::fromUtf8(c.entered));
+    dialog->BtnConferma->click();
+    EXPECT_DOUBLE_EQ(store->ReadFloat(kGenerale, QStringLiteral("Peso"), -1.0), c.saved);
+    EXPECT_EQ(Stored(kGenerale, QStringLiteral("Peso")), FloatToStr(c.saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoLocales, FloatRoundTrip,
+                         ::testing::Values(FloatCase{"Point", QLocale::English, QLocale::UnitedStates, "2.5", "3.75", 3.75},
+                                           FloatCase{"Comma", QLocale::German, QLocale::Germany, "2,5", "3,75", 3.75},
+                                           FloatCase{"PointUnderComma", QLocale::German, QLocale::Germany, "2,5",
+                                                     "3.75", 0.0}),
+                         [](const ::testing::TestParamInfo<FloatCase>& info) { return info.param.name; });
+
+TEST_F(SettingsDialogTest, NumberCheckTurnsWhatIsNoNumberIntoZero)
+{
+    ScopedLocale locale(QLocale::English, QLocale::UnitedStates);
+    Show();
+    auto* number = Editor<TEdit>(QStringLiteral("Numero"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "0"}, {"-", "0"}, {"abc", "0"}, {"12", "12"}, {"-7", "-7"}, {"2.5", "2.5"}, {"1e3", "1e3"},
+    };
+    for (const auto& [typed, shown] : cases) {
+        number->setText(QString::fromUtf8(typed));
+        EXPECT_EQ(number->text(), QString::fromUtf8(shown)) << typed;
+    }
+    number->clear();
+    QTest::keyClicks(number, QStringLiteral("-"));
+    EXPECT_EQ(number->text(), QStringLiteral("0"));
+}
+
+TEST_F(SettingsDialogTest, ArrowsStepWithinTheirRangeOnlyWhenClicked)
+{
+    store->WriteInteger(kGenerale, QStringLiteral("Numero"), 256);
+    Show();
+    auto* number = Editor<TEdit>(QStringLiteral("Numero"));
+    auto* arrows = dialog->PnlImpostazioni->findChild<TUpDown*>();
+    ASSERT_EQ(arrows->Associate(), number);
+    EXPECT_EQ(number->text(), QStringLiteral("256"));
+    arrows->Step(1);
+    EXPECT_EQ(number->text(), QStringLiteral("100"));
+    number->setText(QStringLiteral("0"));
+    arrows->Step(-1);
+    EXPECT_EQ(number->text(), QStringLiteral("0"));
+    arrows->Step(1);
+    EXPECT_EQ(number->text(), QStringLiteral("1"));
+}
+
+TEST_F(SettingsDialogTest, ChoicesListTheVirtualsItemsFirstThenTheFileWithDuplicates)
+{
+    class WithChoices : public TFormImpostazioni {
+    public:
+        using TFormImpostazioni::TFormImpostazioni;
+
+    protected:
+        std::unique_ptr<TStringList> GetChoiceList(const QString& key) override
+        {
+            if (key != QLatin1String("Formato"))
+                return nullptr;
+            auto items = std::make_unique<TStringList>();
+            items->AddStrings(QStringList{"Flac", "Mp3"});
+            return items;
+        }
+    };
+    TStringList file;
+    file.AddStrings(QStringList{"Mp3", "Ogg"});
+    file.SaveToFile(ConfigFile(QStringLiteral("Formato.lst")));
+    Show<WithChoices>(kScelte);
+    auto* formats = Editor<TComboBox>(QStringLiteral("Formato"));
+    EXPECT_FALSE(formats->isEditable());
+    EXPECT_EQ(formats->Items().ToStringList(), (QStringList{"Flac", "Mp3", "Mp3", "Ogg"}));
+    auto* quality = Editor<TComboBox>(QStringLiteral("Qualita"));
+    EXPECT_EQ(quality->count(), 0);
+}
+
+TEST_F(SettingsDialogTest, LanguageListIsRewrittenAtEveryShow)
+{
+    Show(kScelte);
+    EXPECT_EQ(Editor<TComboBox>(QStringLiteral("Lingua"))->Items().ToStringList(),
+              (QStringList{"English", "Italiano"}));
+    dialog->close();
+    WriteLanguage("Deutsch", "");
+    Show(kScelte);
+    TStringList list;
+    list.LoadFromFile(ConfigFile(QStringLiteral("Lingua.lst")));
+    EXPECT_EQ(list.ToStringList(), (QStringList{"Deutsch", "English", "Italiano"}));
+    EXPECT_EQ(Editor<TComboBox>(QStringLiteral("Lingua"))->Items().ToStringList(), list.ToStringList());
+}
+
+TEST_F(SettingsDialogTest, ColourButtonOpensOnTheLastChosenColour)
+{
+    Show(kScelte);
+    auto* colour = Editor<TComboEdit>(QStringLiteral("Colore"));
+    EXPECT_EQ(colour->text(), QString());
+    dialogs->colors = {RGBColor(10, 20, 30), std::nullopt};
+    colour->ButtonClick();
+    EXPECT_EQ(colour->Color(), RGBColor(10, 20, 30));
+    colour->ButtonClick();
+    EXPECT_EQ(colour->Color(), RGBColor(10, 20, 30));
+    EXPECT_EQ(dialogs->colorsOpenedOn, (std::vector<TColor>{clBlack, RGBColor(10, 20, 30)}));
+    dialog->BtnConferma->click();
+    EXPECT_EQ(store->ReadInteger(kScelte, QStringLiteral("Colore"), 0), RGBColor(10, 20, 30));
+}
+
+TEST_F(SettingsDialogTest, BrowseButtonsFillTheirEdits)
+{
+    Show(kPercorsi);
+    dialogs->answers = {QStringLiteral("/scelta/cartella"), std::nullopt};
+    Editor<TDirectoryEdit>(QStringLiteral("Cartella"))->ButtonClick();
+    Editor<TFilenameEdit>(QStringLiteral("Programma"))->ButtonClick();
+    EXPECT_EQ(Editor<TDirectoryEdit>(QStringLiteral("Cartella"))->text(), QStringLiteral("/scelta/cartella"));
+    EXPECT_EQ(Editor<TFilenameEdit>(QStringLiteral("Programma"))->FileName(), QString());
+}
+
+TEST_F(SettingsDialogTest, AnUnreadableDateIsReportedKeptAndLeavesTheOtherKeysLoaded)
+{
+    store->WriteString(kPercorsi, QStringLiteral("Giorno"), QStringLiteral("nessuna data"));
+    store->WriteString(kPercorsi, QStringLiteral("Cartella"), QStringLiteral("/musica"));
+    Show(kPercorsi);
+    ASSERT_FALSE(boxes->boxes.isEmpty());
+    EXPECT_TRUE(boxes->boxes.last().text.contains(QStringLiteral("nessuna data")));
+    EXPECT_EQ(Shown(Editor(QStringLiteral("Cartella"))), QStringLiteral("/musica"));
+    dialog->BtnConferma->click();
+    EXPECT_EQ(Stored(kPercorsi, QStringLiteral("Giorno")), QStringLiteral("nessuna data"));
+}
+
+TEST_F(SettingsDialogTest, StartSectionChoosesThePage)
+{
+    const std::pair<QString, int> cases[] = {
+        {QString(), 0}, {QStringLiteral("scelte"), 2}, {QStringLiteral("Percorsi"), 1}, {QStringLiteral("Nessuna"), 0}};
+    for (const auto& [section, page] : cases) {
+        Show(section);
+        EXPECT_EQ(dialog->AlberoImpostazioni->SelectedIndex(), page) << section.toStdString();
+        EXPECT_EQ(dialog->PageSectionIndex, page);
+        EXPECT_EQ(dialog->LblSezione->text(), TreeTexts().value(page));
+        dialog->close();
+    }
+}
+
+TEST_F(SettingsDialogTest, LeavingAPageSavesItAndConfirmSavesTheCurrentOne)
+{
+    Show();
+    Enter(Editor(QStringLiteral("Nome")), QStringLiteral("Primo"));
+    Open(1);
+    EXPECT_EQ(Stored(kGenerale, QStringLiteral("Nome")), QStringLiteral("Primo"));
+    EXPECT_EQ(dialog->PageSectionIndex, 1);
+    EXPECT_EQ(Editor(QStringLiteral("Nome")), nullptr);
+    Enter(Editor(QStringLiteral("Cartella")), QStringLiteral("/dove"));
+    dialog->BtnConferma->click();
+    EXPECT_EQ(Stored(kPercorsi, QStringLiteral("Cartella")), QStringLiteral("/dove"));
+}
+
+// Edits on every page, then the way the dialog is left; what the store reads afterwards.
+class LeavingAfterEdits : public SettingsDialogTest {
+protected:
+    void EditEveryPage()
+    {
+        Prepare();
+        Show();
+        EditPages();
+    }
+    void Prepare()
+    {
+        store->WriteString(kGenerale, QStringLiteral("Nome"), QStringLiteral("Prima"));
+        store->WriteString(kPercorsi, QStringLiteral("Cartella"), QStringLiteral("/prima"));
+        store->WriteString(kScelte, QStringLiteral("Formato"), QStringLiteral("Ogg"));
+        store->WriteCryptedString(kGenerale, QStringLiteral("Segreto"), QStringLiteral("vecchio"));
+        TStringList formats;
+        formats.AddStrings(QStringList{"Mp3", "Ogg"});
+        formats.SaveToFile(ConfigFile(QStringLiteral("Formato.lst")));
+        before = Snapshot();
+    }
+    void EditPages()
+    {
+        Enter(Editor(QStringLiteral("Nome")), QStringLiteral("Dopo"));
+        Enter(Editor(QStringLiteral("Numero")), QStringLiteral("42"));
+        Enter(Editor(QStringLiteral("Segreto")), QStringLiteral("nuovo"));
+        Open(1);
+        Enter(Editor(QStringLiteral("Cartella")), QStringLiteral("/dopo"));
+        Enter(Editor(QStringLiteral("Giorno")), QStringLiteral("2001-02-03"));
+        Open(2);
+        Enter(Editor(QStringLiteral("Formato")), QStringLiteral("Mp3"));
+        Enter(Editor(QStringLiteral("Lingua")), QStringLiteral("Italiano"));
+        Open(0);
+    }
+    QStringList Snapshot() const
+    {
+        return {store->ReadString(kGenerale, QStringLiteral("Nome"), QString()),
+                QString::number(store->ReadInteger(kGenerale, QStringLiteral("Numero"), 0)),
+                store->ReadCryptedString(kGenerale, QStringLiteral("Segreto"), QString()),
+                store->ReadString(kPercorsi, QStringLiteral("Cartella"), QString()),
+                store->ReadString(kPercorsi, QStringLiteral("Giorno"), QString()),
+                store->ReadString(kScelte, QStringLiteral("Formato"), QString()),
+                store->ReadString(kScelte, QStringLiteral("Lingua"), QString())};
+    }
+    QStringList before;
+};
+
+TEST_F(LeavingAfterEdits, CancelButtonRestoresEverySetting)
+{
+    EditEveryPage();
+    EXPECT_NE(Snapshot(), before);
+    dialog->BtnAnnulla->click();
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(LeavingAfterEdits, EscapeCancelsTheModalRun)
+{
+    Prepare();
+    TFormImpostazioni* modal = CreateFormImpostazioni();
+    dialog = modal;
+    QTimer::singleShot(0, [&] {
+        EditPages();
+        QApplication::setActiveWindow(dialog);
+        QTest::keyClick(Editor(QStringLiteral("Nome"))->Widget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(modal->Execute(store, QString()), mrCancel);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(LeavingAfterEdits, TitleBarCloseKeepsWhatLeftPagesWrote)
+{
+    EditEveryPage();
+    dialog->close();
+    const QStringList after = Snapshot();
+    EXPECT_EQ(after[0], QStringLiteral("Dopo"));
+    EXPECT_EQ(after[3], QStringLiteral("/dopo"));
+    EXPECT_EQ(after[5], QStringLiteral("Mp3"));
+}
+
+TEST_F(SettingsDialogTest, ExecuteReturnsTheModalResultAndTheDialogFreesItself)
+{
+    for (const auto& [button, expected] : {std::pair{"BtnConferma", mrOk}, std::pair{"BtnAnnulla", mrCancel}}) {
+        store->WriteString(kGenerale, QStringLiteral("Nome"), QStringLiteral("Vecchio"));
+        TFormImpostazioni* modal = CreateFormImpostazioni();
+        ASSERT_NE(modal, nullptr);
+        EXPECT_EQ(FormImpostazioni, modal);
+        QPointer<TFormImpostazioni> watch = modal;
+        QTimer::singleShot(0, [&, name = QString::fromUtf8(button)] {
+            Enter(Editor(QStringLiteral("Nome")), QStringLiteral("Modale"));
+            static_cast<TBitBtn*>(watch->FindComponent(name))->click();
+        });
+        dialog = modal;
+        EXPECT_EQ(modal->Execute(store, QString()), expected);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(watch.isNull());
+        EXPECT_TRUE(FormImpostazioni.isNull());
+        EXPECT_EQ(Stored(kGenerale, QStringLiteral("Nome")),
+                  expected == mrOk ? QStringLiteral("Modale") : QStringLiteral("Vecchio"));
+    }
+}
+
+TEST_F(SettingsDialogTest, RestoreDefaultsAsksAndReloadsThePage)
+{
+    store->WriteString(kGenerale, QStringLiteral("Nome"), QStringLiteral("Mario"));
+    store->WriteBool(kGenerale, QStringLiteral("Attivo"), false);
+    Show();
+    boxes->answers = {MessageBoxResult::No};
+    dialog->EditB_RestoreDefaultClick(nullptr);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("Ripristinare le impostazioni predefinite?"));
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Conferma"));
+    EXPECT_EQ(boxes->boxes[0].flags, MessageBoxFlags::YesNo | MessageBoxFlags::IconQuestion);
+    EXPECT_EQ(Shown(Editor(QStringLiteral("Nome"))), QStringLiteral("Mario"));
+
+    boxes->answers = {MessageBoxResult::Yes};
+    dialog->EditB_RestoreDefaultClick(nullptr);
+    EXPECT_EQ(Shown(Editor(QStringLiteral("Nome"))), QStringLiteral("Pippo"));
+    EXPECT_EQ(Shown(Editor(QStringLiteral("Attivo"))), QStringLiteral("checked"));
+    EXPECT_EQ(Shown(Editor(QStringLiteral("Numero"))), QStringLiteral("5"));
+    // Cancel still puts back what the store held at show.
+    dialog->BtnAnnulla->click();
+    EXPECT_EQ(store->ReadString(kGenerale, QStringLiteral("Nome"), QString()), QStringLiteral("Mario"));
+}
+
+// A descendant whose virtuals choose another store: they must be the ones the dialog uses.
+class OwnStoreDialog : public TFormImpostazioni {
+public:
+    using TFormImpostazioni::TFormImpostazioni;
+    static inline TConfigurazione* own = nullptr;
+
+protected:
+    TConfigurazione* GetConfigurazione() override { return own; }
+};
+
+TEST_F(SettingsDialogTest, DescendantsStoreKeepsPlacementAndTakesRestoreDefaults)
+{
+    const auto other = MakeStore("altro/");
+    other->WriteString(kGenerale, QStringLiteral("Nome"), QStringLiteral("Altro"));
+    store->WriteString(kGenerale, QStringLiteral("Nome"), QStringLiteral("Utente"));
+    OwnStoreDialog::own = other.get();
+    auto* form = Show<OwnStoreDialog>();
+    EXPECT_EQ(form->FormPlacement->Store(), other.get());
+    EXPECT_EQ(form->FormPlacement->IniSection(), QStringLiteral("FormImpostazioni"));
+    boxes->answers = {MessageBoxResult::Yes};
+    form->EditB_RestoreDefaultClick(nullptr);
+    EXPECT_EQ(other->ReadString(kGenerale, QStringLiteral("Nome"), QString()), QStringLiteral("Pippo"));
+    EXPECT_EQ(store->ReadString(kGenerale, QStringLiteral("Nome"), QString()), QStringLiteral("Utente"));
+    // The placement is saved into the other store when the dialog goes.
+    delete form;
+    EXPECT_TRUE(TIniFile(other->GetIniFileName()).SectionExists(QStringLiteral("FormImpostazioni")));
+    OwnStoreDialog::own = nullptr;
+}
+
+TEST_F(SettingsDialogTest, CreationFailureIsShownAndGivesNull)
+{
+    class Broken : public TFormImpostazioni {
+    public:
+        explicit Broken() : TFormImpostazioni(nullptr) { throw Exception(QStringLiteral("rotto")); }
+    };
+    EXPECT_EQ(CreateFormImpostazioni<Broken>(), nullptr);
+    EXPECT_TRUE(FormImpostazioni.isNull());
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("rotto"));
+}
+
+TEST_F(SettingsDialogTest, TitleStripsTakeTheTitleColourDarkened)
+{
+    auto* form = CreateFormImpostazioni();
+    dialog = form;
+    form->TitleColor = RGBColor(100, 150, 200);
+    form->Store = store;
+    form->show();
+    for (TFlatPanel* strip : {form->PnlColAlbero, form->PnlColSezione}) {
+        EXPECT_EQ(strip->Color(), RGBColor(80, 130, 180));
+        EXPECT_EQ(strip->ColorHighLight(), RGBColor(120, 170, 220));
+        EXPECT_EQ(strip->ColorShadow(), RGBColor(40, 90, 140));
+    }
+}
+
+TEST_F(SettingsDialogTest, WithoutATemplateThePageStaysEmptyAndBothButtonsWork)
+{
+    QFile::remove(temp.File("Kestrun/Config/Settings.tpl"));
+    FreeConfigurations();
+    InitConfigurations(QStringLiteral("Grelvant\\Sorvell"));
+    store = GetUserConfig();
+    for (const QString& section : {QString(), QStringLiteral("Generale")}) {
+        Show(section);
+        EXPECT_EQ(dialog->AlberoImpostazioni->Count(), 0);
+        EXPECT_EQ(dialog->PageSectionIndex, -1);
+        EXPECT_TRUE(dialog->PnlImpostazioni->findChildren<QWidget*>().isEmpty());
+        dialog->BtnConferma->click();
+        dialog->BtnAnnulla->click();
+        dialog->close();
+    }
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+} // namespace

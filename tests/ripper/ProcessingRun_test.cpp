@@ -1,0 +1,99 @@
+#include "ripper/ProcessingRun.h"
+
+#include "ripper/TrackList.h"
+#include "support/TestSandbox.h"
+#include "vcl/core/Exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFileTemplate = QStringLiteral("[TrackNumber]. [TrackTitle]");
+const QString kFolderTemplate = QStringLiteral("[CdArtist] - [CdTitle]");
+
+class ProcessingRunTest : public ::testing::Test {
+protected:
+    ProcessingRunTest()
+    {
+        for (int track = 1; track <= 3; ++track)
+            m_tracks.AddTrack(QStringLiteral("Song %1").arg(track),
+                              {QStringLiteral("TRACKNUMBER=%1").arg(track), QStringLiteral("TRACKTITLE=Song %1").arg(track),
+                               QStringLiteral("CDARTIST=Band"), QStringLiteral("CDTITLE=Album")});
+    }
+
+    TTargetNaming Naming(const QString& folderTemplate = kFolderTemplate) const
+    {
+        return {m_folder.Path(), kFileTemplate, folderTemplate, QStringLiteral("WAV")};
+    }
+
+    QString InFolder(const QString& relative) const { return m_folder.Path() + QLatin1Char('/') + relative; }
+
+    TempFolder m_folder;
+    TTrackList m_tracks;
+};
+
+TEST_F(ProcessingRunTest, CheckedTracksGetTargetsAndFoldersTheOthersAreNotSelected)
+{
+    const QStringList targets = BuildFileList(m_tracks, {true, false, true}, Naming());
+    EXPECT_EQ(targets, QStringList({InFolder(QStringLiteral("Band - Album/1. Song 1.WAV")), NotSelectedTarget,
+                                    InFolder(QStringLiteral("Band - Album/3. Song 3.WAV"))}));
+    EXPECT_TRUE(QFileInfo(InFolder(QStringLiteral("Band - Album"))).isDir());
+}
+
+TEST_F(ProcessingRunTest, WithoutCheckedTracksNoFolderIsMade)
+{
+    const QStringList targets = BuildFileList(m_tracks, {}, Naming());
+    EXPECT_EQ(targets, QStringList(3, NotSelectedTarget));
+    EXPECT_TRUE(QDir(m_folder.Path()).isEmpty());
+}
+
+TEST_F(ProcessingRunTest, FolderTemplatesNestOrNameNoFolder)
+{
+    EXPECT_EQ(BuildFileList(m_tracks, {true}, Naming(QStringLiteral("[CdArtist]\\[CdTitle]"))).first(),
+              InFolder(QStringLiteral("Band/Album/1. Song 1.WAV")));
+    EXPECT_TRUE(QFileInfo(InFolder(QStringLiteral("Band/Album"))).isDir());
+    EXPECT_EQ(BuildFileList(m_tracks, {true}, Naming(QString())).first(), InFolder(QStringLiteral("1. Song 1.WAV")));
+}
+
+TEST_F(ProcessingRunTest, ValuesFromOutsideStayInsideTheTargetFolder)
+{
+    TStringList* values = m_tracks.ValueList(0);
+    values->SetValues(QStringLiteral("CDARTIST"), QStringLiteral(".."));
+    values->SetValues(QStringLiteral("CDTITLE"), QStringLiteral("..\\..\\"));
+    values->SetValues(QStringLiteral("TRACKTITLE"), QStringLiteral("../../outside"));
+    const QString target = BuildFileList(m_tracks, {true}, Naming(QStringLiteral("[CdArtist]\\[CdTitle]"))).first();
+    EXPECT_EQ(target, InFolder(QStringLiteral("..../1. ....outside.WAV")));
+}
+
+TEST_F(ProcessingRunTest, AFolderThatCannotBeMadeRaises)
+{
+    QFile blocker(InFolder(QStringLiteral("Band - Album")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(BuildFileList(m_tracks, {true}, Naming()), Exception);
+}
+
+TEST_F(ProcessingRunTest, TheRunIsASnapshotOfTheTracks)
+{
+    const QStringList targets = {QStringLiteral("/music/1. Song 1.WAV"), NotSelectedTarget, NotSelectedTarget};
+    TProcessingRun options;
+    options.Format = QStringLiteral("WAV");
+    options.SegnalaAlTermine = true;
+    options.ReadSettings.LetturaSettori = 7;
+    const TProcessingRun run = MakeProcessingRun(m_tracks, {true, false}, targets, options);
+    m_tracks.ValueList(0)->SetValues(QStringLiteral("TRACKTITLE"), QStringLiteral("Changed later"));
+
+    ASSERT_EQ(run.Tracks.size(), 3u);
+    EXPECT_TRUE(run.Tracks[0].Checked);
+    EXPECT_FALSE(run.Tracks[1].Checked);
+    EXPECT_FALSE(run.Tracks[2].Checked);
+    EXPECT_EQ(run.Tracks[0].Target, targets[0]);
+    EXPECT_TRUE(run.Tracks[0].Values.contains(QStringLiteral("TRACKTITLE=Song 1")));
+    EXPECT_EQ(run.Format, QStringLiteral("WAV"));
+    EXPECT_TRUE(run.SegnalaAlTermine);
+    EXPECT_EQ(run.ReadSettings.LetturaSettori, 7);
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+// The MP3 and Ogg roads from the main window: two tracks of a tone disc ripped, encoded and
+// tagged, judged by Debian's own tools.
+
+#include "RipperTest.h"
+
+#include "cdengine/WavChunks.h"
+#include "ripper/ListaFiles.h"
+#include "support/CdImageMaker.h"
+#include "support/ExternalTools.h"
+#include "support/Mp3Oracle.h"
+#include "vcl/widgets/CheckLst.h"
+#include "vcl/widgets/ComCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/PngButton.h"
+#include "vcl/widgets/StdCtrls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr double TrackSeconds = 2.0;
+constexpr int CdRate = 44100;
+constexpr qint64 TrackFrames = qint64(TrackSeconds * CdRate);
+constexpr int Id3v1Size = 128;
+
+// What the user types into the tag panel for each track.
+struct TrackTags {
+    const char* title;
+    const char* trackNumber;
+    const char* comment;
+    const char* genre;
+};
+const TrackTags Tracks[] = {
+    {"Café au lait", "1", "First track", "Rock"},
+    {"Second Song", "2", "Second track", "Jazz"},
+};
+const QString Artist = QStringLiteral("Ärtist");
+const QString Album = QStringLiteral("Album Ünö");
+const QString Year = QStringLiteral("1999");
+
+// The track's ID3v1 fields as mutagen reads the last 128 bytes of a file, genre by name.
+QStringList Id3v1Fields(const QString& path)
+{
+    const ToolRun run = RunPython(QStringLiteral(
+        "import sys\n"
+        "from mutagen.id3 import ParseID3v1\n"
+        "sys.stdout.reconfigure(encoding='utf-8')\n"
+        "f = ParseID3v1(open(sys.argv[1], 'rb').read()[-128:])\n"
+        "for key in ('TIT2', 'TPE1', 'TALB', 'TDRC', 'COMM', 'TRCK'):\n"
+        "    print(key + '=' + (str(f[key]) if key in f else ''))\n"
+        "print('TCON=' + (f['TCON'].genres[0] if 'TCON' in f else ''))\n"),
+        {path});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    return run.output.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList ExpectedId3v1(const TrackTags& tags)
+{
+    return {"TIT2=" + QString::fromUtf8(tags.title), "TPE1=" + Artist, "TALB=" + Album, "TDRC=" + Year,
+            "COMM=" + QString::fromUtf8(tags.comment), "TRCK=" + QString::fromLatin1(tags.trackNumber),
+            "TCON=" + QString::fromLatin1(tags.genre)};
+}
+
+QStringList ExpectedComments(const TrackTags& tags)
+{
+    return {"TRACKNUMBER=" + QString::fromLatin1(tags.trackNumber), "ARTIST=" + Artist, "ALBUM=" + Album,
+            "GENRE=" + QString::fromLatin1(tags.genre), "DATE=" + Year, "TITLE=" + QString::fromUtf8(tags.title),
+            "COMMENT=" + QString::fromUtf8(tags.comment)};
+}
+
+// Rate and length of an Ogg Vorbis stream as mutagen reads them.
+std::pair<int, double> OggRateAndLength(const QString& path)
+{
+    const ToolRun run = RunPython(QStringLiteral("import sys\n"
+                                                 "from mutagen.oggvorbis import OggVorbis\n"
+                                                 "i = OggVorbis(sys.argv[1]).info\n"
+                                                 "print(i.sample_rate, i.length)\n"),
+                                  {path});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QStringList values = run.output.split(u' ', Qt::SkipEmptyParts);
+    return values.size() == 2 ? std::pair(values[0].toInt(), values[1].toDouble()) : std::pair(0, 0.0);
+}
+
+QByteArray WavAudioOf(const QString& path)
+{
+    QFile file(path);
+    TWavAudio audio;
+    if (!file.open(QIODevice::ReadOnly) || !FindWavAudio(file, audio) || !file.seek(audio.DataOffset))
+        return {};
+    return file.read(audio.DataSize);
+}
+
+// The options the user sets before a run.
+struct RunOptions {
+    int format = 0; // index in the format box: MP3, Ogg, WAV
+    const char* bitrate = "128";
+    const char* maxBitrate = "320";
+    const char* frequency = "44100";
+    bool vbr = false;
+    bool copyright = false;
+    bool original = false;
+    bool privateBit = false;
+};
+
+class VantrelEncodeTest : public RipperTest {
+protected:
+    VantrelEncodeTest()
+    {
+        // Two tracks cut from one tone, so the track boundary falls inside the tone.
+        const QString imageFolder = temp.File("image");
+        QDir().mkpath(imageFolder);
+        const QString tone = temp.File("image/tone.wav");
+        MakeRightToneWav(tone, 2 * TrackSeconds, CdRate);
+        const QByteArray audio = WavAudioOf(tone);
+        const qsizetype trackBytes = TrackFrames * 4;
+        cd->AddImage(WriteAudioCdImage(imageFolder, {audio.left(trackBytes), audio.mid(trackBytes)}).cueFile);
+    }
+
+    void InstallLibrary(const QString& library)
+    {
+        const QString installed = temp.File("Kestrun/OggVorbis.so");
+        QFile::remove(installed);
+        ASSERT_TRUE(QFile::copy(library, installed));
+    }
+
+    // Scans the disc, tags and checks both tracks, sets the options and runs to the end.
+    std::unique_ptr<TFormVantrel> Rip(const RunOptions& options)
+    {
+        auto window = ShowWindow();
+        window->EditFormato->setCurrentIndex(options.format);
+        emit window->EditFormato->activated(options.format);
+        window->BtnScanCD->click();
+        for (int i = 0; i < 2; ++i) {
+            window->CheckListTracce->setCurrentItem(window->CheckListTracce->topLevelItem(i));
+            window->TagTitolo->setText(QString::fromUtf8(Tracks[i].title));
+            window->TagTraccia->setText(QString::fromLatin1(Tracks[i].trackNumber));
+            window->TagArtista->setText(Artist);
+            window->TagAlbum->setText(Album);
+            window->TagAnno->setText(Year);
+            window->TagGenere->setText(QString::fromLatin1(Tracks[i].genre));
+            window->TagCommento->setText(QString::fromUtf8(Tracks[i].comment));
+        }
+        window->BtnCheckAll->click();
+        window->EditBitRate->SetText(QString::fromLatin1(options.bitrate));
+        window->EditBitRateMassimo->SetText(QString::fromLatin1(options.maxBitrate));
+        window->EditFrequenza->SetText(QString::fromLatin1(options.frequency));
+        window->ChkVBR->setChecked(options.vbr);
+        window->ChkCopyright->setChecked(options.copyright);
+        window->ChkOriginale->setChecked(options.original);
+        window->ChkPrivato->setChecked(options.privateBit);
+        window->EditDirectory->setText(temp.File("music"));
+        QTimer::singleShot(0, [] { FormListaFiles->BtnConferma->click(); });
+        window->BtnRipCD->click();
+        EXPECT_TRUE(window->Processing());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 120000)) << "the run did not end";
+        return window;
+    }
+
+    QString AlbumFolder() const { return temp.File("music/" + Artist + " - " + Album); }
+    QString Output(int track, const char* extension) const
+    {
+        return AlbumFolder() + QStringLiteral("/%1. %2.%3").arg(track).arg(QString::fromUtf8(Tracks[track - 1].title),
+                                                                        QLatin1String(extension));
+    }
+    QStringList FilesOfTheAlbum() const { return QDir(AlbumFolder()).entryList(QDir::Files, QDir::Name); }
+    // The log's texts without their date and time.
+    static QStringList LogTexts(const TFormVantrel& window)
+    {
+        QStringList texts;
+        for (const QString& line : window.Log()->ToStringList())
+            texts << line.mid(line.indexOf(QStringLiteral(" - ")) + 3);
+        return texts;
+    }
+};
+
+struct Mp3Case {
+    const char* name;
+    RunOptions options;
+    int sampleRate;
+    int bitrate; // kbit/s, 0 for VBR
+    const char* flags;
+};
+
+void PrintTo(const Mp3Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VantrelMp3Test : public VantrelEncodeTest, public ::testing::WithParamInterface<Mp3Case> {};
+
+TEST_P(VantrelMp3Test, TwoTracksBecomeTaggedMp3FilesOfTheTone)
+{
+    const Mp3Case& c = GetParam();
+    const auto window = Rip(c.options);
+
+    // The WAV files go once their MP3 is written.
+    EXPECT_EQ(FilesOfTheAlbum(), QStringList({"1. Café au lait.mp3", "2. Second Song.mp3"}));
+    for (int track = 1; track <= 2; ++track) {
+        SCOPED_TRACE(track);
+        const QString mp3 = Output(track, "mp3");
+        const Mp3Info info = ReadMp3Info(mp3);
+        EXPECT_EQ(info.version, 1);
+        EXPECT_EQ(info.layer, 3);
+        EXPECT_EQ(info.mode, 0);
+        EXPECT_EQ(info.sampleRate, c.sampleRate);
+        EXPECT_TRUE(info.crc);
+        if (c.bitrate > 0) {
+            EXPECT_EQ(info.bitrate, c.bitrate * 1000);
+        } else {
+            EXPECT_EQ(info.bitrateMode, 2);
+            EXPECT_NEAR(info.length, TrackSeconds, 0.1);
+        }
+        EXPECT_EQ(Mpg123Flags(mp3), QString::fromLatin1(c.flags));
+        EXPECT_EQ(PrivateBitOfFirstFrame(mp3), c.options.privateBit);
+        EXPECT_EQ(Id3v1Fields(mp3), ExpectedId3v1(Tracks[track - 1]));
+        ExpectToneSurvives(mp3, TrackFrames, c.sampleRate, temp.File("decoded.wav"));
+    }
+    EXPECT_EQ(LogTexts(*window).filter(QStringLiteral("compressed")),
+              QStringList({"APP_MSG OK: Track 1 compressed", "APP_MSG OK: Track 2 compressed"}));
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromTheWindow, VantrelMp3Test,
+    ::testing::Values(
+        Mp3Case{"Cbr128", {.format = 0, .bitrate = "128", .copyright = true, .privateBit = true}, 44100, 128,
+                "copyright: Yes, original: No"},
+        // The ripped WAV is at 44100 Hz; the chosen frequency is the rate of the MP3.
+        Mp3Case{"VbrAt32000",
+                {.format = 0, .bitrate = "64", .maxBitrate = "256", .frequency = "32000", .vbr = true, .original = true},
+                32000, 0, "copyright: No, original: Yes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OggCase {
+    const char* name;
+    RunOptions options;
+    int sampleRate;
+    double nominalKbps; // 0: whatever the encoder takes at that rate
+};
+
+void PrintTo(const OggCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VantrelOggTest : public VantrelEncodeTest, public ::testing::WithParamInterface<OggCase> {};
+
+TEST_P(VantrelOggTest, TwoTracksBecomeOggFilesWithCommentsAndAnId3v1Block)
+{
+    const OggCase& c = GetParam();
+    InstallLibrary(QStringLiteral(OGGVORBIS_LIBRARY));
+    const auto window = Rip(c.options);
+
+    // No .tag file and no WAV is left.
+    EXPECT_EQ(FilesOfTheAlbum(), QStringList({"1. Café au lait.ogg", "2. Second Song.ogg"}));
+    for (int track = 1; track <= 2; ++track) {
+        SCOPED_TRACE(track);
+        const QString ogg = Output(track, "ogg");
+        EXPECT_EQ(Id3v1Fields(ogg), ExpectedId3v1(Tracks[track - 1]));
+
+        // The Ogg stream itself, without the ID3v1 block the run appends.
+        const QString stream = temp.File(QStringLiteral("stream%1.ogg").arg(track));
+        ASSERT_TRUE(QFile::copy(ogg, stream));
+        ASSERT_TRUE(QFile::resize(stream, QFileInfo(ogg).size() - Id3v1Size));
+        const ToolRun info = RunTool(QStringLiteral("ogginfo"), {stream});
+        EXPECT_EQ(info.exitCode, 0) << info.output.toStdString();
+        if (c.nominalKbps > 0) {
+            EXPECT_DOUBLE_EQ(
+                QRegularExpression("Nominal bitrate: ([0-9.]+) kb/s").match(info.output).captured(1).toDouble(),
+                c.nominalKbps);
+        }
+        const ToolRun comments = RunTool(QStringLiteral("vorbiscomment"), {"-l", stream});
+        EXPECT_EQ(comments.output.split(u'\n', Qt::SkipEmptyParts), ExpectedComments(Tracks[track - 1]));
+        const auto [rate, length] = OggRateAndLength(stream);
+        EXPECT_EQ(rate, c.sampleRate);
+        EXPECT_NEAR(length, TrackSeconds, 0.1);
+    }
+    EXPECT_EQ(LogTexts(*window).filter(QStringLiteral("compressed")),
+              QStringList({"APP_MSG OK: Track 1 compressed", "APP_MSG OK: Track 2 compressed"}));
+    EXPECT_EQ(window->ProgressBar->Position(), 0);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromTheWindow, VantrelOggTest,
+    ::testing::Values(OggCase{"At128", {.format = 1, .bitrate = "128"}, 44100, 128.0},
+                      OggCase{"At22050", {.format = 1, .bitrate = "128", .frequency = "22050"}, 22050, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OggFailureCase {
+    const char* name;
+    const char* library; // installed as OggVorbis.so; empty: none
+    const char* box;     // the box of each track, empty: none
+    const char* status;  // the failed status of each track before the track's error, empty: none
+};
+
+void PrintTo(const OggFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VantrelOggFailureTest : public VantrelEncodeTest, public ::testing::WithParamInterface<OggFailureCase> {};
+
+TEST_P(VantrelOggFailureTest, KeepsTheWavAndWritesNoTag)
+{
+    const OggFailureCase& c = GetParam();
+    if (*c.library)
+        InstallLibrary(QString::fromUtf8(c.library));
+    const auto window = Rip({.format = 1});
+
+    // The WAV is the only good copy of each track: it stays, although the run deletes WAVs.
+    EXPECT_EQ(FilesOfTheAlbum(), QStringList({"1. Café au lait.wav", "2. Second Song.wav"}));
+    EXPECT_TRUE(WavAudioOf(Output(1, "wav")).startsWith(WavAudioOf(temp.File("image/tone.wav")).left(4096)));
+    QStringList boxTexts;
+    for (const RecordedBox& box : boxes->boxes) {
+        boxTexts << box.text;
+        EXPECT_EQ(box.caption, QStringLiteral("Library error"));
+    }
+    EXPECT_EQ(boxTexts, *c.box ? QStringList({c.box, c.box}) : QStringList());
+
+    QStringList expected;
+    for (const int track : {1, 2}) {
+        if (*c.status)
+            expected << QStringLiteral("APP_MSG KO: ") + QString::fromLatin1(c.status).arg(track);
+        expected << QStringLiteral("APP_MSG KO: Error extracting track %1").arg(track);
+    }
+    expected << QStringLiteral("APP_MSG KO: Tracks not extracted: 2");
+    EXPECT_EQ(LogTexts(*window).filter(QStringLiteral("KO:")), expected);
+    EXPECT_EQ(window->ProgressBar->Position(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromTheWindow, VantrelOggFailureTest,
+    ::testing::Values(
+        OggFailureCase{"LibraryMissing", "", "Cannot find the library 'OggVorbis.so'", ""},
+        OggFailureCase{"ConvertMissing", OGG_LIBRARY_WITHOUT_CONVERT, "Error calling the library 'OggVorbis.so'", ""},
+        OggFailureCase{"ConvertFails", OGG_LIBRARY_THAT_FAILS, "", "Error compressing track %1 (code 5)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

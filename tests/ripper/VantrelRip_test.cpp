@@ -1,0 +1,408 @@
+// The main window's road of a rip: scan, track list and tags, name templates, the file list,
+// and runs to WAV files from an image drive, with their log, cancel and close.
+
+#include "RipperTest.h"
+#include "RipperTestDiscs.h"
+
+#include "ripper/ListaFiles.h"
+#include "ripper/TrackList.h"
+#include "cdengine/LameCoder.h"
+#include "cdengine/WavThread.h"
+#include "support/CdImageMaker.h"
+#include "vcl/core/StringList.h"
+#include "vcl/widgets/CheckLst.h"
+#include "vcl/widgets/ComCtrls.h"
+#include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/Menus.h"
+#include "vcl/widgets/PngButton.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kSector = 2352;
+constexpr int kTrackSectors = 750; // ten seconds
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The texts of the log's lines, without their date and time.
+QStringList LogTexts(const TFormVantrel& window)
+{
+    QStringList texts;
+    for (const QString& line : window.Log()->ToStringList())
+        texts << line.mid(line.indexOf(QStringLiteral(" - ")) + 3);
+    return texts;
+}
+
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+class VantrelRipTest : public RipperTest {
+protected:
+    // Three ten-second tracks in a BIN/CUE image, the window's only drive.
+    void AddImageDrive()
+    {
+        QDir().mkpath(temp.File("image"));
+        m_image = WriteCdImage(temp.File("image"), {{kTrackSectors}, {kTrackSectors}, {kTrackSectors}});
+        cd->AddImage(m_image.cueFile);
+    }
+
+    // The same disc on a fake drive whose reads take a while and can act mid-run.
+    std::shared_ptr<FakeDriveState> AddSlowDrive()
+    {
+        auto state = cd->AddDrive(QStringLiteral("/dev/sr0"),
+                                  FakeDisc{1, {0, kTrackSectors, 2 * kTrackSectors}, {}, 3 * kTrackSectors});
+        state->readDelayMs = 4;
+        return state;
+    }
+
+    // Runs action once on the GUI thread when the worker first reads at or past sector lsn.
+    static void OnceAtSector(FakeDriveState& state, TFormVantrel& window, int lsn, std::function<void()> action)
+    {
+        // The drive calls a copy of onRead: the flag is shared by every copy.
+        state.onRead = [done = std::make_shared<std::atomic<bool>>(false), lsn, &window, action](int read) {
+            if (read >= lsn && !done->exchange(true))
+                QMetaObject::invokeMethod(&window, action, Qt::QueuedConnection);
+        };
+    }
+
+    std::unique_ptr<TFormVantrel> ScannedWindow()
+    {
+        auto window = ShowWindow();
+        window->EditFormato->setCurrentIndex(2); // "Wav (CD->Wav)", as the user picks it
+        emit window->EditFormato->activated(2);
+        window->BtnScanCD->click();
+        return window;
+    }
+
+    void Check(TFormVantrel& window, std::initializer_list<int> tracks)
+    {
+        for (const int track : tracks)
+            window.CheckListTracce->topLevelItem(track - 1)->setCheckState(0, Qt::Checked);
+    }
+
+    // Starts the run as the user does: "Start", the folder dialog, the file list confirmed.
+    void StartRun(TFormVantrel& window)
+    {
+        dialogs->answers.push_back(Target());
+        QTimer::singleShot(0, [this] {
+            ASSERT_TRUE(FormListaFiles);
+            m_listed = FormListaFiles->CheckListFiles->Items().ToStringList();
+            for (int i = 0; i < m_listed.size(); ++i)
+                m_listedChecks.push_back(FormListaFiles->CheckListFiles->Checked(i));
+            FormListaFiles->BtnConferma->click();
+        });
+        window.BtnRipCD->click();
+    }
+
+    void WaitForTheRunToEnd(TFormVantrel& window)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Processing(); }, 60000)) << "the run did not end";
+    }
+
+    QString Target() const { return temp.File("music"); }
+    // The default templates before a lookup: the folder keeps its tokens.
+    QString TrackFile(int track) const
+    {
+        return QStringLiteral("[CdArtist] - [CdTitle]/%1. Track %1.wav").arg(track);
+    }
+    QByteArray TrackAudio(int track) const
+    {
+        return PositionalAudio(qint64(track - 1) * kTrackSectors * kSector, qint64(kTrackSectors) * kSector);
+    }
+
+    CdImage m_image;
+    QStringList m_listed;
+    std::vector<bool> m_listedChecks;
+};
+
+TEST_F(VantrelRipTest, ScanShowsTheTracksAndTheDiscIdentifier)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+
+    // Starts at 150, 900 and 1650 frames, 32 seconds to the lead-out; digit sums 2 + 3 + 4.
+    EXPECT_EQ(window->QueryText(), QStringLiteral("09001E03 3 150 900 1650 32"));
+    ASSERT_EQ(window->CheckListTracce->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QTreeWidgetItem* item = window->CheckListTracce->topLevelItem(i);
+        EXPECT_EQ(item->text(0), QString::number(i + 1));
+        EXPECT_EQ(item->text(1), QStringLiteral("Track %1").arg(i + 1));
+        EXPECT_EQ(item->text(2), QStringLiteral("00:10"));
+        EXPECT_EQ(item->checkState(0), Qt::Unchecked);
+    }
+    EXPECT_EQ(window->Tracks().ValueLines(0),
+              QStringList({"TRACKNUMBER=1", "TRACKTITLE=Track 1", "TRACKLENGTH=00:10"}));
+    EXPECT_EQ(LogTexts(*window), QStringList({"APP_MSG OK: No processing", "APP_MSG WT: Initialising the CD reading",
+                                              "APP_MSG WT: CD identified with id '09001E03 3 150 900 1650 32'",
+                                              "APP_MSG WT: Reading the tracks", "APP_MSG OK: Tracks read"}));
+}
+
+TEST_F(VantrelRipTest, ScanOfTheThreeTrackExample)
+{
+    cd->AddDrive(QStringLiteral("/dev/sr0"), ThreeTrackDisc());
+    const auto window = ScannedWindow();
+    EXPECT_EQ(window->QueryText(), QStringLiteral("1202EC03 3 150 18785 40500 750"));
+    const QStringList lengths = {window->CheckListTracce->topLevelItem(0)->text(2),
+                                 window->CheckListTracce->topLevelItem(1)->text(2),
+                                 window->CheckListTracce->topLevelItem(2)->text(2)};
+    EXPECT_EQ(lengths, QStringList({"04:08", "04:50", "03:30"}));
+}
+
+TEST_F(VantrelRipTest, AFailedScanKeepsTheListAndWithoutADriveNothingStarts)
+{
+    const auto state = cd->AddDrive(QStringLiteral("/dev/sr0"), ThreeTrackDisc());
+    const auto window = ScannedWindow();
+    state->hasDisc = false;
+    window->BtnScanCD->click();
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("No CD detected. Is there a CD in the drive?"));
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(LogTexts(*window).last(), QStringLiteral("APP_MSG KO: CD reading failed"));
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 3);
+    EXPECT_EQ(window->QueryText(), QStringLiteral("1202EC03 3 150 18785 40500 750"));
+
+    window->EditDrives->Items().Clear();
+    window->BtnScanCD->click();
+    window->BtnRipCD->click();
+    EXPECT_EQ(boxes->boxes.size(), 3);
+    EXPECT_FALSE(window->Processing());
+    EXPECT_TRUE(dialogs->asked.isEmpty());
+}
+
+TEST_F(VantrelRipTest, CheckMarkCommands)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    window->BtnCheckAll->click();
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({true, true, true}));
+    window->BtnCheckAll->click();
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({false, false, false}));
+    Check(*window, {2});
+    window->PopInvertiSelezione->trigger();
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({true, false, true}));
+    window->PopSelezionaTutto->trigger();
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({true, true, true}));
+}
+
+TEST_F(VantrelRipTest, TagEditsChangeOnlyTheSelectedTrack)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    EXPECT_FALSE(window->PnlBordoTags->isEnabled());
+
+    window->CheckListTracce->setCurrentItem(window->CheckListTracce->topLevelItem(2));
+    EXPECT_TRUE(window->PnlBordoTags->isEnabled());
+    EXPECT_EQ(window->TagTitolo->text(), QStringLiteral("Track 3"));
+    window->TagAlbum->setText(QStringLiteral("Album"));
+    window->TagTitolo->setText(QStringLiteral("Renamed"));
+    EXPECT_EQ(window->Tracks().Value(2, "CDTITLE"), QStringLiteral("Album"));
+    EXPECT_EQ(window->Tracks().Value(2, "TRACKTITLE"), QStringLiteral("Renamed"));
+    EXPECT_EQ(window->Tracks().Value(1, "CDTITLE"), QString());
+    // The list keeps its title.
+    EXPECT_EQ(window->CheckListTracce->topLevelItem(2)->text(1), QStringLiteral("Track 3"));
+
+    window->TagAlbum->clear();
+    EXPECT_EQ(window->Tracks().ValueList(2)->IndexOfName("CDTITLE"), -1);
+
+    // Showing another track is no edit of it.
+    window->CheckListTracce->setCurrentItem(window->CheckListTracce->topLevelItem(0));
+    EXPECT_EQ(window->TagTitolo->text(), QStringLiteral("Track 1"));
+    EXPECT_EQ(window->Tracks().ValueLines(0), QStringList({"TRACKNUMBER=1", "TRACKTITLE=Track 1", "TRACKLENGTH=00:10"}));
+    window->CheckListTracce->clearSelection();
+    EXPECT_FALSE(window->PnlBordoTags->isEnabled());
+    EXPECT_TRUE(window->TagTitolo->text().isEmpty());
+}
+
+TEST_F(VantrelRipTest, TemplateMenusAppendTheirVariable)
+{
+    const auto window = ShowWindow();
+    ASSERT_EQ(window->PopupTagsNomeFile->Items()->Count(), 6);
+    ASSERT_EQ(window->PopupTagsNomeDirectory->Items()->Count(), 6);
+    EXPECT_EQ(window->PopupTagsNomeFile->Items()->Items(5)->Caption(), QStringLiteral("[CdYear]"));
+    window->EditFormatoFolder->SetText(QStringLiteral("[CdArtist]\\"));
+    window->PopupTagsNomeDirectory->Items()->Items(3)->trigger();
+    EXPECT_EQ(window->EditFormatoFolder->Text(), QStringLiteral("[CdArtist]\\[CdTitle]"));
+    EXPECT_EQ(window->EditFormatoFile->Text(), QStringLiteral("[TrackNumber]. [TrackTitle]"));
+}
+
+TEST_F(VantrelRipTest, RipOfTracksOneAndThreeWritesTwoWavFilesNamedByTheDefaultTemplates)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    Check(*window, {1, 3});
+    StartRun(*window);
+    EXPECT_TRUE(window->Processing());
+    WaitForTheRunToEnd(*window);
+
+    EXPECT_EQ(window->EditDirectory->text(), Target());
+    EXPECT_EQ(m_listed, QStringList({Target() + "/[CdArtist] - [CdTitle]/1. Track 1.WAV", "XXX - Not selected",
+                                     Target() + "/[CdArtist] - [CdTitle]/3. Track 3.WAV"}));
+    EXPECT_EQ(m_listedChecks, std::vector<bool>({true, false, true}));
+    ASSERT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(3)}));
+    for (const int track : {1, 3}) {
+        const QByteArray wav = ReadAll(Target() + QLatin1Char('/') + TrackFile(track));
+        ASSERT_GT(wav.size(), WavHeaderSize);
+        EXPECT_TRUE(wav.mid(WavHeaderSize) == TrackAudio(track)) << "track " << track;
+    }
+    EXPECT_EQ(LogTexts(*window).mid(5),
+              QStringList({"APP_MSG WT: Initialising", "APP_MSG WT: Extracting track 1", "APP_MSG OK: Track 1 extracted",
+                           "APP_MSG WT: Extracting track 3", "APP_MSG OK: Track 3 extracted"}));
+    // Controls come back as they were: what the options keep off stays off.
+    EXPECT_TRUE(window->BtnScanCD->isEnabled());
+    EXPECT_TRUE(window->EditFormato->isEnabled());
+    EXPECT_FALSE(window->EditBitRateMassimo->isEnabled());
+    EXPECT_FALSE(window->ChkDeleteWav->isEnabled());
+    EXPECT_FALSE(window->BtnCdInfo->isEnabled());
+    EXPECT_EQ(window->ProgressBar->Position(), 0);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+TEST_F(VantrelRipTest, CancellingTheFileListStartsNoRunButKeepsTheFolders)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    Check(*window, {2});
+    window->EditDirectory->setText(Target());
+    QTimer::singleShot(0, [] { FormListaFiles->BtnAnnulla->click(); });
+    window->BtnRipCD->click();
+    EXPECT_FALSE(window->Processing());
+    EXPECT_TRUE(QFileInfo(Target() + "/[CdArtist] - [CdTitle]").isDir());
+    EXPECT_TRUE(FilesBelow(Target()).isEmpty());
+    EXPECT_TRUE(dialogs->asked.isEmpty());
+}
+
+TEST_F(VantrelRipTest, ARenamedTargetIsWhereTheRunWrites)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    Check(*window, {2});
+    window->EditDirectory->setText(Target());
+    const QString renamed = temp.File("elsewhere/song");
+    QDir().mkpath(temp.File("elsewhere"));
+    dialogs->answers.push_back(renamed);
+    QTimer::singleShot(0, [] {
+        FormListaFiles->CheckListFiles->setCurrentRow(1);
+        FormListaFiles->CheckListFiles->OnDblClick(FormListaFiles->CheckListFiles);
+        FormListaFiles->BtnConferma->click();
+    });
+    window->BtnRipCD->click();
+    WaitForTheRunToEnd(*window);
+
+    EXPECT_EQ(dialogs->asked.last(), QStringLiteral("Change file name"));
+    EXPECT_EQ(dialogs->filters.last(), QStringLiteral("WAV files (*.WAV);;All files (*)"));
+    EXPECT_EQ(window->Targets()->Strings(1), renamed + QStringLiteral(".WAV"));
+    EXPECT_TRUE(ReadAll(renamed + QStringLiteral(".wav")).mid(WavHeaderSize) == TrackAudio(2));
+    EXPECT_TRUE(FilesBelow(Target()).isEmpty());
+}
+
+TEST_F(VantrelRipTest, TheMp3EncoderTakesTheOptionsAndABadNumberStopsTheStart)
+{
+    AddImageDrive();
+    const auto window = ShowWindow();
+    window->EditBitRate->SetText(QStringLiteral("192"));
+    window->EditBitRateMassimo->SetText(QStringLiteral("320"));
+    window->EditFrequenza->SetText(QStringLiteral("32000"));
+    window->ChkVBR->setChecked(true);
+    window->ChkPrivato->setChecked(true);
+    window->ConfigureLame();
+    EXPECT_EQ(window->LameCoder->Bitrate(), 192);
+    EXPECT_EQ(window->LameCoder->MaxBitrate(), 320);
+    EXPECT_EQ(window->LameCoder->SampleRate(), 32000);
+    EXPECT_TRUE(window->LameCoder->EnableVBR());
+    EXPECT_TRUE(window->LameCoder->Private());
+    EXPECT_FALSE(window->LameCoder->Copyright());
+    EXPECT_EQ(window->LameCoder->ResampleRate(), 0);
+
+    // One of the frequency box's empty items.
+    window->EditFrequenza->SetText(QString());
+    window->EditDirectory->setText(Target());
+    QTimer::singleShot(0, [] { FormListaFiles->BtnConferma->click(); });
+    window->BtnRipCD->click();
+    EXPECT_FALSE(window->Processing());
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("'' is not a valid integer value"));
+}
+
+TEST_F(VantrelRipTest, CancelDuringTrackTwoOfThreeStopsThere)
+{
+    const auto state = AddSlowDrive();
+    const auto window = ScannedWindow();
+    window->BtnCheckAll->click();
+    TFormVantrel* target = window.get();
+    // What the user can reach during the run, seen when cancelling.
+    std::vector<bool> enabled;
+    OnceAtSector(*state, *window, kTrackSectors + 100, [&enabled, target] {
+        for (const QWidget* control : std::initializer_list<const QWidget*>{
+                 target->BtnScanCD, target->EditFormato, target->TagTitolo, target->BtnPlay, target->BtnCancel,
+                 target->CheckListTracce, target->BtnCheckAll})
+            enabled.push_back(control->isEnabled());
+        enabled.push_back(target->PopRipCd->isEnabled());
+        target->BtnCancel->click();
+    });
+    StartRun(*window);
+    WaitForTheRunToEnd(*window);
+
+    const QStringList log = LogTexts(*window);
+    const auto at = [&log](const QString& text) { return log.indexOf(text); };
+    ASSERT_GE(at("APP_MSG OK: Track 1 extracted"), 0);
+    EXPECT_LT(at("APP_MSG OK: Track 1 extracted"), at("APP_MSG WT: Extracting track 2"));
+    EXPECT_LT(at("APP_MSG WT: Extracting track 2"), at("APP_MSG WT: Waiting for the operation to stop"));
+    EXPECT_LT(at("APP_MSG WT: Waiting for the operation to stop"), at("APP_MSG KO: Operation interrupted by the user"));
+    EXPECT_EQ(log.last(), QStringLiteral("APP_MSG KO: Operation interrupted by the user"));
+    EXPECT_EQ(at("APP_MSG WT: Extracting track 3"), -1);
+    // The partial WAV of track 2 stays; track 3 was never begun.
+    EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(2)}));
+    EXPECT_EQ(window->ProgressBar->Position(), 0);
+    EXPECT_EQ(enabled, std::vector<bool>({false, false, false, false, true, true, true, false}));
+    EXPECT_TRUE(window->BtnScanCD->isEnabled());
+    EXPECT_TRUE(window->PopRipCd->isEnabled());
+}
+
+TEST_F(VantrelRipTest, UncheckingAPendingTrackDuringTheRunSkipsIt)
+{
+    const auto state = AddSlowDrive();
+    const auto window = ScannedWindow();
+    window->BtnCheckAll->click();
+    TFormVantrel* target = window.get();
+    OnceAtSector(*state, *window, 100,
+                 [target] { target->CheckListTracce->topLevelItem(2)->setCheckState(0, Qt::Unchecked); });
+    StartRun(*window);
+    WaitForTheRunToEnd(*window);
+    EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(2)}));
+}
+
+TEST_F(VantrelRipTest, ClosingDuringARunCancelsItAndClosesAfterTheEndStep)
+{
+    const auto state = AddSlowDrive();
+    const auto window = ScannedWindow();
+    window->BtnCheckAll->click();
+    TFormVantrel* target = window.get();
+    OnceAtSector(*state, *window, kTrackSectors + 100, [target] { target->close(); });
+    StartRun(*window);
+    EXPECT_TRUE(window->isVisible());
+    WaitForTheRunToEnd(*window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    ASSERT_EQ(boxes->boxes.size(), 1); // the exit question, answered Yes
+    EXPECT_EQ(LogTexts(*window).indexOf("APP_MSG WT: Extracting track 3"), -1);
+}
+
+} // namespace
