@@ -4,9 +4,11 @@
 // handlers are spread over files by area: Vantrel.cpp (life of the window, menus, tray),
 // VantrelLayout.cpp (the components), VantrelPresets.cpp (options and presets),
 // VantrelStatus.cpp (status line and log), VantrelTracks.cpp (scan, track list, tags),
-// VantrelRun.cpp (name templates and the processing run). GUI thread only.
+// VantrelRun.cpp (name templates and the processing run), VantrelCddb.cpp (the CDDB lookup).
+// GUI thread only.
 
 #include "cdengine/TrackProcesser.h"
+#include "ripper/CddbLookup.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QPointer>
@@ -48,7 +50,7 @@ struct TTagField;
 class Tmp3Tag;
 struct TPresetOptions;
 
-class TFormVantrel : public TForm, public TTrackHost {
+class TFormVantrel : public TForm, public TTrackHost, public TCddbLookupHost {
     Q_OBJECT
 public:
     TFormVantrel();
@@ -91,7 +93,7 @@ public:
 
     // Status line, operations log and tray notices.
     void SetStatus(int level, const QString& text) override;
-    void AddLogLine(const QString& text);
+    void AddLogLine(const QString& text) override;
     void NotifyDone(int iconKind, const QString& text) override;
     const TStringList* Log() const { return OperationsLog.get(); }
 
@@ -152,6 +154,16 @@ public:
     void SelectTrack(int index) override;
     void ShowException(const QString& message) override;
     void ProcessingEnded() override;
+
+    // The CDDB lookup: its commands, and what the lookup needs of the window.
+    void BtnCdInfoClick(TObject* Sender);
+    void QueryCddb(bool silent);
+    bool IsSilentQuery() const;
+    TStrings& LookupTracks() override;
+    bool IsProcessing() const override { return Processing(); }
+    std::unique_ptr<TStringList> ChooseMatches(const QString& caption, const TStrings& entries) override;
+    void ShowCddbResult() override;
+    void ContinueSilentRip() override;
 
     // A run in progress keeps the window from closing: a confirmed close cancels the run and
     // is completed by the run's end step.
@@ -302,9 +314,10 @@ private:
     void CreateNonVisualComponents();
     void CreateMenus();
     void BindEvents();
-    // VantrelTracks.cpp and VantrelRun.cpp bind their own handlers.
+    // VantrelTracks.cpp, VantrelRun.cpp and VantrelCddb.cpp bind their own handlers.
     void BindTrackEvents();
     void BindRunEvents();
+    void BindCddbEvents();
     // The controls whose handlers are not part of the window yet.
     void DisableUnbuiltCommands();
     void ShowMenuImages(TMenuItem* root);
@@ -331,6 +344,7 @@ private:
     int CurrentTrack = 0;
     std::unique_ptr<TCdReader> Reader;
     QPointer<TTrackProcesser> Worker;
+    std::unique_ptr<TCddbLookup> m_cddbLookup;
 
     // What a run switched off, to be switched on again as it was.
     std::vector<QPointer<QWidget>> m_controlsOff;

@@ -419,18 +419,18 @@ void TFormVantrel::BindEvents()
     ChkVBR->OnClick = Handler(&TFormVantrel::ChkVBRClick);
     BindTrackEvents();
     BindRunEvents();
+    BindCddbEvents();
 }
 
 void TFormVantrel::DisableUnbuiltCommands()
 {
-    // The one-click rip, lookup, playback and the report are enabled as their handlers join
-    // the window.
-    for (QWidget* control : std::initializer_list<QWidget*>{BtnSilentRip, BtnCdInfo, BtnPlay, BtnStop, BtnPrev,
-                                                            BtnNext, BtnEject, Trackbar})
+    // The one-click rip, playback and the report are enabled as their handlers join the window.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{BtnSilentRip, BtnPlay, BtnStop, BtnPrev, BtnNext, BtnEject, Trackbar})
         control->setEnabled(false);
     for (TMenuItem* item :
-         {PopCatturaCD, PopScaricaInfo, PopRiproduciTraccia, PopPausaRiproduzione, PopArrestaRiproduzione,
-          PopTracciaSuccessiva, PopTracciaPrecedente, PopEspelliCD, PopGuidaInLinea, PopStampaTracce})
+         {PopCatturaCD, PopRiproduciTraccia, PopPausaRiproduzione, PopArrestaRiproduzione, PopTracciaSuccessiva,
+          PopTracciaPrecedente, PopEspelliCD, PopGuidaInLinea, PopStampaTracce})
         item->setEnabled(false);
 }
 

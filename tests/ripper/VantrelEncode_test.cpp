@@ -42,22 +42,6 @@ const QString Artist = QStringLiteral("Ärtist");
 const QString Album = QStringLiteral("Album Ünö");
 const QString Year = QStringLiteral("1999");
 
-// The track's ID3v1 fields as mutagen reads the last 128 bytes of a file, genre by name.
-QStringList Id3v1Fields(const QString& path)
-{
-    const ToolRun run = RunPython(QStringLiteral(
-        "import sys\n"
-        "from mutagen.id3 import ParseID3v1\n"
-        "sys.stdout.reconfigure(encoding='utf-8')\n"
-        "f = ParseID3v1(open(sys.argv[1], 'rb').read()[-128:])\n"
-        "for key in ('TIT2', 'TPE1', 'TALB', 'TDRC', 'COMM', 'TRCK'):\n"
-        "    print(key + '=' + (str(f[key]) if key in f else ''))\n"
-        "print('TCON=' + (f['TCON'].genres[0] if 'TCON' in f else ''))\n"),
-        {path});
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    return run.output.split(u'\n', Qt::SkipEmptyParts);
-}
-
 QStringList ExpectedId3v1(const TrackTags& tags)
 {
     return {"TIT2=" + QString::fromUtf8(tags.title), "TPE1=" + Artist, "TALB=" + Album, "TDRC=" + Year,

@@ -64,3 +64,18 @@ void ExpectToneSurvives(const QString& mp3, qint64 sourceFrames, int outputRate,
     EXPECT_LT(ChannelRms(decodedWav, 1), 0.01);
     EXPECT_GT(ChannelRms(decodedWav, 2), 0.25);
 }
+
+QStringList Id3v1Fields(const QString& path)
+{
+    const ToolRun run = RunPython(QStringLiteral(
+        "import sys\n"
+        "from mutagen.id3 import ParseID3v1\n"
+        "sys.stdout.reconfigure(encoding='utf-8')\n"
+        "f = ParseID3v1(open(sys.argv[1], 'rb').read()[-128:])\n"
+        "for key in ('TIT2', 'TPE1', 'TALB', 'TDRC', 'COMM', 'TRCK'):\n"
+        "    print(key + '=' + (str(f[key]) if key in f else ''))\n"
+        "print('TCON=' + (f['TCON'].genres[0] if 'TCON' in f else ''))\n"),
+        {path});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    return run.output.split(u'\n', Qt::SkipEmptyParts);
+}

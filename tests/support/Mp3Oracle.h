@@ -2,6 +2,7 @@
 // What Debian's MP3 tools (python3-mutagen, mpg123, lame) say of an MP3 file we wrote.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 struct Mp3Info {
@@ -26,3 +27,6 @@ QString DecodeMp3(const QString& mp3, const QString& decodedWav);
 // tone in the right channel only. The decoded audio must have the output rate, the tone in the
 // right channel only, and the source's length plus at most the encoder delay and padding.
 void ExpectToneSurvives(const QString& mp3, qint64 sourceFrames, int outputRate, const QString& decodedWav);
+// The ID3v1 fields at the end of a file as mutagen reads them, one NAME=value line each in the
+// order TIT2, TPE1, TALB, TDRC, COMM, TRCK, TCON (the genre by name).
+QStringList Id3v1Fields(const QString& path);
