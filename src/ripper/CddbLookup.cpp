@@ -45,8 +45,6 @@ TStrings& ValuesOf(TStrings& tracks, int index)
 TCddbLookup::TCddbLookup(TCddb& cddb, TCddbLookupHost& host) : m_cddb(cddb), m_host(host)
 {
     m_cddb.ClientName = QStringLiteral("Sorvell");
-    // Servers want a user and a host in the hello; the ripper tells nothing about the person.
-    m_cddb.EmailUser = QStringLiteral("anonymous@localhost");
     m_cddb.ClientComments = QStringLiteral("This is Sorvell");
     m_cddb.SetNoteToUser(QStringLiteral("Submitted using Sorvell"));
     m_cddb.ServerAdditionalAddr = QStringLiteral("/~cddb/cddb.cgi");
@@ -80,6 +78,7 @@ void TCddbLookup::QueryCddb(const QString& discQueryText, const TCddbServerSetti
     m_cddb.ServerAdditionalAddr = settings.ServerAdditionalAddr;
     m_cddb.ServerType = settings.ServerTypeHttp ? TServerType::HTTP : TServerType::CDDBP;
     m_cddb.ServerPort = settings.ServerPort;
+    m_cddb.EmailUser = settings.EmailUser;
     // Set before the request starts, so a request that fails at once ends the silent flag too.
     m_cddb.Tag = silent ? 1 : 0;
     m_phase = Phase::Querying;

@@ -20,6 +20,7 @@ struct TCddbServerSettings {
     QString ServerAdditionalAddr = QStringLiteral("/~cddb/cddb.cgi");
     bool ServerTypeHttp = true;
     QString ServerPort = QStringLiteral("80");
+    QString EmailUser = QStringLiteral("anonymous@localhost");
 };
 
 // What the lookup needs of the main window.

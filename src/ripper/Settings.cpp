@@ -58,6 +58,7 @@ TRipperSettings ReadRipperSettings(const TConfigurazione& store, const QStringLi
         store.ReadString(kCddb, QStringLiteral("ServerAdditionalAddr"), defaults.ServerAdditionalAddr);
     s.ServerTypeHttp = store.ReadBool(kCddb, QStringLiteral("ServerTypeHttp"), defaults.ServerTypeHttp);
     s.ServerPort = store.ReadString(kCddb, QStringLiteral("ServerPort"), defaults.ServerPort);
+    s.EmailUser = store.ReadString(kCddb, QStringLiteral("EmailUser"), defaults.EmailUser);
     s.LetturaTitoliInserimento =
         store.ReadBool(kEvents, QStringLiteral("LetturaTitoliInserimento"), defaults.LetturaTitoliInserimento);
     s.LetturaTracceInserimento =

@@ -20,6 +20,8 @@ struct TRipperSettings {
     QString ServerAdditionalAddr = QStringLiteral("/~cddb/cddb.cgi");
     bool ServerTypeHttp = true;
     QString ServerPort = QStringLiteral("80");
+    // The user@host the CDDB hello carries; servers refuse a lookup without one.
+    QString EmailUser = QStringLiteral("anonymous@localhost");
     bool LetturaTitoliInserimento = true;
     bool LetturaTracceInserimento = true;
     bool CancellaTracceEject = true;

@@ -28,7 +28,8 @@ void TFormVantrel::QueryCddb(bool silent)
     // The settings dialog may have changed them since the last lookup.
     const TRipperSettings& settings = RipperSettings();
     m_cddbLookup->QueryCddb(DiscQueryText,
-                            {settings.ServerAddr, settings.ServerAdditionalAddr, settings.ServerTypeHttp, settings.ServerPort},
+                            {settings.ServerAddr, settings.ServerAdditionalAddr, settings.ServerTypeHttp, settings.ServerPort,
+                             settings.EmailUser},
                             silent);
 }
 

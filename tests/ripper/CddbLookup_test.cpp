@@ -176,9 +176,12 @@ TEST_F(CddbLookupTest, TheSettingsAreCopiedAtEachLookup)
     settings.ServerAddr = other.address();
     settings.ServerAdditionalAddr = QStringLiteral("/cgi-bin/cddb.cgi");
     settings.ServerPort = QStringLiteral("8080");
+    settings.EmailUser = QStringLiteral("ripper@example.net");
     Lookup();
     ASSERT_EQ(other.requests().size(), 1);
     EXPECT_EQ(other.requests()[0].path, QByteArray("/cgi-bin/cddb.cgi"));
+    EXPECT_TRUE(other.requests()[0].query.value(QStringLiteral("hello")).startsWith(QStringLiteral("ripper example.net ")))
+        << other.requests()[0].query.value(QStringLiteral("hello")).toStdString();
     EXPECT_EQ(cddb.ServerPort, QStringLiteral("8080"));
     EXPECT_EQ(LastStatus().first, 2);
     EXPECT_EQ(window.tracks[0], QStringLiteral("Opening Theme"));

@@ -50,6 +50,7 @@ TEST_F(SettingsTest, TemplateHoldsEveryKeyWithItsTypeAndDefault)
         {"RipAndEncode", "SegnalaAdOgniTraccia", cftBool},    {"Interfaccia", "MostraHint", cftBool},
         {"CDDB", "ServerAddr", cftString},                    {"CDDB", "ServerAdditionalAddr", cftString},
         {"CDDB", "ServerTypeHttp", cftBool},                  {"CDDB", "ServerPort", cftString},
+        {"CDDB", "EmailUser", cftString},
         {"Events", "LetturaTitoliInserimento", cftBool},      {"Events", "LetturaTracceInserimento", cftBool},
         {"Events", "CancellaTracceEject", cftBool},           {"Interfaccia", "MinimizzaTray", cftBool},
         {"CdDriver", "OverlapBlocchi", cftInteger},           {"CdDriver", "FinestraConfronto", cftInteger},

@@ -18,6 +18,7 @@ ServerAddr=FieldType=STRING,DefaultValue=gnudb.gnudb.org,FieldWidth=220
 ServerAdditionalAddr=FieldType=STRING,DefaultValue=/~cddb/cddb.cgi,FieldWidth=220
 ServerTypeHttp=FieldType=BOOL,DefaultValue=TRUE,FieldWidth=0
 ServerPort=FieldType=STRING,DefaultValue=80,FieldWidth=60
+EmailUser=FieldType=STRING,DefaultValue=anonymous@localhost,FieldWidth=220
 
 [Events]
 LetturaTitoliInserimento=FieldType=BOOL,DefaultValue=TRUE,FieldWidth=0
