@@ -19,16 +19,21 @@ TForm* NearestForm(TComponent* owner)
 } // namespace
 
 TMinModal::TMinModal(TComponent* owner)
-    : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner), m_form(NearestForm(owner))
+    : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner), m_window(NearestForm(owner))
 {
-    if (m_form)
-        m_form->installEventFilter(this);
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+TForm* TMinModal::Form() const
+{
+    return qobject_cast<TForm*>(m_window.data());
 }
 
 bool TMinModal::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_form) {
-        if (event->type() == QEvent::WindowStateChange && m_form->isMinimized()) {
+    if (watched == m_window.data()) {
+        if (event->type() == QEvent::WindowStateChange && m_window->isMinimized()) {
             Fire(OnMinimize, this);
             MinimizeApplication();
         } else if (event->type() == QEvent::WindowActivate) {

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class TForm;
 
@@ -18,7 +19,7 @@ public:
     // Watches the nearest owner that is a window; without one it does nothing.
     explicit TMinModal(TComponent* owner);
 
-    TForm* Form() const { return m_form; }
+    TForm* Form() const;
 
     // Fired before the program is minimised.
     TNotifyEvent OnMinimize;
@@ -27,5 +28,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<TForm> m_form;
+    // Held as a widget: its events still arrive while the window's TForm part is destroyed.
+    QPointer<QWidget> m_window;
 };
