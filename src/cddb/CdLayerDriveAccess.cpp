@@ -16,16 +16,10 @@ bool CdLayerDriveAccess::listDrives(TCdRoms& drives)
     }
 }
 
-bool CdLayerDriveAccess::readToc(const QString& devicePath, TCdToc& toc)
+bool CdLayerDriveAccess::readToc(const TCdRoms& drives, int index, TCdToc& toc)
 {
     try {
-        TCdRoms drives;
-        GetCdRomDrives(drives);
-        for (int index = 0; index < drives.CdRomCount; ++index) {
-            if (drives.Drives[size_t(index)].DevicePath == devicePath)
-                return !ReadCdTOC(drives, index, toc);
-        }
-        return false;
+        return !ReadCdTOC(drives, index, toc);
     } catch (const Exception&) {
         return false;
     }

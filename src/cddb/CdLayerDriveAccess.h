@@ -1,6 +1,6 @@
 #pragma once
 // The CDDB client's drive access through the CD layer: the drive list of GetCdRomDrives and
-// the TOC of ReadCdTOC, found by device path. What the programs pass to TCddb.
+// the TOC of ReadCdTOC. What the programs pass to TCddb.
 
 #include "cddb/CddbDriveAccess.h"
 
@@ -8,5 +8,5 @@ class CdLayerDriveAccess : public CddbDriveAccess {
 public:
     bool isAvailable() const override;
     bool listDrives(TCdRoms& drives) override;
-    bool readToc(const QString& devicePath, TCdToc& toc) override;
+    bool readToc(const TCdRoms& drives, int index, TCdToc& toc) override;
 };

@@ -28,7 +28,7 @@ TCddb::TCddb(QObject* owner, std::unique_ptr<CddbDriveAccess> drives, InitialToc
     ListDrives();
     // A failing first read is of no interest: the host scans when it needs a disc.
     if (initialToc == InitialToc::Read && m_cdRoms.CdRomCount > 0) {
-        m_drives->readToc(m_cdRoms.Drives[0].DevicePath, m_cdInfo.TOC);
+        m_drives->readToc(m_cdRoms, 0, m_cdInfo.TOC);
         m_cdRoms.ActiveDrive = 0;
     }
 }
@@ -94,29 +94,26 @@ void TCddb::SetServerByIndex(int index, const TServer& server)
     m_servers[index] = server;
 }
 
-bool TCddb::HasDriveInterface() const
+bool TCddb::RequireDriveInterface()
 {
-    return InternalTOCRetrieve && m_drives;
+    if (InternalTOCRetrieve && m_drives)
+        return true;
+    Status(QStringLiteral("No CD-ROM interface detected!"));
+    return false;
 }
 
 void TCddb::ListDrives()
 {
     const quint8 active = m_cdRoms.ActiveDrive;
     m_drives->listDrives(m_cdRoms);
-    m_cdRoms.CdRomCount = std::min<quint8>(m_cdRoms.CdRomCount, MaxCdRoms);
     m_cdRoms.ActiveDrive = active;
 }
 
-bool TCddb::ChangeActiveDrive(quint8 index)
+bool TCddb::ReadDrive(quint8 index)
 {
-    if (!HasDriveInterface()) {
-        Status(QStringLiteral("No CD-ROM interface detected!"));
-        return false;
-    }
-    ListDrives();
     if (index >= m_cdRoms.CdRomCount)
         return false;
-    const bool read = m_drives->readToc(m_cdRoms.Drives[index].DevicePath, m_cdInfo.TOC);
+    const bool read = m_drives->readToc(m_cdRoms, index, m_cdInfo.TOC);
     if (!read)
         Status(QStringLiteral("No CD in CD/DVD drive!"));
     m_cdInfo.DiscId = CddbDiscIdText(m_cdInfo.TOC);
@@ -124,17 +121,23 @@ bool TCddb::ChangeActiveDrive(quint8 index)
     return read;
 }
 
+bool TCddb::ChangeActiveDrive(quint8 index)
+{
+    if (!RequireDriveInterface())
+        return false;
+    ListDrives();
+    return ReadDrive(index);
+}
+
 bool TCddb::ChangeActiveDrivePath(const QString& devicePath)
 {
-    if (!HasDriveInterface()) {
-        Status(QStringLiteral("No CD-ROM interface detected!"));
+    if (!RequireDriveInterface())
         return false;
-    }
     ListDrives();
     int index = 0;
     while (index < m_cdRoms.CdRomCount && m_cdRoms.Drives[index].DevicePath != devicePath)
         ++index;
-    return ChangeActiveDrive(quint8(index));
+    return ReadDrive(quint8(index));
 }
 
 bool TCddb::RefreshDrives()
@@ -144,10 +147,8 @@ bool TCddb::RefreshDrives()
 
 QString TCddb::GetActiveDrivePath()
 {
-    if (!HasDriveInterface()) {
-        Status(QStringLiteral("No CD-ROM interface detected!"));
+    if (!RequireDriveInterface())
         return {};
-    }
     return m_cdRoms.Drives[m_cdRoms.ActiveDrive].DevicePath;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,6 +22,28 @@ class TCddb : public QObject {
 public:
     // Reading a TOC may wait for a drive to spin up, so construction does it only when asked.
     enum class InitialToc { Skip, Read };
+
+    // Where the protocol stands; State() gives these numbers.
+    enum ProtocolState : int {
+        Closed = -1,
+        ProtocolLevelIllegal = 0,
+        HandshakeDone = 2,
+        MatchChosen = 3,
+        MatchesReceived = 4,
+        NoMatch = 5,
+        QuerySent = 6,
+        SitesRequested = 7,
+        SitesReceived = 8,
+        ProtocolLevel5 = 10,
+        ReadSent = 11,
+        EntryRead = 12,
+        ReadRefused = 13,
+        SubmissionPosted = 14,
+        RequestFailed = 16,
+        ReadOnlyAllowed = 17,
+        ReadWriteAllowed = 18,
+        NoSites = 19,
+    };
 
     explicit TCddb(QObject* owner = nullptr, std::unique_ptr<CddbDriveAccess> drives = nullptr,
                    InitialToc initialToc = InitialToc::Skip);
@@ -33,6 +56,8 @@ public:
     TStatusEvent OnStatusMessage;
     TStatusEvent OnDataExchange;
     TMatchEvent OnMatch;
+    // Called once when an HTTP request has ended and its reply, if any, has been handled.
+    std::function<void()> OnRequestDone;
     QString EmailUser;
     QString EmailSubmit = QStringLiteral("test-submit@freedb.org");
     QString ServerAddr;
@@ -74,7 +99,7 @@ public:
     int State() const { return m_state; }
     bool LoggedIn() const { return m_loggedIn; }
 
-    // Drives, named by device path.
+    // Drives, named by device path. Each lists the drives once, then reads the chosen one.
     bool ChangeActiveDrive(quint8 index);
     bool ChangeActiveDrivePath(const QString& devicePath);
     bool RefreshDrives();
@@ -108,8 +133,10 @@ private:
     struct CodeReply;
     struct HttpRequest;
 
-    bool HasDriveInterface() const;
+    // False, having said so, when there is no drive interface.
+    bool RequireDriveInterface();
     void ListDrives();
+    bool ReadDrive(quint8 index);
     void Status(const QString& text);
     void DataExchange(const QString& text);
 
@@ -122,12 +149,16 @@ private:
 
     QString HelloText() const;
     QString ServerUrl(const QString& path) const;
+    // The GET URL of a command whose text is already URL-encoded.
+    QString CommandUrl(const QString& encodedCmd) const;
+    // False, having said so, when the server is not an HTTP server.
+    bool RequireHttp();
     QList<CddbHttpClient::Header> SubmitHeaders() const;
     QByteArray SubmitBody() const;
     int StartHttpRequest(const HttpRequest& request);
     QString RequestFailureText(bool post, const QString& reason) const;
     void HttpOnRequestDone(const CddbHttpClient::Result& result);
-    void FinishReply(int requestState, const QStringList& lines);
+    void FinishReply(ProtocolState requestState, const QStringList& lines);
     void ParseReplyLines(const QStringList& lines, const std::function<void(const QString&)>& parser);
 
     std::unique_ptr<CddbDriveAccess> m_drives;
@@ -137,7 +168,7 @@ private:
     TMatchArray m_matches;
     std::array<QString, MaxEntryLines> m_entryLines;
     TServerArray m_servers;
-    int m_state = -1;
+    ProtocolState m_state = Closed;
     bool m_loggedIn = false;
     QString m_noteToUser = QStringLiteral("Submitted with the Grelvant CDDB component");
 };

@@ -4,15 +4,14 @@
 
 #include "cdengine/Aspicd.h"
 
-#include <QString>
-
 class CddbDriveAccess {
 public:
     virtual ~CddbDriveAccess() = default;
     // True when the CD layer has a usable way to reach drives.
     virtual bool isAvailable() const = 0;
-    // Rebuilds the drive list; false when no drive was found.
+    // Rebuilds the drive list, at most MaxCdRoms drives; false when no drive was found.
     virtual bool listDrives(TCdRoms& drives) = 0;
-    // False when no TOC could be read; toc then holds whatever the layer left in it.
-    virtual bool readToc(const QString& devicePath, TCdToc& toc) = 0;
+    // Reads the TOC of drive index of a list listDrives has just built. False when no TOC
+    // could be read; toc then holds whatever the layer left in it.
+    virtual bool readToc(const TCdRoms& drives, int index, TCdToc& toc) = 0;
 };

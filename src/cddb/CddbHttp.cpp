@@ -3,6 +3,7 @@
 
 #include "cddb/Cddb.h"
 
+#include "Support/core/Supportstring.h"
 #include "cddb/CddbText.h"
 #include "cddb/DiscId.h"
 #include "vcl/core/Exception.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-enum RequestState { QuerySent = 6, SitesRequested = 7, ReadSent = 11, SubmissionPosted = 14, RequestFailed = 16 };
-
-const QString NotHttpServer = QStringLiteral("Selected server not an HTTP server");
 const QString CrLf = QStringLiteral("\r\n");
 
 } // namespace
@@ -22,7 +20,7 @@ const QString CrLf = QStringLiteral("\r\n");
 struct TCddb::HttpRequest {
     QString url;
     QString startText;
-    int state = 0;
+    ProtocolState state = Closed;
     bool post = false;
 };
 
@@ -37,16 +35,26 @@ QString TCddb::ServerUrl(const QString& path) const
     return QStringLiteral("http://") + ServerAddr + path;
 }
 
+QString TCddb::CommandUrl(const QString& encodedCmd) const
+{
+    return ServerUrl(ServerAdditionalAddr) + QStringLiteral("?cmd=") + encodedCmd + QStringLiteral("&hello=")
+        + HelloText() + QStringLiteral("&proto=5");
+}
+
+bool TCddb::RequireHttp()
+{
+    if (ServerType == TServerType::HTTP)
+        return true;
+    Status(QStringLiteral("Selected server not an HTTP server"));
+    return false;
+}
+
 int TCddb::http_query_gen(const QString& command)
 {
-    if (ServerType != TServerType::HTTP) {
-        Status(NotHttpServer);
+    if (!RequireHttp())
         return -1;
-    }
-    const QString url = ServerUrl(ServerAdditionalAddr) + QStringLiteral("?cmd=")
-        + QString::fromLatin1(UrlEncode(command)) + QStringLiteral("&hello=") + HelloText()
-        + QStringLiteral("&proto=5");
-    return StartHttpRequest({url, QStringLiteral("Querying CD"), QuerySent, false});
+    return StartHttpRequest(
+        {CommandUrl(QString::fromLatin1(UrlEncode(command))), QStringLiteral("Querying CD"), QuerySent, false});
 }
 
 int TCddb::http_query()
@@ -57,14 +65,12 @@ int TCddb::http_query()
 int TCddb::http_read()
 {
     // Only the match of a successful query is read.
-    if (m_state != 3) {
+    if (m_state != MatchChosen) {
         Status(QStringLiteral("Can't perform a CDDB READ without a successful CDDB QUERY!"));
         return -1;
     }
-    if (ServerType != TServerType::HTTP) {
-        Status(NotHttpServer);
+    if (!RequireHttp())
         return -1;
-    }
     // The server chose these; they go into the URL only when they look like what they are.
     const QString category = m_cdInfo.Category.trimmed();
     const QString discId = m_cdInfo.DiscId.trimmed();
@@ -72,8 +78,7 @@ int TCddb::http_read()
         Status(QStringLiteral("CDDB Component Internal Error: the match holds no valid category and disc id"));
         return -1;
     }
-    const QString url = ServerUrl(ServerAdditionalAddr) + QStringLiteral("?cmd=cddb+read+") + category
-        + QLatin1Char('+') + discId + QStringLiteral("&hello=") + HelloText() + QStringLiteral("&proto=5");
+    const QString url = CommandUrl(QStringLiteral("cddb+read+") + category + QLatin1Char('+') + discId);
     const int started = StartHttpRequest({url, QStringLiteral("Reading CD info"), ReadSent, false});
     // A read starts from an empty entry, so nothing of an earlier disc can pass for its answer.
     if (started == 0)
@@ -89,21 +94,15 @@ int TCddb::http_read_gen(const QString& unused)
 
 int TCddb::http_sites()
 {
-    if (ServerType != TServerType::HTTP) {
-        Status(NotHttpServer);
+    if (!RequireHttp())
         return -1;
-    }
-    const QString url = ServerUrl(ServerAdditionalAddr) + QStringLiteral("?cmd=sites&hello=") + HelloText()
-        + QStringLiteral("&proto=5");
-    return StartHttpRequest({url, QStringLiteral("Getting sites"), SitesRequested, false});
+    return StartHttpRequest({CommandUrl(QStringLiteral("sites")), QStringLiteral("Getting sites"), SitesRequested, false});
 }
 
 int TCddb::http_submit()
 {
-    if (ServerType != TServerType::HTTP) {
-        Status(NotHttpServer);
+    if (!RequireHttp())
         return -1;
-    }
     const QString startText = SubmissionType == TSubmissionType::TEST ? QStringLiteral("Test-submitting CD info")
                                                                       : QStringLiteral("Submitting CD info");
     return StartHttpRequest({ServerUrl(QStringLiteral("/~cddb/submit.cgi")), startText, SubmissionPosted, true});
@@ -162,25 +161,27 @@ QString TCddb::RequestFailureText(bool post, const QString& reason) const
 
 void TCddb::HttpOnRequestDone(const CddbHttpClient::Result& result)
 {
-    const int requestState = m_state;
+    const ProtocolState requestState = m_state;
     const bool post = requestState == SubmissionPosted;
-    if (!result.ok) {
+    if (result.ok) {
+        // Level 5 replies are ISO-8859-1.
+        const QStringList lines = TextCodec::SplitLines(QString::fromLatin1(result.body));
+        try {
+            FinishReply(requestState, lines);
+        } catch (const Exception& error) {
+            // A malformed reply ends the request; it never reaches the event loop.
+            m_state = RequestFailed;
+            Status(RequestFailureText(post, error.Message()));
+        }
+    } else {
         m_state = RequestFailed;
         Status(RequestFailureText(post, result.reason));
-        return;
     }
-    // Level 5 replies are ISO-8859-1.
-    const QStringList lines = TextCodec::SplitLines(QString::fromLatin1(result.body));
-    try {
-        FinishReply(requestState, lines);
-    } catch (const Exception& error) {
-        // A malformed reply ends the request; it never reaches the event loop.
-        m_state = RequestFailed;
-        Status(RequestFailureText(post, error.Message()));
-    }
+    if (OnRequestDone)
+        OnRequestDone();
 }
 
-void TCddb::FinishReply(int requestState, const QStringList& lines)
+void TCddb::FinishReply(ProtocolState requestState, const QStringList& lines)
 {
     const QString incomplete = QStringLiteral("Incomplete or unexpected CDDB reply");
     switch (requestState) {
@@ -200,7 +201,7 @@ void TCddb::FinishReply(int requestState, const QStringList& lines)
         if (m_state == ReadSent)
             throw Exception(incomplete);
         // A failed read has told its reason already and leaves the disc in hand as it was.
-        if (m_state != 12)
+        if (m_state != EntryRead)
             break;
         ParseCurrentEntry();
         Status(QStringLiteral("Read Parsed"));

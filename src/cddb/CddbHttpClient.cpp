@@ -49,10 +49,6 @@ bool CddbHttpClient::post(const QUrl& url, const QByteArray& body, const QList<H
 
 bool CddbHttpClient::prepare(const QUrl& url, QNetworkRequest& request)
 {
-    if (isBusy()) {
-        m_reason = QStringLiteral("Another request is under way");
-        return false;
-    }
     if (!url.isValid() || url.host().isEmpty()) {
         m_reason = QStringLiteral("Invalid URL");
         return false;

@@ -34,7 +34,8 @@ public:
     void setDoneHandler(DoneHandler handler) { m_onDone = std::move(handler); }
     bool isBusy() const { return m_reply != nullptr; }
 
-    // False, with reasonPhrase() telling why, when the request could not be started.
+    // Only while the client is not busy. False, with reasonPhrase() telling why, when the
+    // request could not be started.
     bool get(const QUrl& url);
     bool post(const QUrl& url, const QByteArray& body, const QList<Header>& headers);
     QString reasonPhrase() const { return m_reason; }

@@ -5,13 +5,15 @@
 
 #include "cddb/CddbText.h"
 
+#include <algorithm>
+
 using enum TParseResult;
 
 struct TCddb::CodeReply {
     int code;
     const char* text;
     TParseResults results;
-    std::optional<int> state;
+    std::optional<ProtocolState> state;
     std::optional<bool> loggedIn;
 };
 
@@ -51,16 +53,13 @@ void ClearAll(Array& entries)
     entries.fill(typename Array::value_type{});
 }
 
-// Puts text into the first free entry; a full array drops it.
-template <class Array>
-void AddToFirstFree(Array& entries, const QString& text)
+// Puts value into the first entry isFree accepts; a full array drops it.
+template <class Array, class IsFree>
+void AddToFirstFree(Array& entries, const typename Array::value_type& value, IsFree isFree)
 {
-    for (QString& entry : entries) {
-        if (entry.isEmpty()) {
-            entry = text;
-            return;
-        }
-    }
+    const auto free = std::ranges::find_if(entries, isFree);
+    if (free != entries.end())
+        *free = value;
 }
 
 // Fields cut at single blanks, read from the left; the rest is what follows the last one read.
@@ -115,7 +114,7 @@ TParseResults TCddb::Parse(const QString& line)
         {402, "Server error", {CantPerform, Ready}, {}, {}},
         {408, "CGI environment error", {CantPerform, Ready}, {}, {}},
         {500, "Command syntax error, command unknown, command unimplemented", {SyntaxError, Ready}, {}, {}},
-        {530, "Server error, server timeout", {SyntaxError, Ready}, -1, false},
+        {530, "Server error, server timeout", {SyntaxError, Ready}, Closed, false},
     };
     const int code = ReplyCode(line);
     if (auto results = ApplyCodeReply(code, fixed))
@@ -138,7 +137,7 @@ TParseResults TCddb::Parse(const QString& line)
     case 30:
         text += QStringLiteral(", connection will close");
         results |= {ConnectionCloses};
-        m_state = -1;
+        m_state = Closed;
         m_loggedIn = false;
         break;
     default: break;
@@ -150,11 +149,11 @@ TParseResults TCddb::Parse(const QString& line)
 TParseResults TCddb::ParseSignOnBanner(const QString& line)
 {
     static const CodeReply banner[] = {
-        {200, "OK, read/write allowed", {OK, Ready}, 18, false},
-        {201, "OK, read only", {OK, Ready}, 17, false},
-        {432, "No connections allowed: permission denied", {CantPerform, ConnectionCloses}, -1, false},
-        {433, "No connections allowed: X users allowed, Y currently active", {CantPerform, ConnectionCloses}, -1, false},
-        {434, "No connections allowed: system load too high", {CantPerform, ConnectionCloses}, -1, false},
+        {200, "OK, read/write allowed", {OK, Ready}, ReadWriteAllowed, false},
+        {201, "OK, read only", {OK, Ready}, ReadOnlyAllowed, false},
+        {432, "No connections allowed: permission denied", {CantPerform, ConnectionCloses}, Closed, false},
+        {433, "No connections allowed: X users allowed, Y currently active", {CantPerform, ConnectionCloses}, Closed, false},
+        {434, "No connections allowed: system load too high", {CantPerform, ConnectionCloses}, Closed, false},
     };
     return ParseCodeTable(line, banner);
 }
@@ -162,9 +161,9 @@ TParseResults TCddb::ParseSignOnBanner(const QString& line)
 TParseResults TCddb::ParseHello(const QString& line)
 {
     static const CodeReply hello[] = {
-        {200, "Handshake successful", {OK, Ready}, 2, true},
-        {402, "Already shook hands", {CantPerform, Ready}, 2, true},
-        {431, "Handshake not successful, closing connection", {CantPerform, ConnectionCloses}, -1, false},
+        {200, "Handshake successful", {OK, Ready}, HandshakeDone, true},
+        {402, "Already shook hands", {CantPerform, Ready}, HandshakeDone, true},
+        {431, "Handshake not successful, closing connection", {CantPerform, ConnectionCloses}, Closed, false},
     };
     return ParseCodeTable(line, hello);
 }
@@ -172,9 +171,9 @@ TParseResults TCddb::ParseHello(const QString& line)
 TParseResults TCddb::ParseProto(const QString& line)
 {
     static const CodeReply proto[] = {
-        {201, "OK, protocol level now: 5", {OK, Ready}, 10, {}},
-        {501, "Illegal protocol level", {SyntaxError, Ready}, 0, {}},
-        {502, "Protocol level already 5", {SyntaxError, Ready}, 10, {}},
+        {201, "OK, protocol level now: 5", {OK, Ready}, ProtocolLevel5, {}},
+        {501, "Illegal protocol level", {SyntaxError, Ready}, ProtocolLevelIllegal, {}},
+        {502, "Protocol level already 5", {SyntaxError, Ready}, ProtocolLevel5, {}},
     };
     return ParseCodeTable(line, proto);
 }
@@ -182,10 +181,10 @@ TParseResults TCddb::ParseProto(const QString& line)
 TParseResults TCddb::ParseSites(const QString& line)
 {
     static const CodeReply sites[] = {
-        {401, "No site information available", {CantPerform, Ready}, 19, {}},
+        {401, "No site information available", {CantPerform, Ready}, NoSites, {}},
     };
     if (StartsWith(line, u'.')) {
-        m_state = 8;
+        m_state = SitesReceived;
         Status(QStringLiteral("Got sites"));
         return {OK, Ready};
     }
@@ -215,25 +214,20 @@ void TCddb::AddSite(const QString& line)
     server.Location.Latitude = fields.next();
     server.Location.Longitude = fields.next();
     server.Location.Description = fields.rest();
-    for (TServer& entry : m_servers) {
-        if (entry.Addr.isEmpty()) {
-            entry = server;
-            return;
-        }
-    }
+    AddToFirstFree(m_servers, server, [](const TServer& entry) { return entry.Addr.isEmpty(); });
 }
 
 TParseResults TCddb::ParseQuery(const QString& line)
 {
     static const CodeReply failures[] = {
-        {202, "No match found", {OK, Ready}, 5, {}},
-        {403, "Database entry is corrupt", {CantPerform, Ready}, 5, {}},
-        {409, "No handshake", {CantPerform, Ready}, 5, false},
+        {202, "No match found", {OK, Ready}, NoMatch, {}},
+        {403, "Database entry is corrupt", {CantPerform, Ready}, NoMatch, {}},
+        {409, "No handshake", {CantPerform, Ready}, NoMatch, false},
     };
     TParseResults results;
     const std::optional<int> code = LeadingCode(line);
     if (code == 200) {
-        m_state = 3;
+        m_state = MatchChosen;
         results = {OK, Ready};
         Status(QStringLiteral("Found exact match"));
         ClearAll(m_matches);
@@ -241,7 +235,7 @@ TParseResults TCddb::ParseQuery(const QString& line)
         if (AskForMatch() != -1)
             ApplyMatch(m_matches[0]);
         else
-            m_state = 5;
+            m_state = NoMatch;
     } else if (code == 210 || code == 211) {
         results = {OK, MoreInputStoC};
         Status(code == 210 ? QStringLiteral("Found exact matches") : QStringLiteral("Found inexact matches"));
@@ -254,7 +248,7 @@ TParseResults TCddb::ParseQuery(const QString& line)
     } else if (StartsWith(line, u'.')) {
         results = EndMatchList();
     } else {
-        AddToFirstFree(m_matches, TrimControls(line));
+        AddToFirstFree(m_matches, TrimControls(line), &QString::isEmpty);
         results = {OK, MoreInputStoC};
     }
     Status(QStringLiteral("QueryLine Parsed"));
@@ -263,15 +257,15 @@ TParseResults TCddb::ParseQuery(const QString& line)
 
 TParseResults TCddb::EndMatchList()
 {
-    m_state = 4;
+    m_state = MatchesReceived;
     Status(QStringLiteral("Received matches"));
     const int rightOne = AskForMatch();
     // Only a filled entry is a choice; anything else counts as "none".
     if (rightOne >= 0 && rightOne < MaxMatches && !m_matches[rightOne].isEmpty()) {
         ApplyMatch(m_matches[rightOne]);
-        m_state = 3;
+        m_state = MatchChosen;
     } else {
-        m_state = 5;
+        m_state = NoMatch;
     }
     return {OK, Ready};
 }
@@ -300,10 +294,10 @@ void TCddb::ApplyMatch(const QString& matchLine)
 TParseResults TCddb::ParseRead(const QString& line)
 {
     static const CodeReply failures[] = {
-        {401, "Specified CDDB entry not found", {CantPerform, Ready}, 13, {}},
-        {402, "Server error", {CantPerform, Ready}, 13, {}},
-        {403, "Database entry is corrupt", {CantPerform, Ready}, 13, {}},
-        {409, "No handshake", {CantPerform, Ready}, 13, false},
+        {401, "Specified CDDB entry not found", {CantPerform, Ready}, ReadRefused, {}},
+        {402, "Server error", {CantPerform, Ready}, ReadRefused, {}},
+        {403, "Database entry is corrupt", {CantPerform, Ready}, ReadRefused, {}},
+        {409, "No handshake", {CantPerform, Ready}, ReadRefused, false},
     };
     TParseResults results;
     const std::optional<int> code = LeadingCode(line);
@@ -314,14 +308,14 @@ TParseResults TCddb::ParseRead(const QString& line)
     } else if (auto failure = code ? ApplyCodeReply(*code, failures) : std::nullopt) {
         results = *failure;
     } else if (StartsWith(line, u'.')) {
-        m_state = 12;
+        m_state = EntryRead;
         Status(QStringLiteral("Entry read"));
         results = {OK, Ready};
     } else if (!line.isEmpty() && QStringLiteral("#TDEP").contains(line.at(0))) {
-        AddToFirstFree(m_entryLines, TrimControls(line));
+        AddToFirstFree(m_entryLines, TrimControls(line), &QString::isEmpty);
         results = {OK, MoreInputStoC};
     } else {
-        m_state = 13;
+        m_state = ReadRefused;
         results = Parse(line);
     }
     Status(QStringLiteral("ReadLine Parsed"));

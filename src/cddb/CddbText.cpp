@@ -75,12 +75,3 @@ bool IsDiscIdText(const QString& text)
     }
     return true;
 }
-
-QString ReplaceLineBreaks(const QString& text, const QString& replacement)
-{
-    QString result = text;
-    result.replace(QLatin1String("\r\n"), replacement);
-    result.replace(QLatin1Char('\r'), replacement);
-    result.replace(QLatin1Char('\n'), replacement);
-    return result;
-}

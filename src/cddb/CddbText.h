@@ -20,5 +20,3 @@ QString HelloUserAndHost(const QString& emailUser);
 bool IsCddbCategory(const QString& text);
 // Exactly 8 hexadecimal digits.
 bool IsDiscIdText(const QString& text);
-// Every CR LF, lone CR and lone LF of the text replaced by replacement.
-QString ReplaceLineBreaks(const QString& text, const QString& replacement);

@@ -1,5 +1,6 @@
 #include "cddb/XmcdEntry.h"
 
+#include "Support/core/Supportstring.h"
 #include "cddb/CddbText.h"
 #include "cddb/DiscId.h"
 

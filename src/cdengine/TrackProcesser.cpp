@@ -1,6 +1,7 @@
 #include "cdengine/TrackProcesser.h"
 
 #include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportstring.h"
 #include "cdengine/LameCoder.h"
 #include "cdengine/mp3Tag.h"
 #include "vcl/core/DateTimeText.h"
@@ -15,20 +16,12 @@
 
 namespace {
 
-// A value never breaks a line of the files the run writes.
-QString SingleLine(QString value)
-{
-    value.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return value;
-}
-
 QString ValueOf(const QStringList& values, const QString& name)
 {
     TStringList list;
     list.AddStrings(values);
-    return SingleLine(list.Values(name));
+    // A value never breaks a line of the files the run writes.
+    return ReplaceLineBreaks(list.Values(name), QStringLiteral(" "));
 }
 
 // The target without its extension; dots before the last one belong to the name.

@@ -1,8 +1,10 @@
 #include "ripper/CddbLookup.h"
 
 #include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportstring.h"
 #include "cddb/Cddb.h"
-#include "cddb/CddbText.h"
+#include "ripper/Settings.h"
+#include "ripper/TrackList.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,8 +16,6 @@ const QString QueryLineParsed = QStringLiteral("QueryLine Parsed");
 const QString ReadLineParsed = QStringLiteral("ReadLine Parsed");
 const QString ReadParsed = QStringLiteral("Read Parsed");
 const QString InternalError = QStringLiteral("CDDB Component Internal Error:");
-// The component's state after a read whose reply refused or broke off the entry.
-constexpr int ReadRefused = 13;
 
 // Texts that only mark progress and tell nothing about a reply.
 bool IsProgressText(const QString& status)
@@ -28,16 +28,6 @@ QString FailedText(const QString& reason)
 {
     const QString failed = Translate(QStringLiteral("MSG_CDDB_KO"), QStringLiteral("Errore nell'interrogazione CDDB"));
     return reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason;
-}
-
-TStrings& ValuesOf(TStrings& tracks, int index)
-{
-    if (auto* values = dynamic_cast<TStrings*>(tracks.Objects(index)))
-        return *values;
-    auto values = std::make_unique<TStringList>();
-    TStrings& added = *values;
-    tracks.SetObjects(index, std::move(values));
-    return added;
 }
 
 } // namespace
@@ -60,9 +50,7 @@ TCddbLookup::TCddbLookup(TCddb& cddb, TCddbLookupHost& host) : m_cddb(cddb), m_h
     m_cddb.OnMatch = [this](QObject* sender, const TMatchArray& matches, int& rightOne) {
         CddbMatch(sender, matches, rightOne);
     };
-    m_readOutcome.setSingleShot(true);
-    m_readOutcome.setInterval(0);
-    QObject::connect(&m_readOutcome, &QTimer::timeout, [this] { CheckReadOutcome(); });
+    m_cddb.OnRequestDone = [this] { CddbRequestDone(); };
 }
 
 TCddbLookup::~TCddbLookup()
@@ -70,9 +58,10 @@ TCddbLookup::~TCddbLookup()
     m_cddb.OnStatusMessage = nullptr;
     m_cddb.OnDataExchange = nullptr;
     m_cddb.OnMatch = nullptr;
+    m_cddb.OnRequestDone = nullptr;
 }
 
-void TCddbLookup::QueryCddb(const QString& discQueryText, const TCddbServerSettings& settings, bool silent)
+void TCddbLookup::QueryCddb(const QString& discQueryText, const TRipperSettings& settings, bool silent)
 {
     m_cddb.ServerAddr = settings.ServerAddr;
     m_cddb.ServerAdditionalAddr = settings.ServerAdditionalAddr;
@@ -106,7 +95,6 @@ void TCddbLookup::CddbStatusMessage(QObject* /*Sender*/, const QString& status)
         ReadChosenMatch();
     } else if (status == ReadParsed) {
         m_phase = Phase::Idle;
-        m_readOutcome.stop();
         if (m_host.IsProcessing()) {
             // The run reads the track values: this result must not change them.
             m_cddb.Tag = 0;
@@ -119,11 +107,6 @@ void TCddbLookup::CddbStatusMessage(QObject* /*Sender*/, const QString& status)
         ApplyCddbResult(IsSilentQuery());
     } else if (status.startsWith(InternalError)) {
         Fail(status.mid(InternalError.size()).trimmed());
-    } else if (status == ReadLineParsed) {
-        if (m_phase == Phase::Reading && m_cddb.State() == ReadRefused && !m_readOutcome.isActive()) {
-            m_readFailure = m_lastReply;
-            m_readOutcome.start();
-        }
     }
     if (!IsProgressText(status))
         m_lastReply = status;
@@ -138,16 +121,15 @@ void TCddbLookup::ReadChosenMatch()
         Fail(queryAnswer);
 }
 
-void TCddbLookup::CheckReadOutcome()
+void TCddbLookup::CddbRequestDone()
 {
-    if (m_phase == Phase::Reading && m_cddb.State() == ReadRefused)
-        Fail(m_readFailure);
+    if (m_phase == Phase::Reading && m_cddb.State() == TCddb::ReadRefused)
+        Fail(m_lastReply);
 }
 
 void TCddbLookup::Fail(const QString& reason)
 {
     m_phase = Phase::Idle;
-    m_readOutcome.stop();
     // A one-click rip stops here: nothing is checked or started.
     m_cddb.Tag = 0;
     m_host.SetStatus(2, FailedText(reason));
@@ -178,7 +160,7 @@ void TCddbLookup::CddbMatch(QObject* /*Sender*/, const TMatchArray& matches, int
 void TCddbLookup::ApplyCddbResult(bool silent)
 {
     m_cddb.Tag = 0;
-    TStrings& tracks = m_host.LookupTracks();
+    TTrackList& tracks = m_host.LookupTracks();
     for (int i = 0; i < tracks.Count(); ++i) {
         tracks.SetStrings(i, CddbValue(i, QStringLiteral("TRACKTITLE")));
         UpdateTrackFromCddb(i);
@@ -190,7 +172,7 @@ void TCddbLookup::ApplyCddbResult(bool silent)
 
 void TCddbLookup::UpdateTrackFromCddb(int index)
 {
-    TStrings& values = ValuesOf(m_host.LookupTracks(), index);
+    TStringList& values = *m_host.LookupTracks().ValueList(index);
     for (const char* name : {"TRACKNUMBER", "CDARTIST", "CDTITLE", "CDGENRE", "CDYEAR", "TRACKTITLE"})
         SetTrackValue(values, QLatin1String(name), CddbValue(index, QLatin1String(name)));
 }

@@ -9,25 +9,17 @@
 #include "vcl/core/StringList.h"
 
 #include <QString>
-#include <QTimer>
 #include <memory>
 
 class TCddb;
-
-// The CDDB settings of the ripper, copied into the component at each lookup.
-struct TCddbServerSettings {
-    QString ServerAddr;
-    QString ServerAdditionalAddr = QStringLiteral("/~cddb/cddb.cgi");
-    bool ServerTypeHttp = true;
-    QString ServerPort = QStringLiteral("80");
-    QString EmailUser = QStringLiteral("anonymous@localhost");
-};
+class TTrackList;
+struct TRipperSettings;
 
 // What the lookup needs of the main window.
 class TCddbLookupHost {
 public:
-    // One entry per track: its title, with its value list (NAME=value lines) as object.
-    virtual TStrings& LookupTracks() = 0;
+    // One entry per track: its title, with its value list (NAME=value lines).
+    virtual TTrackList& LookupTracks() = 0;
     // level 0 done, 1 working, 2 failed.
     virtual void SetStatus(int level, const QString& text) = 0;
     virtual void AddLogLine(const QString& text) = 0;
@@ -53,8 +45,9 @@ public:
     TCddbLookup(const TCddbLookup&) = delete;
     TCddbLookup& operator=(const TCddbLookup&) = delete;
 
-    // Starts a lookup of a disc identifier text; silent for the one-click rip.
-    void QueryCddb(const QString& discQueryText, const TCddbServerSettings& settings, bool silent);
+    // Starts a lookup of a disc identifier text with the server settings of the ripper, copied
+    // into the component; silent for the one-click rip.
+    void QueryCddb(const QString& discQueryText, const TRipperSettings& settings, bool silent);
     bool IsSilentQuery() const;
     // True from the start of a lookup until its result is applied or it has failed.
     bool IsLookingUp() const { return m_phase != Phase::Idle; }
@@ -72,7 +65,8 @@ private:
     enum class Phase { Idle, Querying, Reading };
 
     void ReadChosenMatch();
-    void CheckReadOutcome();
+    // A read the server refused ends its request without a closing text.
+    void CddbRequestDone();
     void Fail(const QString& reason);
 
     TCddb& m_cddb;
@@ -80,9 +74,6 @@ private:
     Phase m_phase = Phase::Idle;
     // The component's last text that tells what a reply meant: the reason of a failure.
     QString m_lastReply;
-    QString m_readFailure;
-    // A refused read gives no closing text: its outcome is known once its reply is handled.
-    QTimer m_readOutcome;
 };
 
 // Replaces the line of name in a track value list by name=value, appended at the end.

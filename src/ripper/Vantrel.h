@@ -159,7 +159,7 @@ public:
     void BtnCdInfoClick(TObject* Sender);
     void QueryCddb(bool silent);
     bool IsSilentQuery() const;
-    TStrings& LookupTracks() override;
+    TTrackList& LookupTracks() override;
     bool IsProcessing() const override { return Processing(); }
     std::unique_ptr<TStringList> ChooseMatches(const QString& caption, const TStrings& entries) override;
     void ShowCddbResult() override;

@@ -26,11 +26,7 @@ void TFormVantrel::BtnCdInfoClick(TObject*)
 void TFormVantrel::QueryCddb(bool silent)
 {
     // The settings dialog may have changed them since the last lookup.
-    const TRipperSettings& settings = RipperSettings();
-    m_cddbLookup->QueryCddb(DiscQueryText,
-                            {settings.ServerAddr, settings.ServerAdditionalAddr, settings.ServerTypeHttp, settings.ServerPort,
-                             settings.EmailUser},
-                            silent);
+    m_cddbLookup->QueryCddb(DiscQueryText, RipperSettings(), silent);
 }
 
 bool TFormVantrel::IsSilentQuery() const
@@ -38,7 +34,7 @@ bool TFormVantrel::IsSilentQuery() const
     return m_cddbLookup->IsSilentQuery();
 }
 
-TStrings& TFormVantrel::LookupTracks()
+TTrackList& TFormVantrel::LookupTracks()
 {
     return *TrackList;
 }

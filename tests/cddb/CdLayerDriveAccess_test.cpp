@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(CdLayerDriveAccess, FindsTheDriveByPathAndReadsItsToc)
+TEST(CdLayerDriveAccess, ReadsTheTocOfAListedDrive)
 {
     ScopedFakeCdSystem system;
     FakeDisc disc;
@@ -24,10 +24,11 @@ TEST(CdLayerDriveAccess, FindsTheDriveByPathAndReadsItsToc)
     EXPECT_EQ(drives.Drives[1].DevicePath, QStringLiteral("/dev/sr1"));
 
     TCdToc toc;
-    ASSERT_TRUE(access.readToc(QStringLiteral("/dev/sr1"), toc));
+    ASSERT_TRUE(access.readToc(drives, 1, toc));
     EXPECT_EQ(toc.NumTracks, 2);
     EXPECT_EQ(toc.Tracks[0].Second, 2); // the 2-second lead-in
-    EXPECT_FALSE(access.readToc(QStringLiteral("/dev/sr9"), toc));
+    EXPECT_FALSE(access.readToc(drives, 0, toc)); // no disc
+    EXPECT_FALSE(access.readToc(drives, 2, toc));
 }
 
 TEST(CdLayerDriveAccess, WithoutAnInterfaceEverythingFailsQuietly)
@@ -38,8 +39,10 @@ TEST(CdLayerDriveAccess, WithoutAnInterfaceEverythingFailsQuietly)
     EXPECT_FALSE(access.isAvailable());
     TCdRoms drives;
     EXPECT_FALSE(access.listDrives(drives));
+    drives.CdRomCount = 1;
+    drives.Drives[0].DevicePath = QStringLiteral("/dev/sr0");
     TCdToc toc;
-    EXPECT_FALSE(access.readToc(QStringLiteral("/dev/sr0"), toc));
+    EXPECT_FALSE(access.readToc(drives, 0, toc));
 }
 
 TEST(CdLayerDriveAccess, TheComponentIdentifiesTheDiscInTheDrive)

@@ -79,6 +79,20 @@ TEST(CddbDrivesTest, ChangingTheActiveDriveReadsItsToc)
     EXPECT_EQ(cddb.GetActiveDrive(), 1);
 }
 
+TEST(CddbDrivesTest, EachDriveChangeListsTheDrivesOnce)
+{
+    auto shared = TwoDrives();
+    TCddb cddb(nullptr, std::make_unique<FakeDrives>(shared));
+    shared->listings = 0;
+    EXPECT_TRUE(cddb.ChangeActiveDrivePath(QStringLiteral("/dev/sr0")));
+    EXPECT_EQ(shared->listings, 1);
+    EXPECT_FALSE(cddb.ChangeActiveDrive(1));
+    EXPECT_EQ(shared->listings, 2);
+    EXPECT_FALSE(cddb.RefreshDrives());
+    EXPECT_EQ(shared->listings, 3);
+    EXPECT_EQ(shared->tocReads, 3);
+}
+
 TEST(CddbDrivesTest, AParsedEntryTakesItsDiscIdFromTheDrive)
 {
     TCddb cddb(nullptr, std::make_unique<FakeDrives>(TwoDrives()));

@@ -5,6 +5,7 @@
 #include "support/cddb/CddbTestServer.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,7 +59,7 @@ protected:
     {
         recorder.statuses.clear();
         ASSERT_EQ(cddb.http_query_gen(CddbQueryText(toc)), 0);
-        EXPECT_TRUE(WaitUntil([this] { return !InFlight(); }));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !InFlight(); }));
     }
     bool InFlight() const { return cddb.State() == 6 || cddb.State() == 11; }
     int ReadRequests() const
@@ -245,13 +246,29 @@ TEST_F(CddbHttpTest, ARepliesLastLineNeedsNoLineBreak)
     EXPECT_EQ(cddb.GetCDInfo().Title, QStringLiteral("First Album"));
 }
 
+TEST_F(CddbHttpTest, EveryRequestTellsOnceThatItHasEnded)
+{
+    QList<int> statesAtEnd;
+    cddb.OnRequestDone = [&] { statesAtEnd.append(cddb.State()); };
+    Lookup();
+    // The query ends after its reply has started the read.
+    EXPECT_EQ(statesAtEnd, (QList<int>{11, 12}));
+
+    for (const Fault fault : {Fault::Http404, Fault::HtmlPage}) {
+        statesAtEnd.clear();
+        server.setFault(fault);
+        Lookup();
+        EXPECT_EQ(statesAtEnd, QList<int>{16}) << int(fault);
+    }
+}
+
 TEST_F(CddbHttpTest, ASecondRequestWaitsItsTurn)
 {
     ASSERT_EQ(cddb.http_query_gen(CddbQueryText(TwoTracks)), 0);
     EXPECT_EQ(cddb.http_sites(), -1);
     EXPECT_TRUE(recorder.statuses.last().startsWith(FailurePrefix));
     EXPECT_EQ(cddb.State(), 6);
-    EXPECT_TRUE(WaitUntil([this] { return recorder.saw("Read Parsed"); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return recorder.saw("Read Parsed"); }));
 }
 
 TEST_F(CddbHttpTest, OnlyAnHttpServerIsAsked)
@@ -290,7 +307,7 @@ TEST_F(CddbHttpTest, SitesFillTheServerList)
     server.addSite(QStringLiteral("cddb.example.org http 80 /~cddb/cddb.cgi N037.23 W122.01 Random site"));
     server.addSite(QStringLiteral("other.example.org http 8080 /cgi/cddb N001.00 E002.00 Other site"));
     ASSERT_EQ(cddb.http_sites(), 0);
-    ASSERT_TRUE(WaitUntil([this] { return cddb.State() != 7; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return cddb.State() != 7; }));
     EXPECT_EQ(cddb.State(), 8);
     EXPECT_EQ(recorder.statuses.first(), QStringLiteral("Getting sites"));
     EXPECT_EQ(server.lastCommand(), QStringLiteral("sites"));
@@ -317,7 +334,7 @@ TEST_F(CddbHttpTest, ASubmissionCarriesTheEntryAndItsHeaders)
         recorder.statuses.clear();
         ASSERT_EQ(cddb.http_submit(), 0);
         EXPECT_EQ(cddb.State(), 14);
-        ASSERT_TRUE(WaitUntil([this] { return recorder.saw("OK, submission has been sent."); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return recorder.saw("OK, submission has been sent."); }));
 
         const bool test = mode == TSubmissionType::TEST;
         EXPECT_EQ(recorder.statuses.first(), test ? QStringLiteral("Test-submitting CD info") : QStringLiteral("Submitting CD info"));
@@ -349,7 +366,7 @@ TEST_F(CddbHttpTest, ASubmissionStopsAtTheFirstBlankLine)
     cddb.SetEntryLine(3, QStringLiteral("DTITLE=Hidden / Line"));
     ASSERT_EQ(cddb.http_submit(), 0);
     // The reply's text follows the start text.
-    ASSERT_TRUE(WaitUntil([this] { return recorder.statuses.size() > 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return recorder.statuses.size() > 1; }));
     EXPECT_EQ(server.requests().last().body, QByteArray("# xmcd\r\nDISCID=0c01a302\r\n"));
 }
 

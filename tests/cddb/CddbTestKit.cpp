@@ -1,9 +1,5 @@
 #include "cddb/CddbTestKit.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-
 TTocEntry EntryAtFrame(int frames)
 {
     TTocEntry entry;
@@ -25,16 +21,6 @@ TCdToc MakeToc(const FrameToc& disc)
     return toc;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
 void CddbRecorder::attach(TCddb& cddb)
 {
     cddb.OnStatusMessage = [this](QObject*, const QString& status) { statuses.append(status); };
@@ -52,6 +38,7 @@ QString CddbRecorder::first(const QString& prefix) const
 
 bool FakeDrives::listDrives(TCdRoms& drives)
 {
+    ++m_shared->listings;
     drives = TCdRoms{};
     drives.CdRomCount = quint8(m_shared->drives.size());
     for (size_t i = 0; i < m_shared->drives.size(); ++i)
@@ -59,11 +46,13 @@ bool FakeDrives::listDrives(TCdRoms& drives)
     return drives.CdRomCount > 0;
 }
 
-bool FakeDrives::readToc(const QString& devicePath, TCdToc& toc)
+bool FakeDrives::readToc(const TCdRoms& drives, int index, TCdToc& toc)
 {
     ++m_shared->tocReads;
+    if (index < 0 || index >= drives.CdRomCount)
+        return false;
     for (const auto& [path, disc] : m_shared->drives) {
-        if (path == devicePath && disc) {
+        if (path == drives.Drives[size_t(index)].DevicePath && disc) {
             toc = *disc;
             return true;
         }

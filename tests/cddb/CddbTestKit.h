@@ -1,13 +1,12 @@
 #pragma once
 // Small helpers of the CDDB tests: TOCs from frame offsets, a recorder of the component's
-// texts, a scripted drive layer and an event-loop wait.
+// texts and a scripted drive layer.
 
 #include "cddb/Cddb.h"
 #include "cddb/CddbDriveAccess.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <ostream>
 #include <map>
 #include <memory>
@@ -33,9 +32,6 @@ struct FrameToc {
 TTocEntry EntryAtFrame(int frames);
 TCdToc MakeToc(const FrameToc& disc);
 
-// Runs the event loop until done() holds or the time is up; returns done().
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
-
 // Collects what a TCddb reports.
 struct CddbRecorder {
     QStringList statuses;
@@ -52,12 +48,13 @@ public:
     struct Shared {
         bool available = true;
         std::vector<std::pair<QString, std::optional<TCdToc>>> drives;
+        int listings = 0;
         int tocReads = 0;
     };
     explicit FakeDrives(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
     bool isAvailable() const override { return m_shared->available; }
     bool listDrives(TCdRoms& drives) override;
-    bool readToc(const QString& devicePath, TCdToc& toc) override;
+    bool readToc(const TCdRoms& drives, int index, TCdToc& toc) override;
 
 private:
     std::shared_ptr<Shared> m_shared;

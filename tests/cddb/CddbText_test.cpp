@@ -38,7 +38,6 @@ TEST(CddbTextTest, ServerTextIsCheckedBeforeItGoesIntoAUrlOrHeader)
     EXPECT_TRUE(IsDiscIdText(QStringLiteral("0c01A302")));
     EXPECT_FALSE(IsDiscIdText(QStringLiteral("0c01a30")));
     EXPECT_FALSE(IsDiscIdText(QStringLiteral("0c01a30g")));
-    EXPECT_EQ(ReplaceLineBreaks(QStringLiteral("a\r\nb\rc\nd"), QStringLiteral(" ")), QStringLiteral("a b c d"));
     EXPECT_EQ(TrimControls(QStringLiteral("\x01 \tx y\r\n")), QStringLiteral("x y"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/cddb/CddbTestServer.h"
 
+#include <QTest>
 #include <atomic>
 #include <cddb/cddb.h>
 #include <discid/discid.h>
@@ -62,7 +63,7 @@ QString LibCddbQueryCommand(const FrameToc& disc, CddbTestServer& server)
         cddb_query(connection.get(), query.get());
         finished = true;
     });
-    WaitUntil([&] { return finished.load(); }, 20000);
+    const bool answered = QTest::qWaitFor([&] { return finished.load(); }, 20000);
     client.join();
-    return server.lastCommand();
+    return answered ? server.lastCommand() : QString();
 }

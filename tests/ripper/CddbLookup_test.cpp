@@ -4,8 +4,11 @@
 #include "cddb/Cddb.h"
 #include "cddb/CddbTestKit.h"
 #include "ripper/ConfermaLista.h"
+#include "ripper/Settings.h"
+#include "ripper/TrackList.h"
 #include "support/cddb/CddbTestServer.h"
 
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -39,11 +42,9 @@ public:
     {
         tracks.Clear();
         for (int k = 1; k <= trackCount; ++k) {
-            auto values = std::make_unique<TStringList>();
-            values->AddStrings(QStringList{QStringLiteral("TRACKNUMBER=%1").arg(k),
-                                           QStringLiteral("TRACKTITLE=Traccia %1").arg(k),
-                                           QStringLiteral("TRACKLENGTH=03:0%1").arg(k)});
-            tracks.AddObject(QStringLiteral("Traccia %1").arg(k), std::move(values));
+            tracks.AddTrack(QStringLiteral("Traccia %1").arg(k),
+                            {QStringLiteral("TRACKNUMBER=%1").arg(k), QStringLiteral("TRACKTITLE=Traccia %1").arg(k),
+                             QStringLiteral("TRACKLENGTH=03:0%1").arg(k)});
         }
     }
     // Titles and value lines of every track, to compare before and after.
@@ -54,9 +55,9 @@ public:
             lines << tracks[i] << Values(i);
         return lines;
     }
-    QStringList Values(int index) const { return static_cast<TStrings*>(tracks.Objects(index))->ToStringList(); }
+    QStringList Values(int index) const { return tracks.ValueLines(index); }
 
-    TStrings& LookupTracks() override { return tracks; }
+    TTrackList& LookupTracks() override { return tracks; }
     void SetStatus(int level, const QString& text) override { statuses.append({level, text}); }
     void AddLogLine(const QString& text) override { log.append(text); }
     bool IsProcessing() const override { return processing; }
@@ -72,7 +73,7 @@ public:
     void ShowCddbResult() override { ++resultsShown; }
     void ContinueSilentRip() override { ++silentRipsContinued; }
 
-    TStringList tracks;
+    TTrackList tracks;
     QList<std::pair<int, QString>> statuses;
     QStringList log;
     bool processing = false;
@@ -100,7 +101,7 @@ protected:
     void Lookup(bool silent = false)
     {
         lookup.QueryCddb(DiscQueryText, settings, silent);
-        EXPECT_TRUE(WaitUntil([this] { return !lookup.IsLookingUp(); }));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !lookup.IsLookingUp(); }));
     }
     void AddThreeSimilarDiscs()
     {
@@ -123,13 +124,13 @@ protected:
     TCddb cddb;
     FakeWindow window;
     TCddbLookup lookup{cddb, window};
-    TCddbServerSettings settings;
+    TRipperSettings settings;
 };
 
 TEST_F(CddbLookupTest, AnExactMatchFillsTheTrackListAndTheValueLists)
 {
     server.addEntry(ScannedDisc());
-    static_cast<TStrings*>(window.tracks.Objects(0))->Add(QStringLiteral("COMMENT=mine"));
+    window.tracks.ValueList(0)->Add(QStringLiteral("COMMENT=mine"));
     Lookup();
 
     ASSERT_GE(server.requests().size(), 2);
@@ -266,7 +267,7 @@ TEST_F(CddbLookupTest, ASilentLookupShowsNoChooserReadsTheFirstAndGoesOnWithTheR
     AddThreeSimilarDiscs();
     lookup.QueryCddb(DiscQueryText, settings, true);
     EXPECT_TRUE(lookup.IsSilentQuery());
-    EXPECT_TRUE(WaitUntil([this] { return !lookup.IsLookingUp(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !lookup.IsLookingUp(); }));
 
     EXPECT_EQ(window.choosersShown, 0);
     EXPECT_EQ(ReadCommand(), QStringLiteral("cddb read misc aaaa0001"));
@@ -279,7 +280,7 @@ TEST_F(CddbLookupTest, ASilentLookupShowsNoChooserReadsTheFirstAndGoesOnWithTheR
 struct FailureCase {
     const char* name;
     bool discOnServer;
-    std::function<void(CddbTestServer&, TCddb&, TCddbServerSettings&)> arrange;
+    std::function<void(CddbTestServer&, TCddb&, TRipperSettings&)> arrange;
     const char* reason;
 };
 
@@ -303,33 +304,33 @@ TEST_P(AFailedLookup, EndsWithItsReasonAndChangesNothing)
     EXPECT_FALSE(lookup.IsSilentQuery());
     // Nothing comes after the failure.
     const int statuses = window.statuses.size();
-    WaitUntil([] { return false; }, 100);
+    QTest::qWait(100);
     EXPECT_EQ(window.statuses.size(), statuses);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, AFailedLookup,
     ::testing::Values(
-        FailureCase{"NoMatch", false, [](CddbTestServer&, TCddb&, TCddbServerSettings&) {},
+        FailureCase{"NoMatch", false, [](CddbTestServer&, TCddb&, TRipperSettings&) {},
                     "No match found"},
-        FailureCase{"CorruptQueryAnswer", true, [](CddbTestServer& server, TCddb&, TCddbServerSettings&) { server.setQueryCode(403); },
+        FailureCase{"CorruptQueryAnswer", true, [](CddbTestServer& server, TCddb&, TRipperSettings&) { server.setQueryCode(403); },
                     "Database entry is corrupt"},
-        FailureCase{"ReadRefused", true, [](CddbTestServer& server, TCddb&, TCddbServerSettings&) { server.setReadCode(401); },
+        FailureCase{"ReadRefused", true, [](CddbTestServer& server, TCddb&, TRipperSettings&) { server.setReadCode(401); },
                     "Specified CDDB entry not found"},
-        FailureCase{"HttpError", true, [](CddbTestServer& server, TCddb&, TCddbServerSettings&) {
+        FailureCase{"HttpError", true, [](CddbTestServer& server, TCddb&, TRipperSettings&) {
                         server.setFault(CddbTestServer::Fault::Http500);
                     },
                     "THttpCli.GetAsync failed"},
-        FailureCase{"NoAnswerInTime", true, [](CddbTestServer& server, TCddb& cddb, TCddbServerSettings&) {
+        FailureCase{"NoAnswerInTime", true, [](CddbTestServer& server, TCddb& cddb, TRipperSettings&) {
                         server.setFault(CddbTestServer::Fault::NeverReply);
                         cddb.setRequestTimeoutMs(300);
                     },
                     "Request timed out"},
-        FailureCase{"NotAnHttpServer", true, [](CddbTestServer&, TCddb&, TCddbServerSettings& settings) {
+        FailureCase{"NotAnHttpServer", true, [](CddbTestServer&, TCddb&, TRipperSettings& settings) {
                         settings.ServerTypeHttp = false;
                     },
                     "Selected server not an HTTP server"},
-        FailureCase{"NoServer", true, [](CddbTestServer&, TCddb&, TCddbServerSettings& settings) {
+        FailureCase{"NoServer", true, [](CddbTestServer&, TCddb&, TRipperSettings& settings) {
                         settings.ServerAddr = QStringLiteral("127.0.0.1:1");
                     },
                     "THttpCli.GetAsync failed"}),

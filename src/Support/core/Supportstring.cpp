@@ -104,6 +104,15 @@ QString SeparatorToLines(const QString& text, QChar separator)
     return SplitString(text, separator)->ToStringList().join(kCrLf);
 }
 
+QString ReplaceLineBreaks(const QString& text, const QString& replacement)
+{
+    QString result = text;
+    result.replace(QLatin1String("\r\n"), replacement);
+    result.replace(QLatin1Char('\r'), replacement);
+    result.replace(QLatin1Char('\n'), replacement);
+    return result;
+}
+
 QString PadLeft(const QString& text, int width, const QString& pad)
 {
     if (pad.isEmpty())

@@ -24,5 +24,7 @@ QString JoinStrings(const TStrings& list, QChar separator);
 QString LinesToSeparator(const QString& text, QChar separator);
 std::unique_ptr<TStringList> SplitString(const QString& text, QChar separator, bool trimLast = false);
 QString SeparatorToLines(const QString& text, QChar separator);
+// Every CR LF, lone CR and lone LF of the text replaced by replacement.
+QString ReplaceLineBreaks(const QString& text, const QString& replacement);
 // With an empty pad the text comes back unchanged.
 QString PadLeft(const QString& text, int width, const QString& pad);

@@ -72,6 +72,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, Split,
                                            SplitCase{" a ; b ", true, {" a ", "b"}},
                                            SplitCase{" a ;", true, {" a "}}));
 
+TEST(ReplaceLineBreaks, EveryKindOfBreakIsReplaced)
+{
+    EXPECT_EQ(ReplaceLineBreaks(QStringLiteral("a\r\nb\rc\nd"), QStringLiteral(" ")), QStringLiteral("a b c d"));
+    // LF CR is two breaks; CR LF is one.
+    EXPECT_EQ(ReplaceLineBreaks(QStringLiteral("a\n\rb"), QStringLiteral("\\n")), QStringLiteral("a\\n\\nb"));
+    EXPECT_EQ(ReplaceLineBreaks(QStringLiteral("no break"), QStringLiteral(" ")), QStringLiteral("no break"));
+}
+
 TEST(LinesToSeparator, OnePiecePerLine)
 {
     const QChar s = SectionSign;
