@@ -35,15 +35,12 @@ int32_t TOggLibrary::Convert(const QString& wavPath, const QString& oggPath, con
 
 int OggSampleRateFromText(const QString& frequencyText)
 {
-    int rate = 0;
-    return TryStrToInt(frequencyText, rate) ? rate : 44100;
+    return StrToIntDef(frequencyText, 44100);
 }
 
 int OggBitrateFromText(const QString& bitRateText)
 {
-    int kbps = 0;
-    if (!TryStrToInt(bitRateText, kbps))
-        kbps = 128;
+    const int kbps = StrToIntDef(bitRateText, 128);
     static const int steps[] = {96, 112, 128, 160, 192, 224, 256, 320};
     int bitrate = 80;
     for (const int step : steps) {

@@ -329,6 +329,8 @@ private:
     Component* MakeComponent(const char* name);
 
     TEdit* TagEdit(const TTagField& field) const;
+    // The error box of a command that finds no disc.
+    void ShowNoCdBox();
 
     TPresetOptions PresetOptionsOfControls() const;
     void ShowPresetOptions(const TPresetOptions& options);
@@ -346,9 +348,6 @@ private:
     QPointer<TTrackProcesser> Worker;
     std::unique_ptr<TCddbLookup> m_cddbLookup;
 
-    // What a run switched off, to be switched on again as it was.
-    std::vector<QPointer<QWidget>> m_controlsOff;
-    std::vector<QPointer<QAction>> m_menusOff;
     bool m_shown = false;
     bool m_closePending = false;
     std::function<void()> m_cancelRun;

@@ -33,11 +33,6 @@ void ShowLibraryError(const char* id, const char* defaultText)
                    Translate(QStringLiteral("TTL_DLL_ERRORE"), QStringLiteral("Errore DLL")), MessageBoxFlags::IconError);
 }
 
-QString TrackText(const char* id, const char* defaultText, const QStringList& arguments)
-{
-    return TranslateFormat(QLatin1String(id), QString::fromUtf8(defaultText), arguments);
-}
-
 } // namespace
 
 bool TFormVantrel::EncodeOgg(const QString& wavPath, const QString& oggPath, const QString& tagPath)
@@ -68,13 +63,14 @@ bool TFormVantrel::EncodeOgg(const QString& wavPath, const QString& oggPath, con
     const auto forgetWindow = qScopeGuard([] { t_convertingWindow = nullptr; });
     const int32_t result = library.Convert(wavPath, oggPath, tagPath, sampleRate, bitrate, ReportOggProgress);
     RunOnThreadOf(*this, [this, result] {
-        const QString track = QString::number(CurrentTrack + 1);
+        if (result == OGG_OK) {
+            LameCoderEndFile();
+            return;
+        }
         // A failed conversion is no finished track: the worker keeps its WAV file.
-        if (result == OGG_OK)
-            SetStatus(0, TrackText("LBL_ENC_END", "Compressione traccia {0} completata", {track}));
-        else
-            SetStatus(2, TrackText("MSG_OGG_ENC_ERROR", "Errore in compressione traccia {0} (codice {1})",
-                                   {track, QString::number(result)}));
+        SetStatus(2, TranslateFormat(QStringLiteral("MSG_OGG_ENC_ERROR"),
+                                     QStringLiteral("Errore in compressione traccia {0} (codice {1})"),
+                                     {QString::number(CurrentTrack + 1), QString::number(result)}));
         ProgressBar->SetPosition(0);
     });
     return result == OGG_OK;

@@ -14,8 +14,6 @@
 #include "Support/gui/Supportaspetto.h"
 #include "cdengine/CdReader.h"
 #include "cdengine/LameCoder.h"
-#include "vcl/core/Exception.h"
-#include "vcl/core/MessageBoxes.h"
 #include "vcl/core/NumberText.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/CoolTrayIcon.h"
@@ -30,15 +28,6 @@ namespace {
 QString TrackText(const char* id, const char* defaultText, int track)
 {
     return TranslateFormat(QLatin1String(id), QString::fromUtf8(defaultText), {QString::number(track)});
-}
-
-// The class library's strict conversion: anything but a whole number raises.
-int StrToInt(const QString& text)
-{
-    int value = 0;
-    if (!TryStrToInt(text, value))
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return value;
 }
 
 } // namespace
@@ -103,8 +92,7 @@ void TFormVantrel::StartProcessing(bool silent)
     if (Worker)
         return;
     if (SelectedDriveLetter().isEmpty()) {
-        ShowMessageBox(Translate(QStringLiteral("MSG_NOCD"), QStringLiteral("Nessun CD rilevato. Il CD è stato inserito nel lettore?")),
-                       Translate(QStringLiteral("TTL_ERRORE"), QStringLiteral("Errore")), MessageBoxFlags::IconError);
+        ShowNoCdBox();
         return;
     }
     if (EditDirectory->text().isEmpty())
@@ -132,9 +120,9 @@ void TFormVantrel::StartProcessing(bool silent)
     options.EspelliAlTermine = settings.EspelliAlTermine;
     options.ReadSettings = {settings.LetturaSettori, settings.AbilitaCorrezione, settings.OverlapBlocchi,
                             settings.FinestraConfronto};
-    // The run goes on the marks as they are now; later changes reach it one by one.
+    // The run goes on the marks the file list was built from; later changes reach it one by one.
     Worker = new TTrackProcesser(*this, *Reader, *LameCoder,
-                                 MakeProcessingRun(*TrackList, TrackChecks(), TargetFiles->ToStringList(), options));
+                                 MakeProcessingRun(*TrackList, checks, TargetFiles->ToStringList(), options));
     Worker->SetEjectWhenDone(silent);
     RunStarted([this] { BtnCancelClick(this); });
     Worker->start();
@@ -194,37 +182,12 @@ void TFormVantrel::LameCoderEndFile()
 
 void TFormVantrel::SwitchControls(bool enabled)
 {
-    if (!enabled) {
-        // Only what is on by itself now is switched off, so what the options keep off stays off
-        // after the run.
-        for (QWidget* container : std::initializer_list<QWidget*>{BarraStrumenti, GrpNomi, PnlOpzioni, BarraPlayer}) {
-            QList<QWidget*> controls = container->findChildren<QWidget*>();
-            controls.prepend(container);
-            for (QWidget* control : controls) {
-                if (!control->testAttribute(Qt::WA_ForceDisabled))
-                    m_controlsOff.emplace_back(control);
-            }
-        }
-        for (const QPointer<QWidget>& control : m_controlsOff)
-            control->setEnabled(false);
-        for (TMenuItem* item : {PopRipCd, PopPlayback, PopTrayPlayback}) {
-            if (item->isEnabled()) {
-                m_menusOff.emplace_back(item);
-                item->setEnabled(false);
-            }
-        }
-        return;
-    }
-    for (const QPointer<QWidget>& control : m_controlsOff) {
-        if (control)
-            control->setEnabled(true);
-    }
-    for (const QPointer<QAction>& item : m_menusOff) {
-        if (item)
-            item->setEnabled(true);
-    }
-    m_controlsOff.clear();
-    m_menusOff.clear();
+    // Only the containers: a control switched off on purpose inside them stays off when they
+    // come back, and one switched during the run keeps that state.
+    for (QWidget* container : std::initializer_list<QWidget*>{BarraStrumenti, PnlOpzioni, BarraPlayer})
+        container->setEnabled(enabled);
+    for (TMenuItem* item : {PopRipCd, PopPlayback, PopTrayPlayback})
+        item->setEnabled(enabled);
 }
 
 void TFormVantrel::SetTrayCycling(bool cycling)

@@ -55,8 +55,7 @@ bool TFormVantrel::ScanCd(bool)
     SetStatus(1, Text("MSG_START_CD_SCAN", "Inizializzazione lettura CD"));
     const QString drive = SelectedDriveLetter();
     if (drive.isEmpty() || !Reader->Open(drive)) {
-        ShowMessageBox(Text("MSG_NOCD", "Nessun CD rilevato. Il CD è stato inserito nel lettore?"),
-                       Text("TTL_ERRORE", "Errore"), MessageBoxFlags::IconError);
+        ShowNoCdBox();
         SetStatus(2, Text("MSG_CD_SCAN_FAILED", "Lettura CD fallita"));
         return false;
     }
@@ -65,6 +64,12 @@ bool TFormVantrel::ScanCd(bool)
     DiscQueryText = queryText;
     ReadTrackList();
     return true;
+}
+
+void TFormVantrel::ShowNoCdBox()
+{
+    ShowMessageBox(Text("MSG_NOCD", "Nessun CD rilevato. Il CD è stato inserito nel lettore?"), Text("TTL_ERRORE", "Errore"),
+                   MessageBoxFlags::IconError);
 }
 
 void TFormVantrel::ReadTrackList()

@@ -2,6 +2,7 @@
 
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/IniFile.h"
+#include "vcl/core/StringList.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,14 @@ void CopyFolder(const QString& source, const QString& target)
         QDir().mkpath(QFileInfo(copy).absolutePath());
         QFile::copy(file, copy);
     }
+}
+
+QStringList LogTexts(const TFormVantrel& window)
+{
+    QStringList texts;
+    for (const QString& line : window.Log()->ToStringList())
+        texts << line.mid(line.indexOf(QStringLiteral(" - ")) + 3);
+    return texts;
 }
 
 RipperTest::RipperTest()

@@ -17,6 +17,8 @@
 
 // Copies the files of folder source into target, sub-folders included.
 void CopyFolder(const QString& source, const QString& target);
+// The texts of the window's log lines, without their date and time.
+QStringList LogTexts(const TFormVantrel& window);
 
 class RipperTest : public ::testing::Test {
 protected:

@@ -151,14 +151,6 @@ protected:
                                                                         QLatin1String(extension));
     }
     QStringList FilesOfTheAlbum() const { return QDir(AlbumFolder()).entryList(QDir::Files, QDir::Name); }
-    // The log's texts without their date and time.
-    static QStringList LogTexts(const TFormVantrel& window)
-    {
-        QStringList texts;
-        for (const QString& line : window.Log()->ToStringList())
-            texts << line.mid(line.indexOf(QStringLiteral(" - ")) + 3);
-        return texts;
-    }
 };
 
 struct Mp3Case {

@@ -36,15 +36,6 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The texts of the log's lines, without their date and time.
-QStringList LogTexts(const TFormVantrel& window)
-{
-    QStringList texts;
-    for (const QString& line : window.Log()->ToStringList())
-        texts << line.mid(line.indexOf(QStringLiteral(" - ")) + 3);
-    return texts;
-}
-
 QStringList FilesBelow(const QString& folder)
 {
     QStringList files;
@@ -290,6 +281,23 @@ TEST_F(VantrelRipTest, CancellingTheFileListStartsNoRunButKeepsTheFolders)
     EXPECT_TRUE(dialogs->asked.isEmpty());
 }
 
+TEST_F(VantrelRipTest, TheRunTakesTheTracksOfTheConfirmedFileList)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    Check(*window, {1, 3});
+    window->EditDirectory->setText(Target());
+    TFormVantrel* target = window.get();
+    // A mark changed while the list is open is no part of the list the user confirms.
+    QTimer::singleShot(0, [target] {
+        target->CheckListTracce->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        FormListaFiles->BtnConferma->click();
+    });
+    window->BtnRipCD->click();
+    WaitForTheRunToEnd(*window);
+    EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(3)}));
+}
+
 TEST_F(VantrelRipTest, ARenamedTargetIsWhereTheRunWrites)
 {
     AddImageDrive();
@@ -388,6 +396,23 @@ TEST_F(VantrelRipTest, UncheckingAPendingTrackDuringTheRunSkipsIt)
     StartRun(*window);
     WaitForTheRunToEnd(*window);
     EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(2)}));
+}
+
+TEST_F(VantrelRipTest, ASelectionClearedDuringTheRunLeavesTheTagPanelOff)
+{
+    const auto state = AddSlowDrive();
+    const auto window = ScannedWindow();
+    Check(*window, {1});
+    window->CheckListTracce->setCurrentItem(window->CheckListTracce->topLevelItem(0));
+    ASSERT_TRUE(window->PnlBordoTags->isEnabled());
+    TFormVantrel* target = window.get();
+    OnceAtSector(*state, *window, 100, [target] { target->CheckListTracce->clearSelection(); });
+    StartRun(*window);
+    WaitForTheRunToEnd(*window);
+    EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1)}));
+    EXPECT_TRUE(window->EditFormato->isEnabled());
+    EXPECT_FALSE(window->PnlBordoTags->isEnabled());
+    EXPECT_FALSE(window->TagTitolo->isEnabled());
 }
 
 TEST_F(VantrelRipTest, ClosingDuringARunCancelsItAndClosesAfterTheEndStep)

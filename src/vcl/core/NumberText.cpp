@@ -1,5 +1,7 @@
 #include "vcl/core/NumberText.h"
 
+#include "vcl/core/Exception.h"
+
 #include <QLocale>
 #include <limits>
 
@@ -61,6 +63,14 @@ int StrToIntDef(const QString& text, int defaultValue)
 {
     int value = 0;
     return TryStrToInt(text, value) ? value : defaultValue;
+}
+
+int StrToInt(const QString& text)
+{
+    int value = 0;
+    if (!TryStrToInt(text, value))
+        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
 }
 
 bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator)

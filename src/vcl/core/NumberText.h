@@ -6,6 +6,8 @@
 
 bool TryStrToInt(const QString& text, int& value);
 int StrToIntDef(const QString& text, int defaultValue);
+// Raises Exception("'<text>' is not a valid integer value") unless the text is a whole number.
+int StrToInt(const QString& text);
 // Decimal numbers with the given decimal separator, optional exponent, blanks around.
 bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator);
 // The same with the decimal separator of QLocale().

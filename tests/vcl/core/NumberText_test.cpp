@@ -1,5 +1,7 @@
 #include "vcl/core/NumberText.h"
 
+#include "vcl/core/Exception.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -31,6 +33,17 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"2147483648", std::nullopt}, IntCase{"12abc", std::nullopt},
                       IntCase{"42 ", std::nullopt}, IntCase{"", std::nullopt}, IntCase{"-", std::nullopt},
                       IntCase{"$", std::nullopt}, IntCase{"4.5", std::nullopt}, IntCase{"969696", 969696}));
+
+TEST(StrictIntegerText, ReturnsTheNumberOrRaisesWithTheText)
+{
+    EXPECT_EQ(StrToInt(QStringLiteral(" $10")), 16);
+    try {
+        StrToInt(QStringLiteral("12abc"));
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("'12abc' is not a valid integer value"));
+    }
+}
 
 struct FloatCase {
     const char* text;
