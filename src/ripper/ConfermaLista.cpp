@@ -4,26 +4,11 @@
 #include "Support/gui/Supportaspetto.h"
 #include "Support/gui/Supportlanguage.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 QPointer<TFormConfermaLista> FormConfermaLista;
-
-namespace {
-
-void CentreOnScreen(QWidget& window)
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-}
-
-} // namespace
 
 TFormConfermaLista::TFormConfermaLista(TComponent* owner) : TForm(owner)
 {

@@ -24,7 +24,6 @@
 #include "vcl/widgets/PngButton.h"
 
 #include <QFile>
-#include <QScreen>
 
 QPointer<TFormVantrel> FormVantrel;
 
@@ -41,8 +40,7 @@ TFormVantrel::TFormVantrel() : TForm(nullptr)
     LoadingTags = false;
     LblPlayerStatus->SetCaption(QString());
     Reader = std::make_unique<TCdReader>();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     FormCreate(this);
 }
 

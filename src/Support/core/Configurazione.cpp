@@ -3,15 +3,15 @@
 #include "Support/core/SecHash.h"
 #include "Support/core/SimpleCrypt.h"
 #include "Support/core/Supportfolders.h"
+#include "Support/core/Supportmsg.h"
 #include "Support/core/Supportstring.h"
+#include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/Exception.h"
 #include "vcl/core/IniFile.h"
-#include "vcl/core/MessageBoxes.h"
 #include "vcl/core/NumberText.h"
 #include "vcl/core/Paths.h"
 #include "vcl/core/StringList.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -31,6 +31,9 @@ QString UserFolder;
 const QString kCipherSection = QStringLiteral("Cifratura");
 const QString kFixedKeyName = QStringLiteral("ChiaveFissa");
 const QString kDefaultFixedKey = QStringLiteral("Qx7!pL2#vR9$tM4&");
+
+// The install file whose digest keys the encrypted settings.
+const QString kSupportFile = QStringLiteral("Support.dat");
 
 QString FixedKey()
 {
@@ -63,7 +66,7 @@ double TConfigurazione::FloatOfText(const QString& text, double defaultValue)
 }
 
 TConfigurazione::TConfigurazione(const QString& folder, const QString& name, char storeType)
-    : m_StoreType(storeType), m_Folder(folder), m_ConfigName(name), m_SupportFile(QStringLiteral("Support.dat"))
+    : m_StoreType(storeType), m_Folder(folder)
 {
     if (IsIniStore()) {
         const QString base = folder.isEmpty() ? GetUserAppDataSubDir(QStringLiteral("Config")) : folder;
@@ -71,7 +74,7 @@ TConfigurazione::TConfigurazione(const QString& folder, const QString& name, cha
         ForceDirectories(ExtractFilePath(m_IniPath));
         m_IniFile = std::make_unique<TIniFile>(m_IniPath);
     }
-    CreateSupportFile(m_SupportFile);
+    CreateSupportFile(kSupportFile);
     LoadTemplate();
 }
 
@@ -94,26 +97,24 @@ QString TConfigurazione::TemplateDefault(const QString& section, const QString& 
     return GetCommaValue(m_Template->ReadString(section, key, QString()), QStringLiteral("DefaultValue"));
 }
 
-QString TConfigurazione::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+QString TConfigurazione::EffectiveText(const QString& section, const QString& key) const
 {
     if (!IsIniStore())
-        return defaultValue;
+        return {};
     const QString stored = StoredText(section, key);
-    if (!stored.isEmpty())
-        return stored;
-    const QString fromTemplate = TemplateDefault(section, key);
-    return fromTemplate.isEmpty() ? defaultValue : fromTemplate;
+    return stored.isEmpty() ? TemplateDefault(section, key) : stored;
+}
+
+QString TConfigurazione::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const QString text = EffectiveText(section, key);
+    return text.isEmpty() ? defaultValue : text;
 }
 
 bool TConfigurazione::ReadBool(const QString& section, const QString& key, bool defaultValue) const
 {
-    if (!IsIniStore())
-        return defaultValue;
-    const QString stored = StoredText(section, key);
-    if (!stored.isEmpty())
-        return IsTrueText(stored);
-    const QString fromTemplate = TemplateDefault(section, key);
-    return fromTemplate.isEmpty() ? defaultValue : IsTrueText(fromTemplate);
+    const QString text = EffectiveText(section, key);
+    return text.isEmpty() ? defaultValue : IsTrueText(text);
 }
 
 int TConfigurazione::ReadInteger(const QString& section, const QString& key, int defaultValue) const
@@ -132,13 +133,8 @@ int TConfigurazione::ReadInteger(const QString& section, const QString& key, int
 
 double TConfigurazione::ReadFloat(const QString& section, const QString& key, double defaultValue) const
 {
-    if (!IsIniStore())
-        return defaultValue;
-    const QString stored = StoredText(section, key);
-    if (!stored.isEmpty())
-        return FloatOfText(stored, defaultValue);
-    const QString fromTemplate = TemplateDefault(section, key);
-    return fromTemplate.isEmpty() ? defaultValue : FloatOfText(fromTemplate, defaultValue);
+    const QString text = EffectiveText(section, key);
+    return text.isEmpty() ? defaultValue : FloatOfText(text, defaultValue);
 }
 
 bool TConfigurazione::WriteText(const QString& section, const QString& key, const QString& text)
@@ -173,8 +169,7 @@ bool TConfigurazione::WriteFloat(const QString& section, const QString& key, dou
     try {
         return WriteText(section, key, FloatToStr(value));
     } catch (const Exception& error) {
-        MessageBoxes().Show(nullptr, error.Message(), QCoreApplication::applicationName(),
-                            MessageBoxFlags::Ok | MessageBoxFlags::IconError);
+        ShowErrorBox(error.Message(), ApplicationTitle());
         return false;
     }
 }
@@ -199,7 +194,7 @@ void TConfigurazione::CreateSupportFile(const QString& fileName)
 
 QString TConfigurazione::InstallKeyText() const
 {
-    const TSecHashDigest h = TSecHash().ComputeFileDigest(GetAppDir() + m_SupportFile);
+    const TSecHashDigest h = TSecHash().ComputeFileDigest(GetAppDir() + kSupportFile);
     QString text;
     for (const quint32 word : {h[3], h[2], h[1], h[4]})
         text += QStringLiteral("%1").arg(word, 8, 16, QChar(u'0')).toUpper();
@@ -231,13 +226,7 @@ QString GetCommaValue(const QString& text, const QString& name)
 {
     TStringList items;
     items.SetCommaText(text);
-    for (int i = 0; i < items.Count(); ++i) {
-        const QString item = items[i];
-        const qsizetype equals = item.indexOf(u'=');
-        if (equals >= 0 && item.left(equals).compare(name, Qt::CaseInsensitive) == 0)
-            return item.mid(equals + 1);
-    }
-    return {};
+    return items.Values(name);
 }
 
 void InitConfigurations(const QString& name)

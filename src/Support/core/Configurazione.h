@@ -103,6 +103,8 @@ private:
     static double FloatOfText(const QString& text, double defaultValue);
     bool IsIniStore() const { return m_StoreType == 1; }
     QString StoredText(const QString& section, const QString& key) const;
+    // The stored text, else the template default; empty when neither or not an ini store.
+    QString EffectiveText(const QString& section, const QString& key) const;
     // The key's template DefaultValue; empty when there is none.
     QString TemplateDefault(const QString& section, const QString& key) const;
     bool WriteText(const QString& section, const QString& key, const QString& text);
@@ -116,8 +118,6 @@ private:
     std::unique_ptr<TIniFile> m_Template;
     char m_StoreType;
     QString m_Folder;
-    QString m_ConfigName;
-    QString m_SupportFile;
     QString m_IniPath;
 };
 

@@ -6,17 +6,12 @@
 TInstanceLock::TInstanceLock(const QString& executableFileName)
 {
     const QString folder = GetRuntimeDir();
-    if (folder.isEmpty() || !ForceDirectories(folder))
+    if (!ForceDirectories(folder))
         return;
-    m_lock = std::make_unique<QLockFile>(LockPath(executableFileName));
+    m_lock = std::make_unique<QLockFile>(PathJoin(folder, QStringLiteral("Grelvant.") + executableFileName));
     // The lock lives as long as the program, however long that is.
     m_lock->setStaleLockTime(0);
     m_acquired = m_lock->tryLock(0);
 }
 
 TInstanceLock::~TInstanceLock() = default;
-
-QString TInstanceLock::LockPath(const QString& executableFileName)
-{
-    return PathJoin(GetRuntimeDir(), QStringLiteral("Grelvant.") + executableFileName);
-}

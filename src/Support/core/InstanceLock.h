@@ -18,7 +18,6 @@ public:
 
     // False when another copy holds the lock, or it cannot be made.
     bool Acquired() const { return m_acquired; }
-    static QString LockPath(const QString& executableFileName);
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -7,7 +7,6 @@
 #include "vcl/core/Paths.h"
 #include "vcl/core/StringList.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <mutex>
 
@@ -156,7 +155,7 @@ std::unique_ptr<TStringList> GetLanguages()
 
 std::unique_ptr<TStringList> ListLanguageFiles(const QString& folder)
 {
-    QDir().mkpath(folder);
+    ForceDirectories(folder);
     std::unique_ptr<TStringList> files = ListFiles(PathJoin(folder, u'*' + kLanguageExt));
     for (int i = 0; i < files->Count(); ++i)
         files->SetStrings(i, FileNameWithoutExt(files->Strings(i)));

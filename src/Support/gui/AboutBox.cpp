@@ -86,6 +86,9 @@ void TFormAboutBox::FormShow(TObject*)
     lines.Add(QString());
     lines.Add(Translate(QStringLiteral("Messages.SitoWeb"), QStringLiteral("Sito web")));
     lines.Add(MakerWebAddress);
+    // The layout fixes the size only when activated; centre the final size.
+    adjustSize();
+    CentreOnScreen(*this);
 }
 
 void TFormAboutBox::FormClose(TObject*, TCloseAction& Action)

@@ -1,5 +1,6 @@
 #include "Support/gui/ComponentTexts.h"
 
+#include "Support/core/Supportfolders.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/core/Supportstring.h"
 #include "Support/gui/HintBox.h"
@@ -10,7 +11,6 @@
 #include "vcl/widgets/RxCtrls.h"
 #include "vcl/widgets/StdCtrls.h"
 
-#include <QDir>
 #include <array>
 #include <type_traits>
 
@@ -180,7 +180,7 @@ void SaveComponentTexts(TComponent* component, const QString& path)
     lines.LineBreak = QStringLiteral("\r\n");
     GetComponentTexts(component, lines);
     const QString folder = ExtractFilePath(path);
-    if (!folder.isEmpty() && !QDir().mkpath(folder))
+    if (!folder.isEmpty() && !ForceDirectories(folder))
         throw Exception(QStringLiteral("Cannot create folder \"%1\"").arg(folder));
     lines.SaveToFile(path);
 }

@@ -86,7 +86,7 @@ bool TFormPlacement::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::Show && !m_restored) {
             m_restored = true;
             RestorePlacement();
-        } else if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
+        } else if (event->type() == QEvent::Hide) {
             SavePlacement();
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps a window's placement in a settings store: restored when the window is first shown,
-// saved whenever it is hidden or closed. Owned by its window; GUI thread only.
+// saved whenever it is hidden (every accepted close hides it). Owned by its window; GUI
+// thread only.
 
 #include "vcl/widgets/Component.h"
 

@@ -203,10 +203,8 @@ void TFormImpostazioni::FormShow(TObject*)
     LoadSectionTree();
     Store->BackupSettings();
     m_backupTaken = true;
-    LoadPageValues();
     ColorTitlePanels();
     SelectSection(Store, StartSection.isEmpty() ? Store->GetTemplateSection(0) : StartSection);
-    LoadPageValues();
 }
 
 void TFormImpostazioni::WriteLanguageList()
@@ -219,10 +217,9 @@ void TFormImpostazioni::LoadSectionTree()
     const QString path = GetUserAppDataSubDir(QStringLiteral("Temp")) + QStringLiteral("SettingsTree.ini");
     Store->GetSectionCaptions()->SaveToFile(path);
     AlberoImpostazioni->LoadFromFile(path);
-    if (AlberoImpostazioni->Count() > 0) {
+    // The fresh tree has no current node, so the change builds and loads the first page.
+    if (AlberoImpostazioni->Count() > 0)
         AlberoImpostazioni->SelectNode(0);
-        BuildPage();
-    }
 }
 
 void TFormImpostazioni::ColorTitlePanels()
@@ -238,8 +235,8 @@ void TFormImpostazioni::SelectSection(TConfigurazione* store, const QString& nam
     int index = Store->IndexOfTemplateSection(name);
     if (index < 0 && AlberoImpostazioni->Count() > 0)
         index = 0;
+    // Another node's change saves the shown page and builds and loads the new one.
     AlberoImpostazioni->SelectNode(index);
-    BuildPage();
 }
 
 void TFormImpostazioni::AlberoImpostazioniChange(TObject*)

@@ -6,14 +6,12 @@
 #include "Support/gui/Supportaspetto.h"
 #include "Support/gui/Supportform.h"
 #include "Support/gui/Supportlanguage.h"
-#include "vcl/core/Exception.h"
+#include "vcl/core/StringList.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/PngButton.h"
 #include "vcl/widgets/RxCtrls.h"
 
-#include <QFile>
 #include <QHBoxLayout>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -91,13 +89,10 @@ void TFormLogViewer::BtnSalvaClick(TObject*)
 {
     if (!DialogSalva->Execute())
         return;
-    QByteArray text;
-    const TStrings& lines = ListBoxLog->Items();
-    for (int i = 0; i < lines.Count(); ++i)
-        text += lines[i].toUtf8() + "\r\n";
-    QSaveFile file(DialogSalva->FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw EFCreateError(DialogSalva->FileName);
+    TStringList lines;
+    lines.Assign(ListBoxLog->Items());
+    lines.LineBreak = QStringLiteral("\r\n");
+    lines.SaveToFile(DialogSalva->FileName);
 }
 
 void TFormLogViewer::FormClose(TObject*, TCloseAction& Action)

@@ -73,3 +73,6 @@ private:
 
 // The window a control stands on, or null.
 TForm* GetParentForm(QWidget* control);
+
+// Moves a window so that its frame is centred on the primary screen's available area.
+void CentreOnScreen(QWidget& window);

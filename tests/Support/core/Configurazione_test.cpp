@@ -1,6 +1,7 @@
 #include "ConfigTestFixture.h"
 
 #include "support/FakeMessageBoxes.h"
+#include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/IniFile.h"
 #include "vcl/core/StringList.h"
 
@@ -211,6 +212,19 @@ TEST_F(ConfigTest, UnwritableStoreGivesDefaultsAndFalse)
     EXPECT_FALSE(store->WriteFloat(kSection, kKey, 1.0));
     ASSERT_EQ(boxes->boxes.size(), 1);
     EXPECT_TRUE(boxes->boxes[0].text.contains(QStringLiteral("Sorvell.ini")));
+}
+
+TEST_F(ConfigTest, FloatWriteFailureIsShownAsAnErrorUnderTheApplicationTitle)
+{
+    temp.Write("blocker", "a file where a folder is expected");
+    SetApplicationTitle(QStringLiteral("Sorvik"));
+    ScopedFakeMessageBoxes boxes;
+    const auto store = MakeStore("blocker/store/");
+    EXPECT_FALSE(store->WriteFloat(kSection, kKey, 1.0));
+    SetApplicationTitle(QString());
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Sorvik"));
+    EXPECT_EQ(boxes->boxes[0].flags, unsigned(MessageBoxFlags::Ok | MessageBoxFlags::IconError));
 }
 
 TEST_F(ConfigTest, ValueWithALineBreakIsRefusedAndTheStoreStaysUsable)

@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,17 @@ TEST_F(FrameworkWindowsTest, AboutBoxCreditsCarryNameVersionAndDateInTheLanguage
         EXPECT_TRUE(box->Crediti->Active());
         delete box;
     }
+}
+
+TEST_F(FrameworkWindowsTest, AboutBoxIsShownCentredOnTheScreen)
+{
+    TFormAboutBox* box = TFormAboutBox::Create();
+    ASSERT_NE(box, nullptr);
+    box->show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(box->frameGeometry().center(), area.center());
+    EXPECT_TRUE(area.contains(box->frameGeometry()));
+    delete box;
 }
 
 TEST_F(FrameworkWindowsTest, MinimisingAWindowWithMinModalMinimisesTheOthersAndActivationRestoresThem)

@@ -413,6 +413,44 @@ TEST_F(SettingsDialogTest, AnUnreadableDateIsReportedKeptAndLeavesTheOtherKeysLo
     EXPECT_EQ(Stored(kPercorsi, QStringLiteral("Giorno")), QStringLiteral("nessuna data"));
 }
 
+TEST_F(SettingsDialogTest, AnUnreadableDateIsReportedOnceWhenTheDialogOpensOnItsPage)
+{
+    store->WriteString(kPercorsi, QStringLiteral("Giorno"), QStringLiteral("nessuna data"));
+    Show(kPercorsi);
+    EXPECT_EQ(boxes->boxes.size(), 1);
+}
+
+TEST_F(SettingsDialogTest, OpeningBuildsTheStartPageOnce)
+{
+    // Counts the builds of the choice editors: three on the page of choices.
+    class Counting : public TFormImpostazioni {
+    public:
+        using TFormImpostazioni::TFormImpostazioni;
+        int lists = 0;
+
+    protected:
+        std::unique_ptr<TStringList> GetChoiceList(const QString&) override
+        {
+            ++lists;
+            return nullptr;
+        }
+    };
+    EXPECT_EQ(Show<Counting>(kScelte)->lists, 3);
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    FreeConfigurations();
+    WriteTemplate("[Scelte]\n"
+                  "Lingua=FieldType=CHOICE\n"
+                  "Formato=FieldType=FIXEDCHOICE\n"
+                  "Qualita=FieldType=CHOICEINDEX\n"
+                  "[Generale]\n"
+                  "Nome=FieldType=STRING\n");
+    InitConfigurations(QStringLiteral("Grelvant\\Sorvell"));
+    store = GetUserConfig();
+    EXPECT_EQ(Show<Counting>()->lists, 3);
+}
+
 TEST_F(SettingsDialogTest, StartSectionChoosesThePage)
 {
     const std::pair<QString, int> cases[] = {

@@ -139,6 +139,22 @@ TEST_F(PlacementTest, SavedWhenHiddenAndRestoredAtTheNextShow)
     EXPECT_EQ(again->geometry(), QRect(40, 50, 300, 200));
 }
 
+TEST_F(PlacementTest, SavedByAnAcceptedCloseAndNotByARefusedOne)
+{
+    const auto form = PlacedForm(QStringLiteral("FormClosing"));
+    bool canClose = false;
+    form->OnCloseQuery = [&](TObject*, bool& allowed) { allowed = canClose; };
+    form->show();
+    form->setGeometry(60, 70, 300, 200);
+    form->close();
+    ASSERT_TRUE(form->isVisible());
+    const TIniFile store(GetUserConfig()->GetIniFileName());
+    EXPECT_FALSE(store.SectionExists(QStringLiteral("FormClosing")));
+    canClose = true;
+    form->close();
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("FormClosing"), QStringLiteral("Left"), -1), 60);
+}
+
 TEST_F(PlacementTest, PositionOnlyAndInactive)
 {
     TFormPlacement* placement = nullptr;
