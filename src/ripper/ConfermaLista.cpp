@@ -23,10 +23,8 @@ TFormConfermaLista::TFormConfermaLista(TComponent* owner) : TForm(owner)
     BtnAnnulla->SetName(QStringLiteral("BtnAnnulla"));
     BtnAnnulla->SetCaption(QStringLiteral("Annulla"));
     BtnAnnulla->OnClick = [this](TObject* sender) { BtnAnnullaClick(sender); };
-    // BtnConferma is the default button; Escape cancels.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, BtnConferma, &QAbstractButton::click);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, BtnAnnulla, &QAbstractButton::click);
+    BtnConferma->SetDefault(true);
+    BtnAnnulla->SetCancel(true);
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
 

@@ -49,9 +49,7 @@ TFormListaFiles::TFormListaFiles() : TForm(nullptr)
     CheckListFiles->OnDblClick = [this](TObject* sender) { CheckListFilesDblClick(sender); };
     BtnConferma->OnClick = [this](TObject* sender) { BtnConfermaClick(sender); };
     BtnAnnulla->OnClick = [this](TObject* sender) { BtnAnnullaClick(sender); };
-    // BtnConferma is the default button.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, BtnConferma, &QAbstractButton::click);
+    BtnConferma->SetDefault(true);
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
 }
 
@@ -88,7 +86,6 @@ void TFormListaFiles::CheckListFilesDblClick(TObject*)
         return;
     Files->SetStrings(index, DialogSalva->FileName);
     CheckListFiles->Items().SetStrings(index, DialogSalva->FileName);
-    CheckListFiles->SetChecked(index, true);
 }
 
 void TFormListaFiles::BtnConfermaClick(TObject*)

@@ -16,16 +16,10 @@ namespace {
 
 constexpr int kSector = 2352;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The audio bytes of a ripped track, after checking that its header claims exactly them.
 QByteArray AudioOf(const QString& wavFile)
 {
-    const QByteArray file = ReadAll(wavFile);
+    const QByteArray file = ReadFile(wavFile);
     if (file.size() < WavHeaderSize) {
         ADD_FAILURE() << "no WAV file " << wavFile.toStdString();
         return {};
@@ -39,7 +33,7 @@ QByteArray AudioOf(const QString& wavFile)
 // The "data" chunk of a WAV file that another program wrote.
 QByteArray DataChunkOf(const QString& wavFile)
 {
-    const QByteArray file = ReadAll(wavFile);
+    const QByteArray file = ReadFile(wavFile);
     for (int at = 12; at + 8 <= file.size();) {
         const quint32 size = qFromLittleEndian<quint32>(file.constData() + at + 4);
         if (file.mid(at, 4) == "data")

@@ -21,12 +21,6 @@ constexpr int kSector = 2352;
 const QString kAllDone = QStringLiteral("Le tracce sono state correttamente estratte");
 const QString kUserAbort = QStringLiteral("Operazione interrotta dall'utente");
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 using Status = std::pair<int, QString>;
 
 // The window as the worker sees it: records every call, in order, and notes any call made
@@ -60,8 +54,8 @@ public:
     bool EncodeOgg(const QString& wavPath, const QString& oggPath, const QString& tagPath) override
     {
         oggOnWorkerThread = QThread::currentThread() != qApp->thread();
-        tagFileBytes = ReadAll(tagPath);
-        oggWavBytes = ReadAll(wavPath);
+        tagFileBytes = ReadFile(tagPath);
+        oggWavBytes = ReadFile(wavPath);
         if (!oggSucceeds)
             return false;
         QFile ogg(oggPath);
@@ -208,7 +202,7 @@ TEST_F(TrackProcesserTest, WavRoadRipsTheCheckedTracksExactly)
     Process(std::move(run));
 
     for (const int track : {1, 3}) {
-        const QByteArray wav = ReadAll(File(track, QStringLiteral("wav")));
+        const QByteArray wav = ReadFile(File(track, QStringLiteral("wav")));
         ASSERT_GT(wav.size(), WavHeaderSize) << track;
         EXPECT_TRUE(wav.mid(WavHeaderSize) == SourceAudio(m_image.trackStarts[size_t(track - 1)], kTrackSectors))
             << "track " << track;
@@ -252,7 +246,7 @@ struct Id3v1 {
 
 Id3v1 Id3v1Of(const QString& path)
 {
-    const QByteArray file = ReadAll(path);
+    const QByteArray file = ReadFile(path);
     const QByteArray tag = file.right(128);
     if (!tag.startsWith("TAG")) {
         ADD_FAILURE() << "no ID3v1 block in " << path.toStdString();
@@ -274,7 +268,7 @@ TEST_F(TrackProcesserTest, Mp3RoadEncodesTagsAndDeletesTheWav)
     Process(std::move(run));
 
     for (const int track : {1, 2}) {
-        const QByteArray mp3 = ReadAll(File(track, QStringLiteral("mp3")));
+        const QByteArray mp3 = ReadFile(File(track, QStringLiteral("mp3")));
         ASSERT_GT(mp3.size(), 1000) << track;
         EXPECT_FALSE(QFile::exists(File(track, QStringLiteral("wav")))) << track;
         const Id3v1 tag = Id3v1Of(File(track, QStringLiteral("mp3")));
@@ -318,7 +312,7 @@ TEST_F(TrackProcesserTest, OggRoadHandsTheTagFileAndTagsTheResult)
     EXPECT_EQ(m_host.tagFileBytes, "TRACKNUMBER=2\r\nARTIST=The Artist\r\nALBUM=The Album\r\nGENRE=Jazz\r\n"
                                    "YEAR=1999\r\nTITLE=Song 2\r\nCOMMENT=Ripped\r\n");
     EXPECT_EQ(m_host.oggWavBytes.mid(WavHeaderSize), SourceAudio(m_image.trackStarts[1], kTrackSectors));
-    const QByteArray ogg = ReadAll(File(2, QStringLiteral("ogg")));
+    const QByteArray ogg = ReadFile(File(2, QStringLiteral("ogg")));
     EXPECT_TRUE(ogg.startsWith("OggS fake stream"));
     EXPECT_EQ(Id3v1Of(File(2, QStringLiteral("ogg"))).title, "Song 2");
     EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("tag"))));
@@ -368,8 +362,8 @@ TEST_F(TrackProcesserTest, CancelDuringTrackTwoStopsThere)
     EXPECT_TRUE(m_host.Called(QStringLiteral("ClearProgress")));
     EXPECT_TRUE(m_host.notices.empty());
     EXPECT_EQ(drive->ejects, 0);
-    EXPECT_EQ(ReadAll(File(1, QStringLiteral("wav"))).size(), WavHeaderSize + 300 * kSector);
-    const qint64 partial = ReadAll(File(2, QStringLiteral("wav"))).size();
+    EXPECT_EQ(ReadFile(File(1, QStringLiteral("wav"))).size(), WavHeaderSize + 300 * kSector);
+    const qint64 partial = ReadFile(File(2, QStringLiteral("wav"))).size();
     EXPECT_LT(partial, WavHeaderSize + 300 * kSector);
     EXPECT_FALSE(QFile::exists(File(3, QStringLiteral("wav"))));
 }
@@ -396,7 +390,7 @@ TEST_F(TrackProcesserTest, AReadErrorFailsOneTrackAndTheNextIsProcessed)
     EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("mp3"))));
     EXPECT_FALSE(m_host.Called(QStringLiteral("LameCoderBeginFile 1")));
     EXPECT_TRUE(QFile::exists(File(3, QStringLiteral("mp3"))));
-    EXPECT_EQ(ReadAll(File(3, QStringLiteral("wav"))).mid(WavHeaderSize), SourceAudio(600, 300));
+    EXPECT_EQ(ReadFile(File(3, QStringLiteral("wav"))).mid(WavHeaderSize), SourceAudio(600, 300));
     EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 1")));
     EXPECT_EQ(m_host.notices, (std::vector<Status>{{NotifyError, QStringLiteral("Tracce non estratte: 1")}}));
 }

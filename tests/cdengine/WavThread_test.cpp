@@ -2,7 +2,6 @@
 #include "support/TestSandbox.h"
 #include "vcl/core/Exception.h"
 
-#include <QFile>
 #include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -10,12 +9,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 quint32 U32At(const QByteArray& bytes, int offset)
 {
@@ -47,7 +40,7 @@ TEST(TWavThread, WritesThe46ByteHeaderAndPatchesItsSizes)
         EXPECT_TRUE(writer.Stop());
         EXPECT_EQ(writer.DataSize(), 235200);
     }
-    const QByteArray file = ReadAll(path);
+    const QByteArray file = ReadFile(path);
     ASSERT_EQ(file.size(), 46 + 235200);
     EXPECT_EQ(file.left(4), QByteArray("RIFF"));
     EXPECT_EQ(U32At(file, 4), 235238u);
@@ -75,7 +68,7 @@ TEST(TWavThread, DropsTheSkippedBytesOfABlock)
         ASSERT_TRUE(writer.HandOff(block.data(), 30576, 2352));
         EXPECT_EQ(writer.DataSize(), 28224);
     }
-    const QByteArray file = ReadAll(path);
+    const QByteArray file = ReadFile(path);
     EXPECT_EQ(U32At(file, 42), 28224u);
     EXPECT_EQ(file.mid(46), QByteArray(reinterpret_cast<const char*>(block.data()) + 2352, 28224));
 }
@@ -90,7 +83,7 @@ TEST(TWavThread, AWriterStoppedBeforeAnyBlockLeavesAnEmptyValidFile)
         const std::vector<quint8> block = Block(16, 0);
         EXPECT_FALSE(writer.HandOff(block.data(), 16, 0)); // a stopped writer takes nothing
     }
-    const QByteArray file = ReadAll(path);
+    const QByteArray file = ReadFile(path);
     ASSERT_EQ(file.size(), 46);
     EXPECT_EQ(U32At(file, 4), 38u);
     EXPECT_EQ(U32At(file, 42), 0u);
@@ -103,7 +96,7 @@ TEST(TWavThread, ReplacesAnExistingFileAndRaisesWhenItCannotCreateOne)
     {
         TWavThread writer(path);
     }
-    EXPECT_EQ(ReadAll(path).size(), 46);
+    EXPECT_EQ(ReadFile(path).size(), 46);
 
     const QString notAFolder = folder.Write(QStringLiteral("plain"), "x");
     EXPECT_THROW(TWavThread(notAFolder + QStringLiteral("/track.wav")), Exception);
@@ -150,7 +143,7 @@ TEST(TWavThread, AFullDiskStopsTheTrackAndTheHeaderClaimsOnlyWhatTheFileHolds)
     EXPECT_FALSE(handedAll);
     EXPECT_FALSE(stopped);
     EXPECT_FALSE(error.isEmpty());
-    const QByteArray file = ReadAll(path);
+    const QByteArray file = ReadFile(path);
     const quint32 dataSize = U32At(file, 42);
     EXPECT_EQ(dataSize, quint32(2 * 30576 + 1000)); // whole samples only
     EXPECT_EQ(file.size(), qsizetype(46 + dataSize));

@@ -18,7 +18,6 @@
 #include "vcl/widgets/PngButton.h"
 
 #include <QDirIterator>
-#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -29,12 +28,6 @@ namespace {
 
 constexpr int kSector = 2352;
 constexpr int kTrackSectors = 750; // ten seconds
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList FilesBelow(const QString& folder)
 {
@@ -250,7 +243,7 @@ TEST_F(VantrelRipTest, RipOfTracksOneAndThreeWritesTwoWavFilesNamedByTheDefaultT
     EXPECT_EQ(m_listedChecks, std::vector<bool>({true, false, true}));
     ASSERT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(3)}));
     for (const int track : {1, 3}) {
-        const QByteArray wav = ReadAll(Target() + QLatin1Char('/') + TrackFile(track));
+        const QByteArray wav = ReadFile(Target() + QLatin1Char('/') + TrackFile(track));
         ASSERT_GT(wav.size(), WavHeaderSize);
         EXPECT_TRUE(wav.mid(WavHeaderSize) == TrackAudio(track)) << "track " << track;
     }
@@ -318,7 +311,7 @@ TEST_F(VantrelRipTest, ARenamedTargetIsWhereTheRunWrites)
     EXPECT_EQ(dialogs->asked.last(), QStringLiteral("Change file name"));
     EXPECT_EQ(dialogs->filters.last(), QStringLiteral("WAV files (*.WAV);;All files (*)"));
     EXPECT_EQ(window->Targets()->Strings(1), renamed + QStringLiteral(".WAV"));
-    EXPECT_TRUE(ReadAll(renamed + QStringLiteral(".wav")).mid(WavHeaderSize) == TrackAudio(2));
+    EXPECT_TRUE(ReadFile(renamed + QStringLiteral(".wav")).mid(WavHeaderSize) == TrackAudio(2));
     EXPECT_TRUE(FilesBelow(Target()).isEmpty());
 }
 

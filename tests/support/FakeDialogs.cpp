@@ -14,9 +14,11 @@ std::optional<T> NextAnswer(std::deque<std::optional<T>>& answers)
 
 } // namespace
 
-std::optional<QString> FakeDialogs::SaveFileName(QWidget*, const QString& title, const QString& filter)
+std::optional<QString> FakeDialogs::SaveFileName(QWidget*, const QString& title, const QString& fileName,
+                                                 const QString& filter)
 {
     asked << title;
+    fileNames << fileName;
     filters << filter;
     return NextAnswer(answers);
 }
@@ -27,9 +29,10 @@ std::optional<QString> FakeDialogs::InputText(QWidget*, const QString& caption, 
     return NextAnswer(answers);
 }
 
-std::optional<QString> FakeDialogs::OpenFileName(QWidget*, const QString& title, const QString&)
+std::optional<QString> FakeDialogs::OpenFileName(QWidget*, const QString& title, const QString& fileName)
 {
     asked << title;
+    fileNames << fileName;
     return NextAnswer(answers);
 }
 

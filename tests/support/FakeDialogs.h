@@ -12,7 +12,8 @@
 
 class FakeDialogs : public IDialogs {
 public:
-    std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) override;
+    std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& fileName,
+                                        const QString& filter) override;
     std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
                                      const QString& defaultText) override;
     std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) override;
@@ -24,6 +25,7 @@ public:
     std::vector<TColor> colorsOpenedOn;
     QStringList asked; // the title or caption of each dialog, in order
     QStringList filters;
+    QStringList fileNames; // the file name each save or open dialog started from, in order
 };
 
 class ScopedFakeDialogs {

@@ -37,6 +37,12 @@ TestSandbox::TestSandbox()
                         .runtimeDir = root.filePath(QStringLiteral("runtime"))});
 }
 
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TempFolder::TempFolder() : m_path(m_dir.path())
 {
     if (!m_dir.isValid())

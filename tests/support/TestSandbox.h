@@ -3,6 +3,7 @@
 // root, runtime folder) of this test process at a fresh temporary folder, so tests never
 // touch the user's files, the build's program folders or /var/lib, and can run in parallel.
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -14,6 +15,9 @@ public:
 private:
     QTemporaryDir m_root;
 };
+
+// The bytes of the file at path; empty when it cannot be read.
+QByteArray ReadFile(const QString& path);
 
 // A fresh temporary folder for one test, removed at its end.
 class TempFolder {

@@ -60,9 +60,7 @@ TFormLogViewer::TFormLogViewer() : TForm(nullptr)
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     BtnSalva->OnClick = [this](TObject* sender) { BtnSalvaClick(sender); };
     BtnConferma->OnClick = [this](TObject* sender) { BtnConfermaClick(sender); };
-    // BtnConferma is the default button.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, BtnConferma, &QAbstractButton::click);
+    BtnConferma->SetDefault(true);
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
 }
 

@@ -124,8 +124,7 @@ void LoadGlyph(TComponent* component, const QString& imageName, int glyphCount, 
     auto* button = dynamic_cast<TGlyphButton*>(component);
     if (!glyphClass || !button)
         return;
-    button->SetGlyph(glyph);
-    button->SetNumGlyphs(singleGlyph ? 1 : glyphCount);
+    button->SetGlyph(glyph, singleGlyph ? 1 : glyphCount);
 }
 
 void SetPngButtonImages(TComponent* button, const QString& imageName)

@@ -67,6 +67,11 @@ QString TStrings::Strings(int index) const
 void TStrings::SetStrings(int index, const QString& text)
 {
     ItemAt(index).text = text;
+    Changed(index);
+}
+
+void TStrings::Changed(int)
+{
     Changed();
 }
 

@@ -66,6 +66,8 @@ public:
 protected:
     // Called after every change, so a control showing the list can follow it.
     virtual void Changed() {}
+    // Called instead of Changed() when only the text of the entry at index changed.
+    virtual void Changed(int index);
     void SortItems();
 
 private:

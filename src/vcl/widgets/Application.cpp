@@ -9,6 +9,11 @@ namespace {
 
 constexpr const char* kHiddenInTray = "hiddenInTray";
 
+bool IsHiddenInTray(const QWidget* window)
+{
+    return window->property(kHiddenInTray).toBool();
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -52,9 +57,4 @@ void RestoreApplication()
 void SetHiddenInTray(QWidget* window, bool hidden)
 {
     window->setProperty(kHiddenInTray, hidden);
-}
-
-bool IsHiddenInTray(const QWidget* window)
-{
-    return window->property(kHiddenInTray).toBool();
 }

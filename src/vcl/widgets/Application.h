@@ -20,4 +20,3 @@ void MinimizeApplication();
 void RestoreApplication();
 // Marks a window that the tray icon hid, so RestoreApplication shows it again.
 void SetHiddenInTray(QWidget* window, bool hidden);
-bool IsHiddenInTray(const QWidget* window);

@@ -2,7 +2,8 @@
 
 TCheckListBox::TCheckListBox(TComponent* owner, QWidget* parent) : TCustomListBox(owner, parent)
 {
-    // The items are shown again after every change of the list: each new one gets its box.
+    // The items are shown again after every change of the list but a new text for one entry:
+    // each new one gets its box, unchecked.
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (int row = first; row <= last; ++row) {
             QListWidgetItem* entry = item(row);

@@ -93,9 +93,8 @@ void TTreeView::SelectNode(int index)
         clearSelection();
         return;
     }
+    // The tree selects one node at a time: the current one becomes the only one selected.
     setCurrentItem(node);
-    for (int i = 0; i < Count(); ++i)
-        topLevelItem(i)->setSelected(i == index);
 }
 
 void TTreeView::SetHideSelection(bool hide)

@@ -73,14 +73,26 @@ public:
 };
 
 // A string list shown by a control (items, lines): every change calls the control back, which
-// shows the list again.
+// shows the list again. With rowChanged, a change of one entry's text calls that instead with
+// the entry's index, so the control updates just that row.
 class TControlStrings : public TStrings {
 public:
-    explicit TControlStrings(std::function<void()> changed) : m_changed(std::move(changed)) {}
+    explicit TControlStrings(std::function<void()> changed, std::function<void(int index)> rowChanged = {})
+        : m_changed(std::move(changed)), m_rowChanged(std::move(rowChanged))
+    {
+    }
 
 protected:
     void Changed() override { m_changed(); }
+    void Changed(int index) override
+    {
+        if (m_rowChanged)
+            m_rowChanged(index);
+        else
+            m_changed();
+    }
 
 private:
     std::function<void()> m_changed;
+    std::function<void(int index)> m_rowChanged;
 };

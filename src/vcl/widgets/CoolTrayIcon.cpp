@@ -20,6 +20,12 @@ QSystemTrayIcon::MessageIcon MessageIconOf(TBalloonHintIcon icon)
     }
 }
 
+// Asks the desktop, which may block: only when the icon is shown or hidden.
+bool TrayAvailable()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 } // namespace
 
 TCoolTrayIcon::TCoolTrayIcon(TComponent* owner)
@@ -36,11 +42,6 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner)
 }
 
 TCoolTrayIcon::~TCoolTrayIcon() = default;
-
-bool TCoolTrayIcon::TrayAvailable()
-{
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
 
 void TCoolTrayIcon::SetIcons(TImageList* icons)
 {
@@ -87,8 +88,13 @@ void TCoolTrayIcon::ShowIcon(int index)
 {
     if (!m_icons)
         return;
+    const bool hadIcon = !m_icon.icon().isNull();
     m_icon.setIcon(m_icons->Icon(index));
-    SetIconVisible(m_iconVisible);
+    const bool hasIcon = !m_icon.icon().isNull();
+    // Only a picture that comes or goes shows or hides the icon; the next picture of a cycle
+    // leaves it as it was.
+    if (hasIcon != hadIcon)
+        SetIconVisible(m_iconVisible);
 }
 
 void TCoolTrayIcon::NextCycleIcon()

@@ -23,8 +23,6 @@ public:
     explicit TCoolTrayIcon(TComponent* owner);
     ~TCoolTrayIcon() override;
 
-    static bool TrayAvailable();
-
     QString Hint() const { return m_icon.toolTip(); }
     void SetHint(const QString& hint) { m_icon.setToolTip(hint); }
     void SetIcons(TImageList* icons);

@@ -11,9 +11,10 @@ namespace {
 
 class QtDialogs : public IDialogs {
 public:
-    std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) override
+    std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& fileName,
+                                        const QString& filter) override
     {
-        return Chosen(QFileDialog::getSaveFileName(owner, title, QString(), filter));
+        return Chosen(QFileDialog::getSaveFileName(owner, title, fileName, filter));
     }
 
     std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
@@ -41,7 +42,7 @@ public:
         const QColor chosen = QColorDialog::getColor(ToQColor(color), owner);
         if (!chosen.isValid())
             return std::nullopt;
-        return RGBColor(chosen.red(), chosen.green(), chosen.blue());
+        return FromQColor(chosen);
     }
 
 private:
@@ -101,7 +102,7 @@ TSaveDialog::TSaveDialog(TComponent* owner) : QObject(owner ? owner->Object() : 
 
 bool TSaveDialog::Execute()
 {
-    const auto name = Dialogs().SaveFileName(OwnerWidget(Owner()), Title, QtFileFilter(Filter));
+    const auto name = Dialogs().SaveFileName(OwnerWidget(Owner()), Title, FileName, QtFileFilter(Filter));
     if (!name)
         return false;
     FileName = *name;

@@ -16,9 +16,10 @@ class QWidget;
 class IDialogs {
 public:
     virtual ~IDialogs() = default;
-    // The file name the user chose to save to, exactly as typed; nothing when cancelled.
-    // filter is in Qt's form ("Text (*.txt);;All (*)").
-    virtual std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& filter) = 0;
+    // The file name the user chose to save to, exactly as typed, starting from fileName;
+    // nothing when cancelled. filter is in Qt's form ("Text (*.txt);;All (*)").
+    virtual std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& fileName,
+                                                const QString& filter) = 0;
     // The line the user typed, starting from defaultText; nothing when cancelled.
     virtual std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
                                              const QString& defaultText) = 0;
@@ -40,7 +41,8 @@ QString QtFileFilter(const QString& filter);
 // The input box: the typed text, or defaultText when the user cancels.
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText);
 
-// The save dialog component: Execute asks for a file name and keeps it in FileName.
+// The save dialog component: Execute asks for a file name, starting from FileName, and keeps
+// the chosen one in FileName.
 class TSaveDialog : public QObject, public TComponent {
     Q_OBJECT
 public:

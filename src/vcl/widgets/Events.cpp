@@ -18,14 +18,3 @@ void ShowException(const std::exception& error)
     const auto* own = dynamic_cast<const Exception*>(&error);
     ShowException(own ? own->Message() : QString::fromUtf8(error.what()));
 }
-
-void Guarded(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        ShowException(error);
-    } catch (...) {
-        ShowException(QStringLiteral("Unknown exception"));
-    }
-}

@@ -9,6 +9,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <utility>
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
@@ -17,7 +18,17 @@ void ShowException(const std::exception& error);
 void ShowException(const QString& message);
 
 // Runs action; what it throws is shown by ShowException and goes no further.
-void Guarded(const std::function<void()>& action);
+template <class Action>
+void Guarded(Action&& action)
+{
+    try {
+        std::forward<Action>(action)();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown exception"));
+    }
+}
 
 // Calls an event with its arguments, guarded; an empty event does nothing.
 template <class Event, class... Args>

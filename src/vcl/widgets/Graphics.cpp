@@ -34,11 +34,6 @@ bool IsSystemColor(TColor color)
     return (static_cast<quint32>(color) & 0xFF000000u) == 0x80000000u;
 }
 
-TColor FromQColor(const QColor& color)
-{
-    return RGBColor(color.red(), color.green(), color.blue());
-}
-
 // The part of a strip at index, its corner colour made transparent.
 QPixmap GlyphPart(const QImage& strip, int numGlyphs, int index)
 {
@@ -76,6 +71,11 @@ QColor ToQColor(TColor color)
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
+TColor FromQColor(const QColor& color)
+{
+    return RGBColor(color.red(), color.green(), color.blue());
+}
+
 QIcon GlyphIcon(const QImage& strip, int numGlyphs)
 {
     if (strip.isNull())
@@ -90,6 +90,13 @@ QIcon GlyphIcon(const QImage& strip, int numGlyphs)
 void TGlyphButton::SetGlyph(const QImage& glyph)
 {
     m_glyph = glyph;
+    ShowGlyph(GlyphIcon(m_glyph, m_numGlyphs));
+}
+
+void TGlyphButton::SetGlyph(const QImage& glyph, int numGlyphs)
+{
+    m_glyph = glyph;
+    m_numGlyphs = numGlyphs < 1 ? 1 : numGlyphs;
     ShowGlyph(GlyphIcon(m_glyph, m_numGlyphs));
 }
 

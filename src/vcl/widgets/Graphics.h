@@ -50,6 +50,8 @@ inline constexpr TColor RGBColor(int red, int green, int blue)
 // A plain RGB value: a system colour as the application's palette shows it now.
 TColor ColorToRGB(TColor color);
 QColor ToQColor(TColor color);
+// The RGB value of a colour; its alpha is dropped.
+TColor FromQColor(const QColor& color);
 
 // The icon of a glyph strip: numGlyphs equally wide images side by side, the first for the
 // normal and the second for the disabled look; the colour of the bottom-left pixel is
@@ -61,6 +63,8 @@ class TGlyphButton {
 public:
     const QImage& Glyph() const { return m_glyph; }
     void SetGlyph(const QImage& glyph);
+    // The strip and the number of its images at once: the icon is built once.
+    void SetGlyph(const QImage& glyph, int numGlyphs);
     int NumGlyphs() const { return m_numGlyphs; }
     void SetNumGlyphs(int count);
 

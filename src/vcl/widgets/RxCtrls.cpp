@@ -3,6 +3,13 @@
 #include <QPainter>
 #include <QProxyStyle>
 
+namespace {
+
+// How far a label's shadow lies to the right of and below its text, in pixels.
+constexpr int kShadowOffset = 1;
+
+} // namespace
+
 TSecretPanel::TSecretPanel(TComponent* owner, QWidget* parent)
     : TCustomPanel(owner, parent), m_lines([this] { update(); })
 {
@@ -58,18 +65,12 @@ void TRxLabel::SetShadowColor(TColor color)
     update();
 }
 
-void TRxLabel::SetShadowSize(int size)
-{
-    m_shadowSize = size;
-    update();
-}
-
 void TRxLabel::paintEvent(QPaintEvent* event)
 {
-    if (m_shadowSize > 0 && !text().isEmpty()) {
+    if (!text().isEmpty()) {
         QPainter painter(this);
         painter.setPen(ToQColor(m_shadowColor));
-        painter.drawText(contentsRect().translated(m_shadowSize, m_shadowSize), static_cast<int>(alignment()), text());
+        painter.drawText(contentsRect().translated(kShadowOffset, kShadowOffset), static_cast<int>(alignment()), text());
     }
     TControlOf<QLabel>::paintEvent(event);
 }

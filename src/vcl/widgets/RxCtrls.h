@@ -57,7 +57,7 @@ public:
     explicit TTextListBox(TComponent* owner, QWidget* parent = nullptr);
 };
 
-// A label that draws its text over a shadow offset to the bottom right.
+// A label that draws its text over a shadow one pixel to the bottom right.
 class TRxLabel : public TControlOf<QLabel> {
     Q_OBJECT
 public:
@@ -66,15 +66,12 @@ public:
     void SetCaption(const QString& caption) override { setText(caption); }
     TColor ShadowColor() const { return m_shadowColor; }
     void SetShadowColor(TColor color);
-    int ShadowSize() const { return m_shadowSize; }
-    void SetShadowSize(int size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     TColor m_shadowColor = clBtnHighlight;
-    int m_shadowSize = 1;
 };
 
 // Lets the user share the room between the controls placed in it.

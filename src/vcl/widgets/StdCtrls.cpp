@@ -22,30 +22,7 @@ void ShowButtonGlyph(QAbstractButton& button, const QIcon& icon, const QImage& s
 void TButton::SetDefault(bool on)
 {
     setDefault(on);
-    SetWindowKey(m_defaultKey, on, {Qt::Key_Return, Qt::Key_Enter});
-}
-
-void TButton::SetCancel(bool on)
-{
-    SetWindowKey(m_cancelKey, on, {Qt::Key_Escape});
-}
-
-void TButton::SetWindowKey(QShortcut*& shortcut, bool on, std::initializer_list<Qt::Key> keys)
-{
-    delete shortcut;
-    shortcut = nullptr;
-    if (!on)
-        return;
-    QList<QKeySequence> sequences;
-    for (Qt::Key key : keys)
-        sequences.append(QKeySequence(key));
-    shortcut = new QShortcut(this);
-    shortcut->setKeys(sequences);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-        if (isEnabled())
-            click();
-    });
+    TButtonControl::SetDefault(on);
 }
 
 TCustomEdit::TCustomEdit(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
@@ -108,11 +85,22 @@ void TURLLabel::ShowLink()
 }
 
 TCustomListBox::TCustomListBox(TComponent* owner, QWidget* parent)
-    : TControlOf(owner, parent), m_items([this] {
-          clear();
-          addItems(m_items.ToStringList());
-      })
+    : TControlOf(owner, parent), m_items([this] { ShowItems(); }, [this](int index) { ShowItem(index); })
 {
+}
+
+void TCustomListBox::ShowItems()
+{
+    clear();
+    addItems(m_items.ToStringList());
+}
+
+void TCustomListBox::ShowItem(int index)
+{
+    if (QListWidgetItem* row = item(index))
+        row->setText(m_items[index]);
+    else
+        ShowItems();
 }
 
 TScrollBar::TScrollBar(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)

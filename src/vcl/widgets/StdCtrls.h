@@ -24,8 +24,8 @@ void CloseWithModalResult(QWidget* button, int result);
 // Shows a glyph on a button at the size of one image of its strip.
 void ShowButtonGlyph(QAbstractButton& button, const QIcon& icon, const QImage& strip, int numGlyphs);
 
-// What every button has: a caption, a click event, and a modal result that a click passes to
-// its modal window.
+// What every button has: a caption, a click event, a modal result that a click passes to its
+// modal window, and the keys of its window that click it.
 template <class QtButton>
 class TButtonControl : public TControlOf<QtButton> {
 public:
@@ -35,6 +35,9 @@ public:
     }
     QString Caption() const override { return this->text(); }
     void SetCaption(const QString& caption) override { this->setText(caption); }
+    // Default: Enter in the window clicks the button while it is enabled; Cancel: Escape does.
+    void SetDefault(bool on) { SetWindowKey(m_defaultKey, on, {Qt::Key_Return, Qt::Key_Enter}); }
+    void SetCancel(bool on) { SetWindowKey(m_cancelKey, on, {Qt::Key_Escape}); }
 
     TNotifyEvent OnClick;
     int ModalResult = mrNone;
@@ -45,6 +48,28 @@ protected:
         Fire(OnClick, this);
         CloseWithModalResult(this, ModalResult);
     }
+
+private:
+    void SetWindowKey(QShortcut*& shortcut, bool on, std::initializer_list<Qt::Key> keys)
+    {
+        delete shortcut;
+        shortcut = nullptr;
+        if (!on)
+            return;
+        QList<QKeySequence> sequences;
+        for (Qt::Key key : keys)
+            sequences.append(QKeySequence(key));
+        shortcut = new QShortcut(this);
+        shortcut->setKeys(sequences);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, this, [this] {
+            if (this->isEnabled())
+                this->click();
+        });
+    }
+
+    QShortcut* m_defaultKey = nullptr;
+    QShortcut* m_cancelKey = nullptr;
 };
 
 // A button that shows a glyph strip.
@@ -92,14 +117,8 @@ class TButton : public TButtonControl<QPushButton> {
     Q_OBJECT
 public:
     using TButtonControl::TButtonControl;
-    // Default: Enter in the window clicks the button; Cancel: Escape does.
+    // The default button is also drawn as such.
     void SetDefault(bool on);
-    void SetCancel(bool on);
-
-private:
-    void SetWindowKey(QShortcut*& shortcut, bool on, std::initializer_list<Qt::Key> keys);
-    QShortcut* m_defaultKey = nullptr;
-    QShortcut* m_cancelKey = nullptr;
 };
 
 // A check box; OnClick follows every change of its state.
@@ -174,7 +193,8 @@ private:
     QString m_url;
 };
 
-// A list box whose items are a string list.
+// A list box whose items are a string list. Any change of the list shows it again, but a new
+// text for one entry changes only that row, which keeps its mark and the current row.
 class TCustomListBox : public TControlOf<QListWidget> {
     Q_OBJECT
 public:
@@ -182,6 +202,8 @@ public:
     TStrings& Items() { return m_items; }
 
 private:
+    void ShowItems();
+    void ShowItem(int index);
     TControlStrings m_items;
 };
 

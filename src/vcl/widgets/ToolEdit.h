@@ -50,7 +50,6 @@ class TFilenameEdit : public TCustomComboEdit {
 public:
     using TCustomComboEdit::TCustomComboEdit;
     QString FileName() const { return text(); }
-    void SetFileName(const QString& fileName) { setText(fileName); }
 
 protected:
     void DoButtonClick() override;

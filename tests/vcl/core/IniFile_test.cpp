@@ -10,12 +10,6 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const QByteArray kSample = "; settings written by hand\n"
                            "[Avvio]\n"
                            "  UserDir =  <APPDIR>  \n"
@@ -67,7 +61,7 @@ TEST(IniFile, WritesKeepOtherLinesAndPutNewKeysAtTheEndOfTheirSection)
     ini.WriteString(QStringLiteral("a"), QStringLiteral("new"), QStringLiteral("n"));
     ini.WriteString(QStringLiteral("B"), QStringLiteral("Y"), QStringLiteral("3"));
     ini.WriteString(QStringLiteral("C"), QStringLiteral("z"), QStringLiteral("4"));
-    EXPECT_EQ(ReadBytes(path), QByteArray("; comment\n[A]\nx=1\nnew=n\n\n[B]\nY=3\n[C]\nz=4\n"));
+    EXPECT_EQ(ReadFile(path), QByteArray("; comment\n[A]\nx=1\nnew=n\n\n[B]\nY=3\n[C]\nz=4\n"));
 }
 
 TEST(IniFile, KeepsTheLineEndsOfTheFile)
@@ -75,7 +69,7 @@ TEST(IniFile, KeepsTheLineEndsOfTheFile)
     TempFolder folder;
     const QString path = folder.Write(QStringLiteral("s.ini"), "[A]\r\nx=1\r\n");
     TIniFile(path).WriteInteger(QStringLiteral("A"), QStringLiteral("y"), -5);
-    EXPECT_EQ(ReadBytes(path), QByteArray("[A]\r\nx=1\r\ny=-5\r\n"));
+    EXPECT_EQ(ReadFile(path), QByteArray("[A]\r\nx=1\r\ny=-5\r\n"));
 }
 
 TEST(IniFile, FirstWriteCreatesTheFile)
@@ -86,7 +80,7 @@ TEST(IniFile, FirstWriteCreatesTheFile)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
     ini.WriteBool(QStringLiteral("S"), QStringLiteral("K"), true);
-    EXPECT_EQ(ReadBytes(path), QByteArray("[S]\nK=1\n"));
+    EXPECT_EQ(ReadFile(path), QByteArray("[S]\nK=1\n"));
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("s"), QStringLiteral("k"), false));
 }
 
@@ -97,7 +91,7 @@ TEST(IniFile, RefusesLineBreaksAndReportsWriteFailures)
     TIniFile ini(path);
     EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("a\nb")), Exception);
     EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("a\rb")), Exception);
-    EXPECT_EQ(ReadBytes(path), QByteArray("[A]\nx=1\n"));
+    EXPECT_EQ(ReadFile(path), QByteArray("[A]\nx=1\n"));
 
     TIniFile underAFile(path + QStringLiteral("/inner.ini"));
     EXPECT_THROW(underAFile.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")), Exception);
@@ -160,7 +154,7 @@ TEST(IniFile, ListsAndErases)
     ini.EraseSection(QStringLiteral("B"));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("b")));
     EXPECT_TRUE(ini.SectionExists(QStringLiteral("A")));
-    EXPECT_EQ(ReadBytes(ini.FileName()), QByteArray("[a]\nk=v\n"));
+    EXPECT_EQ(ReadFile(ini.FileName()), QByteArray("[a]\nk=v\n"));
 }
 
 TEST(IniFile, IntegersAndBooleansReadLikeTheComponentLibrary)
@@ -184,16 +178,16 @@ TEST(IniBatch, WritesManyKeysInOneReplace)
         TIniBatch batch(ini);
         for (int i = 0; i < 3; ++i)
             ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k%1").arg(i), i);
-        EXPECT_EQ(ReadBytes(path), QByteArray("[S]\n")); // not yet on disk
+        EXPECT_EQ(ReadFile(path), QByteArray("[S]\n")); // not yet on disk
         EXPECT_EQ(reader.ReadInteger(QStringLiteral("S"), QStringLiteral("k2"), -1), 2);
         batch.Commit();
-        EXPECT_EQ(ReadBytes(path), QByteArray("[S]\nk0=0\nk1=1\nk2=2\n"));
+        EXPECT_EQ(ReadFile(path), QByteArray("[S]\nk0=0\nk1=1\nk2=2\n"));
     }
     {
         TIniBatch batch(ini);
         ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k0"), 9);
     } // the end of the scope writes too
-    EXPECT_EQ(ReadBytes(path), QByteArray("[S]\nk0=9\nk1=1\nk2=2\n"));
+    EXPECT_EQ(ReadFile(path), QByteArray("[S]\nk0=9\nk1=1\nk2=2\n"));
 }
 
 } // namespace

@@ -82,6 +82,37 @@ TEST(NameValue, SettingValuesReplacesAddsAndDeletes)
     EXPECT_EQ(list.Count(), 1);
 }
 
+// Records what a list reports after its changes.
+class WatchedList : public TStringList {
+public:
+    int whole = 0;
+    std::vector<int> rows;
+
+protected:
+    void Changed() override { ++whole; }
+};
+
+class RowWatchedList : public WatchedList {
+protected:
+    void Changed(int index) override { rows.push_back(index); }
+};
+
+TEST(Changes, ANewTextForOneEntryIsReportedAsAChangeOfThatEntry)
+{
+    WatchedList list;
+    list.AddStrings(QStringList{"a", "b"});
+    list.SetStrings(1, QStringLiteral("B"));
+    EXPECT_EQ(list.whole, 2); // by default a change of one entry is a change of the list
+    RowWatchedList rowList;
+    rowList.AddStrings(QStringList{"a", "b", "name=x"});
+    rowList.SetStrings(1, QStringLiteral("B"));
+    rowList.SetValues(QStringLiteral("NAME"), QStringLiteral("y"));
+    rowList.Add(QStringLiteral("c"));
+    EXPECT_EQ(rowList.rows, (std::vector<int>{1, 2}));
+    EXPECT_EQ(rowList.whole, 2);
+    EXPECT_EQ(rowList.ToStringList(), (QStringList{"a", "B", "NAME=y", "c"}));
+}
+
 TEST(Objects, AreFreedWithTheirEntryLastFirst)
 {
     std::vector<int> freed;

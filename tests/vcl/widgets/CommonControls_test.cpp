@@ -3,6 +3,7 @@
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/PngButton.h"
 #include "vcl/widgets/RxCtrls.h"
 #include "vcl/widgets/ToolEdit.h"
 
@@ -33,6 +34,9 @@ TEST_F(CommonControlsTest, TreeLoadsOneNodePerLineAndReportsEverySelectionChange
     EXPECT_EQ(tree->selectedItems().size(), 1);
     tree->SelectNode(7);
     EXPECT_EQ(tree->SelectedIndex(), -1);
+    tree->SelectNode(0);
+    EXPECT_EQ(tree->SelectedIndex(), 0);
+    EXPECT_EQ(tree->selectedItems().size(), 1);
 }
 
 TEST_F(CommonControlsTest, UpDownStepsTheEditWithinItsRange)
@@ -79,6 +83,34 @@ TEST_F(CommonControlsTest, DefaultAndCancelButtonsAnswerEnterAndEscape)
     cancel->SetCancel(false);
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(ok->isDefault());
+}
+
+TEST_F(CommonControlsTest, PictureButtonsAnswerEnterAndEscapeWhileEnabled)
+{
+    auto* edit = new TEdit(&form);
+    auto* ok = new TPNGButton(&form);
+    auto* cancel = new TPNGButton(&form);
+    int oks = 0;
+    int cancels = 0;
+    ok->OnClick = [&](TObject*) { ++oks; };
+    cancel->OnClick = [&](TObject*) { ++cancels; };
+    ok->SetDefault(true);
+    cancel->SetCancel(true);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Enter);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(oks, 1);
+    EXPECT_EQ(cancels, 1);
+    ok->setEnabled(false);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(oks, 1);
+    ok->setEnabled(true);
+    ok->SetDefault(false);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(oks, 1);
 }
 
 TEST_F(CommonControlsTest, ComboEditKeepsItsColourAndFiresItsButton)

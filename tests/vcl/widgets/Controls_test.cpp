@@ -152,6 +152,29 @@ TEST_F(ControlsTest, RadioCheckListBoxKeepsOneMark)
     EXPECT_FALSE(list->grab().isNull());
 }
 
+TEST_F(ControlsTest, ANewTextForOneEntryOfACheckListKeepsTheMarksAndTheCurrentRow)
+{
+    auto* list = new TCheckListBox(&form);
+    list->Items().AddStrings(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    list->SetChecked(0, true);
+    list->SetChecked(2, true);
+    list->setCurrentRow(2);
+    list->Items().SetStrings(2, QStringLiteral("renamed"));
+    list->Items().SetStrings(1, QStringLiteral("B"));
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), QStringLiteral("renamed"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("B"));
+    EXPECT_TRUE(list->Checked(0));
+    EXPECT_FALSE(list->Checked(1));
+    EXPECT_TRUE(list->Checked(2));
+    EXPECT_EQ(list->ItemIndex(), 2);
+    // Any other change shows the list again, each entry with an empty box.
+    list->Items().Add(QStringLiteral("d"));
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_FALSE(list->Checked(0));
+    EXPECT_EQ(list->item(3)->flags() & Qt::ItemIsUserCheckable, Qt::ItemIsUserCheckable);
+}
+
 } // namespace
 
 TEST(SecretPanelTest, ActiveLinesScrollUpAndStopWhenInactive)

@@ -38,3 +38,17 @@ TEST(DialogsTest, SaveDialogKeepsTheChosenNameOnlyWhenConfirmed)
     EXPECT_TRUE(dialog.Execute());
     EXPECT_EQ(dialog.FileName, "/tmp/chosen");
 }
+
+TEST(DialogsTest, SaveDialogStartsFromItsFileName)
+{
+    ScopedFakeDialogs dialogs;
+    TSaveDialog dialog(nullptr);
+    dialog.Title = "Rename";
+    dialog.FileName = "/music/01. Track.wav";
+    dialogs->answers = {QString("/music/renamed.wav")};
+    EXPECT_TRUE(dialog.Execute());
+    dialog.FileName = QString();
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialogs->asked, (QStringList{"Rename", "Rename"}));
+    EXPECT_EQ(dialogs->fileNames, (QStringList{"/music/01. Track.wav", QString()}));
+}

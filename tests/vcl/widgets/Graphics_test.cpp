@@ -19,6 +19,7 @@ TEST(Colors, PlainColorsKeepTheirLowBytes)
     EXPECT_EQ(ColorToRGB(0x0A00FA), 0x0A00FA);
     EXPECT_EQ(ColorToRGB(0x010A00FA), 0x0A00FA);
     EXPECT_EQ(ToQColor(0x0A00FA), QColor(250, 0, 10));
+    EXPECT_EQ(FromQColor(QColor(250, 0, 10, 7)), 0x0A00FA);
 }
 
 TEST(Colors, SystemColorsAreThePalettesColors)
@@ -60,6 +61,32 @@ TEST(Glyphs, NormalAndDisabledImagesWithATransparentCornerColor)
     EXPECT_EQ(normal.pixelColor(1, 0), QColor(Qt::red));
     EXPECT_EQ(qAlpha(disabled.pixel(1, 0)), 0);
     EXPECT_EQ(disabled.pixelColor(0, 1), QColor(0, 0, 255));
+}
+
+// Counts the icons it is given to show.
+class CountingGlyphButton : public TGlyphButton {
+public:
+    int shown = 0;
+    QIcon icon;
+
+protected:
+    void ShowGlyph(const QIcon& glyph) override
+    {
+        ++shown;
+        icon = glyph;
+    }
+};
+
+TEST(Glyphs, AStripAndItsCountAreShownWithOneIcon)
+{
+    CountingGlyphButton button;
+    button.SetGlyph(TwoGlyphStrip(), 2);
+    EXPECT_EQ(button.shown, 1);
+    EXPECT_EQ(button.NumGlyphs(), 2);
+    EXPECT_EQ(button.icon.availableSizes().value(0), QSize(3, 2));
+    button.SetGlyph(TwoGlyphStrip(), 0);
+    EXPECT_EQ(button.shown, 2);
+    EXPECT_EQ(button.NumGlyphs(), 1);
 }
 
 TEST(Glyphs, OneGlyphAndNoGlyph)
