@@ -5,13 +5,11 @@
 
 namespace {
 
-constexpr int kHeaderSize = 4;
-constexpr int kDescriptorSize = 8;
 constexpr int kMaxTracks = 99;
 
 TTocEntry EntryFrom(const WCDTOC& raw, int descriptor, bool keepAudioFlag)
 {
-    const int at = kHeaderSize + descriptor * kDescriptorSize;
+    const int at = CdTocDescriptorOffset(descriptor);
     TTocEntry entry;
     entry.Minute = raw[at + 5];
     entry.Second = raw[at + 6];
@@ -19,12 +17,6 @@ TTocEntry EntryFrom(const WCDTOC& raw, int descriptor, bool keepAudioFlag)
     const quint8 control = raw[at + 1] & 0x0F;
     entry.IsAudio = keepAudioFlag && !(control & CdControlDataTrack) ? -1 : 0;
     return entry;
-}
-
-void RequireInterface()
-{
-    if (!InterfaceInstalled())
-        throw Exception(QStringLiteral("No usable interface available"));
 }
 
 // Fixed-width fields of the standard INQUIRY data, taken as they stand (blanks included).
@@ -65,11 +57,16 @@ bool IsValidRawToc(const WCDTOC& raw)
     return first >= 1 && last >= first && last <= kMaxTracks;
 }
 
+int RawTocTrackCount(const WCDTOC& raw)
+{
+    return IsValidRawToc(raw) ? raw[3] - raw[2] + 1 : 0;
+}
+
 bool ConvertTOC(const WCDTOC& raw, TCdToc& toc)
 {
-    if (!IsValidRawToc(raw))
+    const int count = RawTocTrackCount(raw);
+    if (count == 0)
         return false;
-    const int count = raw[3] - raw[2] + 1;
     toc.NumTracks = quint8(count);
     for (int i = 0; i < count; ++i)
         toc.Tracks[size_t(i)] = EntryFrom(raw, i, true);
@@ -80,6 +77,12 @@ bool ConvertTOC(const WCDTOC& raw, TCdToc& toc)
 bool InterfaceInstalled()
 {
     return CdSystem().Get().IsAvailable();
+}
+
+void RequireInterface()
+{
+    if (!InterfaceInstalled())
+        throw Exception(QStringLiteral("No usable interface available"));
 }
 
 std::vector<CdDriveEntry> ListCdDriveEntries()

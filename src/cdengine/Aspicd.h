@@ -54,6 +54,8 @@ using WCDTOC = CdRawToc;
 
 // True when the raw TOC names at least one track, the first not above the last, at most 99.
 bool IsValidRawToc(const WCDTOC& raw);
+// The tracks a raw TOC names; 0 when it is not valid.
+int RawTocTrackCount(const WCDTOC& raw);
 
 // Fills NumTracks, the track entries and LeadOut from a raw TOC. False, with toc untouched,
 // for an empty or corrupt answer (no tracks, first above last, more than 99 tracks).
@@ -61,6 +63,8 @@ bool ConvertTOC(const WCDTOC& raw, TCdToc& toc);
 
 // True when the system offers a way to reach CD drives (libcdio's drivers).
 bool InterfaceInstalled();
+// Raises "No usable interface available" when InterfaceInstalled is false.
+void RequireInterface();
 
 // The drives the layer knows, at most MaxCdRoms: the system's CD drives, then the disc
 // images named by KESTRUN_CD_IMAGES. Raises "No usable interface available" without one.

@@ -3,10 +3,9 @@
 #include "cdengine/Aspicd.h"
 #include "platform/cdrom/AutoRunPolicy.h"
 #include "platform/cdrom/CdMediaWatcher.h"
+#include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/Exception.h"
 #include "vcl/core/MessageBoxes.h"
-
-#include <QCoreApplication>
 
 TCDOptions::TCDOptions() : m_savedAutoRun(AutoRun()) {}
 
@@ -68,7 +67,7 @@ void TCDEvents::Deliver(const TDeviceChangeEvent& event, const QString& devicePa
     try {
         event(this, devicePath);
     } catch (const std::exception& error) {
-        MessageBoxes().Show(nullptr, QString::fromUtf8(error.what()), QCoreApplication::applicationName(),
-                            MessageBoxFlags::IconError);
+        MessageBoxes().Show(nullptr, ExceptionMessage(error), ApplicationTitle(),
+                            MessageBoxFlags::Ok | MessageBoxFlags::IconError);
     }
 }

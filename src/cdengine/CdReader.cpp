@@ -2,7 +2,6 @@
 
 #include "cdengine/WavThread.h"
 #include "platform/cdrom/CdDrive.h"
-#include "vcl/core/Exception.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,8 +10,6 @@
 
 namespace {
 
-constexpr int kHeaderSize = 4;
-constexpr int kDescriptorSize = 8;
 constexpr int kSampleBytes = 4; // one stereo sample: the overlap search never splits one
 // Lead-out, lead-in and pregap between the audio session and the data session of an Enhanced CD.
 constexpr int kSessionGapSectors = 11400;
@@ -90,7 +87,14 @@ bool TCdReader::ReadToc()
 
 int TCdReader::TrackCount() const
 {
-    return IsValidRawToc(*m_toc) ? (*m_toc)[3] - (*m_toc)[2] + 1 : 0;
+    return RawTocTrackCount(*m_toc);
+}
+
+TCdToc TCdReader::Toc() const
+{
+    TCdToc toc;
+    ConvertTOC(*m_toc, toc);
+    return toc;
 }
 
 TTrackData TCdReader::TrackEntry(int index) const
@@ -98,7 +102,7 @@ TTrackData TCdReader::TrackEntry(int index) const
     TTrackData entry;
     if (index < 0 || index >= MaxTocEntries)
         return entry;
-    const quint8* at = m_toc->data() + kHeaderSize + index * kDescriptorSize;
+    const quint8* at = m_toc->data() + CdTocDescriptorOffset(index);
     entry.Control = at[1] & 0x0F;
     entry.Adr = at[1] >> 4;
     entry.TrackNumber = at[2];
@@ -199,8 +203,7 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
         settings = m_settings.Validated();
         m_lastError.clear();
     }
-    if (!InterfaceInstalled())
-        throw Exception(QStringLiteral("No usable interface available"));
+    RequireInterface();
     if (!m_drive || track < 1 || track > TrackCount()) {
         SetLastError(QStringLiteral("No track %1 on the disc").arg(track));
         return false;

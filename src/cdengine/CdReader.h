@@ -2,8 +2,9 @@
 // The ripper's own access to one CD drive: opens it, keeps the disc's TOC, answers track
 // addresses, checks for a disc, ejects, locks the door and reads one audio track into a WAV
 // file, in blocks of several sectors with optional overlapped reads whose overlap is compared
-// and dropped. ReadTrack runs on the track worker's thread; Cancel on any thread; the rest on
-// the GUI thread while no ReadTrack runs. Owns its TOC; shares the drive's owner (CdDrive).
+// and dropped. ReadTrack, and the Eject that ends a run, run on the track worker's thread;
+// Cancel on any thread; the rest on the GUI thread while no ReadTrack runs. Owns its TOC;
+// shares the drive's owner (CdDrive).
 
 #include "cdengine/Aspicd.h"
 
@@ -48,6 +49,8 @@ public:
     bool ReadToc();
     // 0 without a TOC.
     int TrackCount() const;
+    // The TOC as the drive access layer's record; empty without a TOC.
+    TCdToc Toc() const;
     TTrackData TrackEntry(int index) const;
     TTrackData LeadOutEntry() const;
     // First and last logical sector of a track (1-based). The last audio track before a

@@ -5,6 +5,7 @@
 #include "cdengine/LameCoder.h"
 #include "cdengine/mp3Tag.h"
 #include "vcl/core/DateTimeText.h"
+#include "vcl/core/Exception.h"
 #include "vcl/core/StringList.h"
 #include "vcl/core/Synchronize.h"
 #include "vcl/core/TextCodec.h"
@@ -31,19 +32,6 @@ QString BaseOf(const QString& target)
     return dot < 0 ? target : target.left(dot);
 }
 
-QString ExceptionText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception& exception) {
-        return exception.Message();
-    } catch (const std::exception& exception) {
-        return QString::fromLocal8Bit(exception.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
-
 QString TrackText(const char* id, const char* defaultText, int track)
 {
     return TranslateFormat(QLatin1String(id), QString::fromUtf8(defaultText), {QString::number(track)});
@@ -57,9 +45,14 @@ TTrackProcesser::TTrackProcesser(TTrackHost& host, TCdReader& reader, const TLam
 {
     m_lameCoder->Assign(encoder);
     m_lameCoder->OnBeginFile = [this](QObject*, quint16, const QString&) {
+        m_lastMp3Percent = -1;
         Synchronize([this] { m_host.LameCoderBeginFile(); });
     };
+    // The encoder reports every chunk; the window waits only for a new percentage.
     m_lameCoder->OnProgress = [this](QObject*, quint16 percent) {
+        if (percent == m_lastMp3Percent)
+            return;
+        m_lastMp3Percent = percent;
         Synchronize([this, percent] { m_host.LameCoderProgress(percent); });
     };
     m_lameCoder->OnEndFile = [this](QObject*, quint16, const QString&) {
@@ -123,6 +116,9 @@ void TTrackProcesser::Execute()
                 break;
         }
         Synchronize([this] { FinishRun(); });
+        // Here, not in the finish step: the tray's movement never holds up the window.
+        if (!m_cancelled && (m_ejectWhenDone || m_run.EspelliAlTermine))
+            m_reader.Eject();
     } catch (...) {
         // A failing host call outside a track; the end step still follows.
         try {
@@ -162,8 +158,6 @@ void TTrackProcesser::FinishRun()
         m_host.NotifyDone(NotifyInfo, Translate(QStringLiteral("MSG_ALL_RIPENC_DONE"),
                                                 QStringLiteral("Le tracce sono state correttamente estratte")));
     }
-    if (m_ejectWhenDone || m_run.EspelliAlTermine)
-        m_reader.Eject();
 }
 
 void TTrackProcesser::EndRun()
@@ -174,7 +168,7 @@ void TTrackProcesser::EndRun()
         m_host.SetTrayCycling(false);
         m_host.ProcessingEnded();
     } catch (...) {
-        m_host.ShowException(ExceptionText(std::current_exception()));
+        m_host.ShowException(ExceptionMessage(std::current_exception()));
     }
     deleteLater();
 }
@@ -209,16 +203,17 @@ void TTrackProcesser::ProcessTrack()
             return;
         }
         const QString format = m_run.Format.toUpper();
-        if (format == QLatin1String("MP3") || format == QLatin1String("OGG")) {
-            const bool encoded = format == QLatin1String("MP3") ? EncodeMp3(base, track) : EncodeOggTrack(base, track);
-            if (!encoded) {
-                ReportTrackError(track);
-                return;
-            }
-            // Only now is the WAV no longer the one good copy of the track.
-            if (m_run.DeleteWav)
-                QFile::remove(wavFile);
+        const bool mp3 = format == QLatin1String("MP3");
+        const bool ogg = format == QLatin1String("OGG");
+        if (mp3) {
+            EncodeMp3(base, track);
+        } else if (ogg && !EncodeOggTrack(base, track)) {
+            ReportTrackError(track);
+            return;
         }
+        // Only now is the WAV no longer the one good copy of the track.
+        if (m_run.DeleteWav && (mp3 || ogg))
+            QFile::remove(wavFile);
         if (m_run.SegnalaAdOgniTraccia) {
             const QString text = TranslateFormat(QStringLiteral("MSG_TRACK_RIPENC_DONE"),
                                                  QStringLiteral("La traccia {0} è stata correttamente estratta ({1})"),
@@ -234,7 +229,7 @@ void TTrackProcesser::ProcessTrack()
     }
 }
 
-bool TTrackProcesser::EncodeMp3(const QString& base, int track)
+void TTrackProcesser::EncodeMp3(const QString& base, int track)
 {
     const QString mp3File = base + QLatin1String(".mp3");
     m_lameCoder->InputFiles().Clear();
@@ -243,7 +238,6 @@ bool TTrackProcesser::EncodeMp3(const QString& base, int track)
     m_lameCoder->OutputFiles().Add(mp3File);
     m_lameCoder->Encode();
     WriteMp3Tags(track, mp3File);
-    return true;
 }
 
 bool TTrackProcesser::EncodeOggTrack(const QString& base, int track)
@@ -307,6 +301,6 @@ void TTrackProcesser::ReportTrackError(int track)
 
 void TTrackProcesser::ReportException(const std::exception_ptr& error)
 {
-    const QString text = ExceptionText(error);
+    const QString text = ExceptionMessage(error);
     Synchronize([this, &text] { m_host.ShowException(text); });
 }

@@ -105,7 +105,8 @@ private:
     void FinishRun();
     void EndRun();
     void ProcessTrack();
-    bool EncodeMp3(const QString& base, int track);
+    // Raises what the encoder or the tag raises.
+    void EncodeMp3(const QString& base, int track);
     bool EncodeOggTrack(const QString& base, int track);
     void WriteMp3Tags(int track, const QString& fileName);
     void WriteTagFile(int track, const QString& fileName);
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<std::atomic<bool>[]> m_checked;
 
     int m_trackIndex = 0;
+    int m_lastMp3Percent = -1; // worker thread only
     std::atomic<bool> m_cancelled{false};
     bool m_ejectWhenDone = false;
     int m_failedTracks = 0;

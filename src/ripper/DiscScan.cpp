@@ -8,16 +8,6 @@ namespace {
 
 const QString kUnknownLength = QStringLiteral("??:??");
 
-TTocEntry TocEntryOf(const TTrackData& entry)
-{
-    TTocEntry tocEntry;
-    tocEntry.Minute = entry.Address[1];
-    tocEntry.Second = entry.Address[2];
-    tocEntry.Frame = entry.Address[3];
-    tocEntry.IsAudio = (entry.Control & CdControlDataTrack) ? 0 : -1;
-    return tocEntry;
-}
-
 int SecondsOf(const THms& time)
 {
     return time.Hours * 3600 + time.Minutes * 60 + time.Seconds;
@@ -38,13 +28,7 @@ THms MsfToHms(const TTrackData& entry)
 
 TCdToc TocOf(const TCdReader& reader)
 {
-    TCdToc toc;
-    toc.NumTracks = quint8(reader.TrackCount());
-    for (int i = 0; i < toc.NumTracks; ++i)
-        toc.Tracks[size_t(i)] = TocEntryOf(reader.TrackEntry(i));
-    toc.LeadOut = TocEntryOf(reader.LeadOutEntry());
-    toc.LeadOut.IsAudio = 0;
-    return toc;
+    return reader.Toc();
 }
 
 QString DiscQueryText(const TCdReader& reader)

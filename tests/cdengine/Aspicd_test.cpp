@@ -70,6 +70,14 @@ TEST(ConvertTOC, RefusesEmptyAndCorruptAnswers)
     EXPECT_EQ(toc.LeadOut.Minute, 70);
 }
 
+TEST(RawTocTrackCount, CountsFromTheFirstTrackAndIsZeroWhenInvalid)
+{
+    EXPECT_EQ(RawTocTrackCount(RawToc(2, 12, {})), 11);
+    EXPECT_EQ(RawTocTrackCount(RawToc(1, 99, {})), 99);
+    for (const auto& [first, last] : {std::pair{0, 0}, {5, 4}, {1, 100}, {0, 3}})
+        EXPECT_EQ(RawTocTrackCount(RawToc(first, last, {})), 0) << first << "-" << last;
+}
+
 QByteArray Inquiry(const QByteArray& vendor, const QByteArray& product, const QByteArray& revision,
                    const QByteArray& vendorSpecific)
 {

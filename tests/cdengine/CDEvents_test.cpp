@@ -4,7 +4,9 @@
 #include "support/FakeCdDevice.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TestSandbox.h"
+#include "vcl/core/ApplicationTitle.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -92,12 +94,16 @@ TEST_F(CdEventsTest, DeliversNothingWhileDisabledOrInAnotherMode)
 TEST_F(CdEventsTest, AFailingHandlerIsShownAndStaysInside)
 {
     ScopedFakeMessageBoxes boxes;
+    SetApplicationTitle(QStringLiteral("Kestrun"));
+    const auto resetTitle = qScopeGuard([] { SetApplicationTitle(QString()); });
     TCDEvents events;
     events.AfterArrival = [](QObject*, const QString&) { throw std::runtime_error("handler failed"); };
     m_first->hasDisc = true;
     EXPECT_NO_THROW(events.PollDrives());
     ASSERT_EQ(boxes->boxes.size(), 1);
     EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("handler failed"));
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Kestrun"));
+    EXPECT_EQ(boxes->boxes[0].flags, MessageBoxFlags::Ok | MessageBoxFlags::IconError);
 }
 
 // The policy value of a system that has one.

@@ -301,4 +301,29 @@ TEST(TCdReader, AnswersTrackAddressesFromTheToc)
     EXPECT_EQ(reader.TrackEnd(3), 2999);
 }
 
+TEST(TCdReader, GivesItsTocAsARecordAndAnEmptyOneWithoutADisc)
+{
+    ScopedFakeCdSystem system;
+    system->AddDrive(QStringLiteral("/dev/sr0"), FakeDisc{2, {0, 1000, 20000}, {false, false, true}, 30000});
+    TCdReader reader;
+    EXPECT_EQ(reader.Toc().NumTracks, 0);
+
+    ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr0")));
+    const TCdToc toc = reader.Toc();
+    ASSERT_EQ(toc.NumTracks, 3);
+    EXPECT_EQ(toc.Tracks[1].Minute, 0); // sector 1000 + 150 = 0:15:25
+    EXPECT_EQ(toc.Tracks[1].Second, 15);
+    EXPECT_EQ(toc.Tracks[1].Frame, 25);
+    EXPECT_EQ(toc.Tracks[1].IsAudio, -1);
+    EXPECT_EQ(toc.Tracks[2].IsAudio, 0);
+    EXPECT_EQ(toc.LeadOut.Minute, 6);
+    EXPECT_EQ(toc.LeadOut.Second, 42);
+    EXPECT_EQ(toc.LeadOut.IsAudio, 0);
+
+    system->AddDrive(QStringLiteral("/dev/sr1"), FakeDisc{1, {}, {}, 0});
+    EXPECT_FALSE(reader.Open(QStringLiteral("/dev/sr1")));
+    EXPECT_EQ(reader.Toc().NumTracks, 0);
+    EXPECT_EQ(reader.Toc().LeadOut.Minute, 0);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -48,8 +49,17 @@ public:
     }
     void RipDone() override { Note(QStringLiteral("RipDone")); }
     void ClearProgress() override { Note(QStringLiteral("ClearProgress")); }
-    void LameCoderBeginFile() override { Note(QStringLiteral("LameCoderBeginFile %1").arg(currentTrack)); }
-    void LameCoderProgress(int) override { OnGuiThread(); }
+    void LameCoderBeginFile() override
+    {
+        Note(QStringLiteral("LameCoderBeginFile %1").arg(currentTrack));
+        mp3Percents.emplace_back();
+    }
+    void LameCoderProgress(int percent) override
+    {
+        OnGuiThread();
+        if (!mp3Percents.empty())
+            mp3Percents.back().push_back(percent);
+    }
     void LameCoderEndFile() override { Note(QStringLiteral("LameCoderEndFile %1").arg(currentTrack)); }
     bool EncodeOgg(const QString& wavPath, const QString& oggPath, const QString& tagPath) override
     {
@@ -87,6 +97,7 @@ public:
     std::vector<Status> notices;
     QStringList exceptions;
     int ripProgressCalls = 0;
+    std::vector<std::vector<int>> mp3Percents; // one list per encoded file
     int currentTrack = -1;
     bool offGuiThread = false;
     bool oggSucceeds = true;
@@ -285,6 +296,24 @@ TEST_F(TrackProcesserTest, Mp3RoadEncodesTagsAndDeletesTheWav)
     EXPECT_TRUE(m_host.exceptions.isEmpty());
 }
 
+TEST_F(TrackProcesserTest, TheHostGetsEachMp3PercentageOncePerFile)
+{
+    // Track 1 takes more encoder chunks than there are percentages; track 2 takes one chunk,
+    // so its only report is the 100 that ended track 1.
+    m_system->AddDrive(QStringLiteral("/dev/sr0"), FakeDisc{1, {0, 300, 301}, {}, 900});
+    ASSERT_TRUE(m_reader.Open(QStringLiteral("/dev/sr0")));
+    Process(Run(QStringLiteral("MP3"), {true, true, false}));
+
+    ASSERT_EQ(m_host.mp3Percents.size(), 2u);
+    for (const std::vector<int>& percents : m_host.mp3Percents) {
+        ASSERT_FALSE(percents.empty());
+        EXPECT_TRUE(std::adjacent_find(percents.begin(), percents.end(), std::greater_equal<>()) == percents.end())
+            << "a percentage came twice or went back";
+        EXPECT_EQ(percents.back(), 100);
+    }
+    EXPECT_TRUE(m_host.exceptions.isEmpty());
+}
+
 TEST_F(TrackProcesserTest, AFailedMp3EncodingKeepsTheWavAndIsCounted)
 {
     OpenImage();
@@ -410,6 +439,25 @@ TEST_F(TrackProcesserTest, UncheckingAPendingTrackSkipsIt)
     EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("wav"))));
     EXPECT_TRUE(QFile::exists(File(3, QStringLiteral("wav"))));
     EXPECT_EQ(m_host.notices, (std::vector<Status>{{NotifyInfo, kAllDone}}));
+}
+
+TEST_F(TrackProcesserTest, TheDiscIsEjectedOffTheGuiThreadAfterTheNotice)
+{
+    const auto drive = OpenFakeDrive();
+    bool ejectedOnGuiThread = true;
+    size_t noticesBeforeEject = 0;
+    drive->onEject = [&] {
+        ejectedOnGuiThread = QThread::currentThread() == qApp->thread();
+        noticesBeforeEject = m_host.notices.size();
+    };
+    TProcessingRun run = Run(QStringLiteral("WAV"), {true, false, false});
+    run.SegnalaAlTermine = true;
+    run.EspelliAlTermine = true;
+    Process(std::move(run));
+
+    EXPECT_EQ(drive->ejects, 1);
+    EXPECT_FALSE(ejectedOnGuiThread);
+    EXPECT_EQ(noticesBeforeEject, 1u);
 }
 
 // The end of an uncancelled run: its notice and the ejection of the disc.

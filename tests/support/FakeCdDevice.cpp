@@ -58,6 +58,13 @@ public:
 
     CdDriveResult Eject() override
     {
+        std::function<void()> onEject;
+        {
+            const std::lock_guard guard(m_state->lock);
+            onEject = m_state->onEject;
+        }
+        if (onEject)
+            onEject();
         const std::lock_guard guard(m_state->lock);
         ++m_state->ejects;
         if (m_state->ejectRefused)

@@ -32,6 +32,7 @@ struct FakeDriveState {
     int readDelayMs = 0;
     bool ejectRefused = false;
     std::function<void(int lsn)> onRead; // called before each read, outside the lock
+    std::function<void()> onEject;       // called before each eject, outside the lock
 
     std::vector<std::pair<int, int>> reads; // (lsn, count)
     std::vector<bool> doorLocks;

@@ -3,7 +3,7 @@
 void PutTocDescriptor(CdRawToc& raw, int index, quint8 control, quint8 trackNumber, int lba)
 {
     constexpr quint8 adrPosition = 0x10;
-    const size_t at = size_t(4 + index * 8);
+    const size_t at = size_t(CdTocDescriptorOffset(index));
     raw[at + 1] = adrPosition | control;
     raw[at + 2] = trackNumber;
     raw[at + 5] = quint8(lba / (60 * CdFramesPerSecond));

@@ -25,7 +25,12 @@ inline constexpr int CdLeadInSectors = 150;
 // header (length, first and last track number) and 100 descriptors of 8 bytes (reserved;
 // ADR and CONTROL; track number; reserved; 0, minute, second, frame). The descriptor after
 // the last track is the lead-out.
-inline constexpr int CdRawTocSize = 804;
+// Where descriptor index begins in the raw TOC.
+constexpr int CdTocDescriptorOffset(int index)
+{
+    return 4 + index * 8;
+}
+inline constexpr int CdRawTocSize = CdTocDescriptorOffset(100);
 using CdRawToc = std::array<quint8, CdRawTocSize>;
 inline constexpr quint8 CdControlDataTrack = 0x04;
 

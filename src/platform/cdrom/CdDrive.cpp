@@ -78,9 +78,3 @@ bool CdDrive::LockDoor(bool lock)
     ICdDevice* device = OpenedDevice();
     return device && device->LockDoor(lock);
 }
-
-void CdDrive::Close()
-{
-    const std::lock_guard guard(m_lock);
-    m_device.reset();
-}

@@ -3,7 +3,7 @@
 // user of the drive (the reader, the CD player, the media poll, the TOC reads) goes through
 // it, so calls from different threads never overlap and no second handle keeps the kernel
 // from ejecting. Callable from any thread. The handle is opened on first need through the
-// CdSystem seam and dropped after an eject, a failed open or Close.
+// CdSystem seam and dropped after an eject or a failed open.
 
 #include "platform/cdrom/CdDevice.h"
 
@@ -31,8 +31,6 @@ public:
     std::optional<bool> TryMediaPresent();
     CdDriveResult Eject();
     bool LockDoor(bool lock);
-    // Releases the handle; the next call opens the device again.
-    void Close();
 
 private:
     ICdDevice* OpenedDevice();

@@ -27,3 +27,8 @@ class EFCreateError : public Exception {
 public:
     explicit EFCreateError(const QString& path) : Exception(QStringLiteral("Cannot create file \"%1\"").arg(path)) {}
 };
+
+// The text a handler shows for an exception: Message() of the library's own, what() of
+// any other, "Unknown exception" for what is no std::exception.
+QString ExceptionMessage(const std::exception& error);
+QString ExceptionMessage(const std::exception_ptr& error);

@@ -15,6 +15,5 @@ void ShowException(const QString& message)
 
 void ShowException(const std::exception& error)
 {
-    const auto* own = dynamic_cast<const Exception*>(&error);
-    ShowException(own ? own->Message() : QString::fromUtf8(error.what()));
+    ShowException(ExceptionMessage(error));
 }
