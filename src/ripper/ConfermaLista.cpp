@@ -5,7 +5,6 @@
 #include "Support/gui/Supportlanguage.h"
 
 #include <QHBoxLayout>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 QPointer<TFormConfermaLista> FormConfermaLista;

@@ -12,7 +12,6 @@
 #include "vcl/widgets/PngButton.h"
 
 #include <QHBoxLayout>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 QPointer<TFormListaFiles> FormListaFiles;

@@ -12,7 +12,6 @@
 #include "vcl/widgets/RxCtrls.h"
 
 #include <QHBoxLayout>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 QPointer<TFormLogViewer> FormLogViewer;
