@@ -116,7 +116,7 @@ public:
     TParseResults ParseRead(const QString& line);
     void ParseSubmit(const QString& line);
 
-    // xmcd entries: EntryLines into CDInfo (raises Exception for a bad number, leaving CDInfo
+    // xmcd entries: EntryLines into CDInfo (raises ECddbReplyError for a bad number, leaving CDInfo
     // as it was) and CDInfo into EntryLines (false when the entry does not fit).
     void ParseCurrentEntry();
     bool FormCurrentEntry();
@@ -128,6 +128,8 @@ public:
     int http_read_gen(const QString& unused);
     int http_sites();
     int http_submit();
+    // The HTTP client's completion: parses the reply by the state the request left.
+    void HttpOnRequestDone(const CddbHttpClient::Result& result);
 
 private:
     struct CodeReply;
@@ -153,13 +155,17 @@ private:
     QString CommandUrl(const QString& encodedCmd) const;
     // False, having said so, when the server is not an HTTP server.
     bool RequireHttp();
+    // False, having said so, when no match is chosen, or when it cannot be part of a command.
+    bool RequireChosenMatch();
+    bool RequireReadableMatch();
     QList<CddbHttpClient::Header> SubmitHeaders() const;
     QByteArray SubmitBody() const;
     int StartHttpRequest(const HttpRequest& request);
     QString RequestFailureText(bool post, const QString& reason) const;
-    void HttpOnRequestDone(const CddbHttpClient::Result& result);
+    void FailRequest(ProtocolState requestState, const QString& reason);
     void FinishReply(ProtocolState requestState, const QStringList& lines);
-    void ParseReplyLines(const QStringList& lines, const std::function<void(const QString&)>& parser);
+    // Runs a parse; false, having failed the request, when the reply cannot be read.
+    bool ParseReplyLines(ProtocolState requestState, const std::function<void()>& parse);
 
     std::unique_ptr<CddbDriveAccess> m_drives;
     CddbHttpClient* m_http;

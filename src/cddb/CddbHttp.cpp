@@ -6,7 +6,6 @@
 #include "Support/core/Supportstring.h"
 #include "cddb/CddbText.h"
 #include "cddb/DiscId.h"
-#include "vcl/core/Exception.h"
 #include "vcl/core/TextCodec.h"
 
 #include <QThread>
@@ -62,23 +61,30 @@ int TCddb::http_query()
     return http_query_gen(CddbQueryText(m_cdInfo.TOC));
 }
 
-int TCddb::http_read()
+bool TCddb::RequireChosenMatch()
 {
     // Only the match of a successful query is read.
-    if (m_state != MatchChosen) {
-        Status(QStringLiteral("Can't perform a CDDB READ without a successful CDDB QUERY!"));
+    if (m_state == MatchChosen)
+        return true;
+    Status(QStringLiteral("Can't perform a CDDB READ without a successful CDDB QUERY!"));
+    return false;
+}
+
+bool TCddb::RequireReadableMatch()
+{
+    // The server chose these; they go into a command only when they look like what they are.
+    if (IsCddbCategory(m_cdInfo.Category.trimmed()) && IsDiscIdText(m_cdInfo.DiscId.trimmed()))
+        return true;
+    Status(QStringLiteral("CDDB Component Internal Error: the match holds no valid category and disc id"));
+    return false;
+}
+
+int TCddb::http_read()
+{
+    if (!RequireChosenMatch() || !RequireHttp() || !RequireReadableMatch())
         return -1;
-    }
-    if (!RequireHttp())
-        return -1;
-    // The server chose these; they go into the URL only when they look like what they are.
-    const QString category = m_cdInfo.Category.trimmed();
-    const QString discId = m_cdInfo.DiscId.trimmed();
-    if (!IsCddbCategory(category) || !IsDiscIdText(discId)) {
-        Status(QStringLiteral("CDDB Component Internal Error: the match holds no valid category and disc id"));
-        return -1;
-    }
-    const QString url = CommandUrl(QStringLiteral("cddb+read+") + category + QLatin1Char('+') + discId);
+    const QString url = CommandUrl(QStringLiteral("cddb+read+") + m_cdInfo.Category.trimmed() + QLatin1Char('+')
+                                   + m_cdInfo.DiscId.trimmed());
     const int started = StartHttpRequest({url, QStringLiteral("Reading CD info"), ReadSent, false});
     // A read starts from an empty entry, so nothing of an earlier disc can pass for its answer.
     if (started == 0)
@@ -162,62 +168,71 @@ QString TCddb::RequestFailureText(bool post, const QString& reason) const
 void TCddb::HttpOnRequestDone(const CddbHttpClient::Result& result)
 {
     const ProtocolState requestState = m_state;
-    const bool post = requestState == SubmissionPosted;
     if (result.ok) {
-        // Level 5 replies are ISO-8859-1.
-        const QStringList lines = TextCodec::SplitLines(QString::fromLatin1(result.body));
-        try {
-            FinishReply(requestState, lines);
-        } catch (const Exception& error) {
-            // A malformed reply ends the request; it never reaches the event loop.
-            m_state = RequestFailed;
-            Status(RequestFailureText(post, error.Message()));
-        }
+        // Level 5 replies are ISO-8859-1. The traffic is told once, however long the reply.
+        const QString body = QString::fromLatin1(result.body);
+        DataExchange(body);
+        FinishReply(requestState, TextCodec::SplitLines(body));
     } else {
-        m_state = RequestFailed;
-        Status(RequestFailureText(post, result.reason));
+        FailRequest(requestState, result.reason);
     }
     if (OnRequestDone)
         OnRequestDone();
 }
 
+void TCddb::FailRequest(ProtocolState requestState, const QString& reason)
+{
+    m_state = RequestFailed;
+    Status(RequestFailureText(requestState == SubmissionPosted, reason));
+}
+
 void TCddb::FinishReply(ProtocolState requestState, const QStringList& lines)
 {
-    const QString incomplete = QStringLiteral("Incomplete or unexpected CDDB reply");
+    const auto parseAll = [&](const std::function<void(const QString&)>& parser) {
+        return ParseReplyLines(requestState, [&] {
+            for (const QString& line : lines)
+                parser(line);
+        });
+    };
+    const auto complete = [&] {
+        if (m_state != requestState)
+            return true;
+        FailRequest(requestState, QStringLiteral("Incomplete or unexpected CDDB reply"));
+        return false;
+    };
     switch (requestState) {
     case QuerySent:
-        ParseReplyLines(lines, [this](const QString& line) { ParseQuery(line); });
-        if (m_state == QuerySent)
-            throw Exception(incomplete);
-        Status(QStringLiteral("Query Parsed"));
+        if (parseAll([this](const QString& line) { ParseQuery(line); }) && complete())
+            Status(QStringLiteral("Query Parsed"));
         break;
     case SitesRequested:
-        ParseReplyLines(lines, [this](const QString& line) { ParseSites(line); });
-        if (m_state == SitesRequested)
-            throw Exception(incomplete);
+        if (parseAll([this](const QString& line) { ParseSites(line); }))
+            complete();
         break;
     case ReadSent:
-        ParseReplyLines(lines, [this](const QString& line) { ParseRead(line); });
-        if (m_state == ReadSent)
-            throw Exception(incomplete);
         // A failed read has told its reason already and leaves the disc in hand as it was.
-        if (m_state != EntryRead)
+        if (!parseAll([this](const QString& line) { ParseRead(line); }) || !complete() || m_state != EntryRead)
             break;
-        ParseCurrentEntry();
-        Status(QStringLiteral("Read Parsed"));
+        if (ParseReplyLines(requestState, [this] { ParseCurrentEntry(); }))
+            Status(QStringLiteral("Read Parsed"));
         break;
     case SubmissionPosted:
-        ParseReplyLines(lines, [this](const QString& line) { ParseSubmit(line); });
+        parseAll([this](const QString& line) { ParseSubmit(line); });
         break;
     default:
         break;
     }
 }
 
-void TCddb::ParseReplyLines(const QStringList& lines, const std::function<void(const QString&)>& parser)
+bool TCddb::ParseReplyLines(ProtocolState requestState, const std::function<void()>& parse)
 {
-    for (const QString& line : lines) {
-        DataExchange(line);
-        parser(line);
+    // Only the parser's own faults end the request here; a host handler's exception goes on
+    // to the host's caller as it was raised.
+    try {
+        parse();
+        return true;
+    } catch (const ECddbReplyError& error) {
+        FailRequest(requestState, error.Message());
+        return false;
     }
 }

@@ -4,6 +4,8 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -70,8 +72,32 @@ void CddbHttpClient::watch(QNetworkReply* reply)
 {
     m_reply = reply;
     m_timedOut = false;
+    m_tooLong = false;
+    m_body.clear();
+    m_largestHeld = 0;
+    reply->setReadBufferSize(ReadChunkBytes);
+    connect(reply, &QNetworkReply::readyRead, this, &CddbHttpClient::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &CddbHttpClient::onFinished);
     m_timer.start(m_timeoutMs);
+}
+
+void CddbHttpClient::onReadyRead()
+{
+    if (m_reply && !takeArrivedBytes())
+        m_reply->abort(); // finishes the reply at once
+}
+
+bool CddbHttpClient::takeArrivedBytes()
+{
+    const qint64 arrived = m_reply->bytesAvailable();
+    m_largestHeld = std::max(m_largestHeld, m_body.size() + arrived);
+    if (m_tooLong || m_body.size() + arrived > MaxReplyBytes) {
+        m_tooLong = true;
+        m_body.clear();
+        return false;
+    }
+    m_body += m_reply->readAll();
+    return true;
 }
 
 void CddbHttpClient::onTimeout()
@@ -85,19 +111,22 @@ void CddbHttpClient::onTimeout()
 void CddbHttpClient::onFinished()
 {
     m_timer.stop();
+    const bool complete = takeArrivedBytes();
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
 
     Result result;
-    if (m_timedOut) {
+    if (m_tooLong) {
+        result.reason = QStringLiteral("Reply longer than %1 bytes").arg(MaxReplyBytes);
+    } else if (m_timedOut) {
         result.reason = QStringLiteral("Request timed out");
     } else if (reply->error() != QNetworkReply::NoError) {
         const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         result.reason = phrase.isEmpty() ? reply->errorString() : phrase;
     } else {
-        result.ok = true;
-        result.body = reply->readAll();
+        result.ok = complete;
+        result.body = std::exchange(m_body, {});
         result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     }
     m_reason = result.reason;

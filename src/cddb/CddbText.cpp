@@ -1,8 +1,7 @@
 #include "cddb/CddbText.h"
 
-#include "vcl/core/Exception.h"
-
 #include <QStringList>
+#include <algorithm>
 
 QString TrimControls(const QString& text)
 {
@@ -23,7 +22,7 @@ int DecimalValue(const QString& text)
         ok = ok && c >= u'0' && c <= u'9';
     const int value = ok ? digits.toInt(&ok, 10) : 0;
     if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw ECddbReplyError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return value;
 }
 
@@ -74,4 +73,14 @@ bool IsDiscIdText(const QString& text)
             return false;
     }
     return true;
+}
+
+bool IsPlainMailAddress(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at == text.size() - 1 || text.count(QLatin1Char('@')) != 1)
+        return false;
+    return std::ranges::none_of(text, [](QChar c) {
+        return c.unicode() <= u' ' || c.unicode() == 0x7f || c == u'<' || c == u'>';
+    });
 }

@@ -64,10 +64,14 @@ void ParseLine(const QString& line, TCDInfo& info, RawValues& raw)
         raw.extendedTracks[TrackNumber(line, 4)] += ValueAfterEquals(line);
 }
 
+// "Artist / Title"; an empty title leaves "Artist /", since a line loses its trailing blank.
 void SplitDiscTitle(const QString& discTitle, TCDInfo& info)
 {
     static const QLatin1String separator(" / ");
-    const qsizetype at = discTitle.indexOf(separator);
+    static const QLatin1String trailingSeparator(" /");
+    qsizetype at = discTitle.indexOf(separator);
+    if (at < 0 && discTitle.endsWith(trailingSeparator))
+        at = discTitle.size() - trailingSeparator.size();
     if (at < 0) {
         info.Artist = UnescapeEntryText(discTitle);
         return;

@@ -17,7 +17,7 @@ QString UnescapeEntryText(const QString& text);
 QString EscapeEntryText(const QString& text);
 
 // Fills the titles, texts, year, genre and revision of info from the lines; an empty line is
-// skipped. Raises Exception for a revision or track number that is not a decimal number.
+// skipped. Raises ECddbReplyError for a revision or track number that is not a decimal number.
 void ParseXmcdEntry(std::span<const QString> lines, TCDInfo& info);
 // The entry of info, ready to submit; values longer than a line are split over several lines
 // with the same keyword, so the entry parses back to the same disc.

@@ -90,7 +90,9 @@ void TCddbLookup::CddbDataExchange(QObject* /*Sender*/, const QString& /*text*/)
 // it goes to the log like every other text.
 void TCddbLookup::CddbStatusMessage(QObject* /*Sender*/, const QString& status)
 {
-    m_host.AddLogLine(status);
+    // One log line per server line would bury the log under a long reply.
+    if (status != QueryLineParsed && status != ReadLineParsed)
+        m_host.AddLogLine(status);
     if (status == QueryParsed) {
         ReadChosenMatch();
     } else if (status == ReadParsed) {

@@ -3,6 +3,7 @@
 #include "cddb/DiscId.h"
 #include "cddb/XmcdEntry.h"
 #include "support/cddb/CddbTestServer.h"
+#include "vcl/core/Exception.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -106,9 +107,11 @@ TEST_F(CddbHttpTest, AQueryThenReadFillsTheDisc)
     const QString hello = QStringLiteral("&hello=tester+example%2Eorg+Test+1%2E0&proto=5\r\n");
     EXPECT_EQ(recorder.traffic.first(), "http://" + server.address()
                                             + "/~cddb/cddb.cgi?cmd=cddb+query+0c01a302+2+150+14270+421" + hello);
-    EXPECT_TRUE(recorder.traffic.contains(
-        "http://" + server.address() + "/~cddb/cddb.cgi?cmd=cddb+read+rock+0c01a302" + hello));
-    EXPECT_TRUE(recorder.traffic.contains(QStringLiteral("DTITLE=ist / First Album")));
+    // One text for each request and one for each reply, however many lines it has.
+    ASSERT_EQ(recorder.traffic.size(), 4);
+    EXPECT_EQ(recorder.traffic[1], QStringLiteral("200 rock 0c01a302 The Long Named Artist / First Album\r\n"));
+    EXPECT_EQ(recorder.traffic[2], "http://" + server.address() + "/~cddb/cddb.cgi?cmd=cddb+read+rock+0c01a302" + hello);
+    EXPECT_TRUE(recorder.traffic[3].contains(QStringLiteral("\r\nDTITLE=ist / First Album\r\n")));
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests()[0].query.value("hello"), QStringLiteral("tester example.org Test 1.0"));
     EXPECT_EQ(server.requests()[0].query.value("proto"), QStringLiteral("5"));
@@ -237,6 +240,64 @@ const FaultCase FaultCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Faults, CddbFaultTest, ::testing::ValuesIn(FaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CddbHttpTest, AReplyOverTheCapFailsWithoutBeingHeld)
+{
+    server.setFault(Fault::HugeReply);
+    Lookup();
+    EXPECT_EQ(cddb.State(), 16);
+    EXPECT_EQ(recorder.first(FailurePrefix), FailurePrefix + QStringLiteral(" \"Reply longer than 1048576 bytes\""));
+    EXPECT_FALSE(recorder.saw("QueryLine Parsed"));
+    EXPECT_EQ(recorder.traffic.size(), 1); // the request alone
+
+    CddbHttpClient client;
+    std::optional<CddbHttpClient::Result> result;
+    client.setDoneHandler([&](const CddbHttpClient::Result& done) { result = done; });
+    ASSERT_TRUE(client.get(QUrl("http://" + server.address() + "/~cddb/cddb.cgi?cmd=sites")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+    EXPECT_FALSE(result->ok);
+    EXPECT_TRUE(result->body.isEmpty());
+    EXPECT_GT(client.largestHeldBytes(), CddbHttpClient::MaxReplyBytes);
+    EXPECT_LE(client.largestHeldBytes(), CddbHttpClient::MaxReplyBytes + CddbHttpClient::ReadChunkBytes);
+}
+
+// A host handler's exception is the host's: it is neither caught nor reported as a CDDB failure,
+// while a line the parser cannot read is.
+TEST_F(CddbHttpTest, OnlyTheParsersOwnFaultsFailTheRequest)
+{
+    const struct {
+        const char* body;
+        const char* hostThrowsOn;
+        const char* failure;
+    } cases[] = {
+        {"200 rock 0c01a302 Artist / Title\r\n", "Found exact match", nullptr},
+        {"200 rock 0c01a302 Artist / Title\r\n", "Query Parsed", nullptr},
+        {"2x0 odd\r\n", "", " \"'2x0' is not a valid integer value\""},
+    };
+    server.setFault(Fault::NeverReply);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        TCddb component;
+        component.ServerType = TServerType::HTTP;
+        component.ServerAddr = server.address();
+        QStringList statuses;
+        component.OnStatusMessage = [&](QObject*, const QString& status) {
+            statuses.append(status);
+            if (status == QLatin1String(c.hostThrowsOn))
+                throw Exception(QStringLiteral("'44.1' is not a valid integer value"));
+        };
+        ASSERT_EQ(component.http_query_gen(CddbQueryText(TwoTracks)), 0);
+        const CddbHttpClient::Result reply{true, QByteArray(c.body), QStringLiteral("OK")};
+        if (c.failure) {
+            component.HttpOnRequestDone(reply);
+            EXPECT_EQ(component.State(), 16);
+            EXPECT_EQ(statuses.last(), FailurePrefix + QLatin1String(c.failure));
+        } else {
+            EXPECT_THROW(component.HttpOnRequestDone(reply), Exception);
+            EXPECT_FALSE(statuses.last().startsWith(FailurePrefix));
+        }
+    }
+}
 
 TEST_F(CddbHttpTest, ARepliesLastLineNeedsNoLineBreak)
 {

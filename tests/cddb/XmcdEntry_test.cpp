@@ -39,6 +39,12 @@ TEST(XmcdEntryTest, ParsesTheFieldsOfAnEntry)
          [](const TCDInfo& i) { EXPECT_EQ(i.Artist, "Artist"); EXPECT_EQ(i.Title, "The Long Title"); }},
         {"DiscTitleOverThreeLines", {"DTITLE=An Art", "DTITLE=ist Na", "DTITLE=me / T\\ti", "DTITLE=tle"},
          [](const TCDInfo& i) { EXPECT_EQ(i.Artist, "An Artist Name"); EXPECT_EQ(i.Title, "T\title"); }},
+        {"DiscTitleWithEmptyTitle", {"DTITLE=Artist /"},
+         [](const TCDInfo& i) { EXPECT_EQ(i.Artist, "Artist"); EXPECT_EQ(i.Title, ""); }},
+        {"DiscTitleWithEmptyTitleOverTwoLines", {"DTITLE=Art", "DTITLE=ist /"},
+         [](const TCDInfo& i) { EXPECT_EQ(i.Artist, "Artist"); EXPECT_EQ(i.Title, ""); }},
+        {"DiscTitleWithEmptyArtist", {"DTITLE= / Title"},
+         [](const TCDInfo& i) { EXPECT_EQ(i.Artist, ""); EXPECT_EQ(i.Title, "Title"); }},
         {"DiscTitleWithoutSeparator", {"DTITLE=Only Artist"},
          [](const TCDInfo& i) { EXPECT_EQ(i.Artist, "Only Artist"); EXPECT_EQ(i.Title, ""); }},
         {"TwoDigitTrack", {"TTITLE12=abc"}, [](const TCDInfo& i) { EXPECT_EQ(i.TTitle[12], "abc"); }},
@@ -147,6 +153,19 @@ TEST(XmcdEntryTest, AWrittenEntryParsesBackToTheSameDisc)
     EXPECT_EQ(back.TTitle, disc.TTitle);
     EXPECT_EQ(back.ExtT, disc.ExtT);
     EXPECT_EQ(back.Revision, disc.Revision);
+}
+
+TEST(XmcdEntryTest, AnEmptyTitleOrArtistReadsBackEmpty)
+{
+    for (const auto& [artist, title] : {std::pair{"Artist", ""}, std::pair{"", "Title"},
+                                        std::pair{"", ""}}) {
+        TCDInfo disc = TwoTrackDisc();
+        disc.Artist = QString::fromLatin1(artist);
+        disc.Title = QString::fromLatin1(title);
+        const TCDInfo back = Parsed(AsRead(FormXmcdEntry(disc, QStringLiteral("X 1.0"))));
+        EXPECT_EQ(back.Artist, disc.Artist) << artist << "|" << title;
+        EXPECT_EQ(back.Title, disc.Title) << artist << "|" << title;
+    }
 }
 
 TEST(XmcdEntryTest, AnEntryTooLongForTheLinesIsRefusedWhole)

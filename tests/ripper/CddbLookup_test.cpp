@@ -150,10 +150,13 @@ TEST_F(CddbLookupTest, AnExactMatchFillsTheTrackListAndTheValueLists)
     EXPECT_EQ(window.choosersShown, 0);
     EXPECT_TRUE(window.statuses.contains(std::pair{1, Inquiry}));
     EXPECT_EQ(LastStatus(), std::pair(0, LookupDone));
-    // Every text of the component is logged as it came.
+    // Every text of the component is logged as it came, but for the marks of each server line;
+    // the traffic says "working" once per request.
     EXPECT_TRUE(window.log.contains(QStringLiteral("Query Parsed")));
     EXPECT_TRUE(window.log.contains(QStringLiteral("Found exact match")));
+    EXPECT_FALSE(window.log.contains(QStringLiteral("ReadLine Parsed")));
     EXPECT_EQ(window.log.last(), QStringLiteral("Read Parsed"));
+    EXPECT_EQ(window.statuses.count(std::pair{1, Inquiry}), 4);
 }
 
 TEST_F(CddbLookupTest, TracksBeyondTheEntryGetEmptyTitles)

@@ -140,9 +140,10 @@ void CddbTestServer::respond(QTcpSocket* socket, const Request& request)
     case Fault::None:
     case Fault::NoFinalLineBreak:
     case Fault::TruncatedReply:
+    case Fault::HugeReply:
         break;
     }
-    QStringList lines = answer(request);
+    QStringList lines = m_fault == Fault::HugeReply ? hugeMatchList() : answer(request);
     if (m_fault == Fault::TruncatedReply)
         lines.removeLast();
     QByteArray body = lines.join(QStringLiteral("\r\n")).toLatin1();
@@ -191,6 +192,13 @@ QStringList CddbTestServer::answerCommand(const QString& command) const
 QString CddbTestServer::matchLine(const Entry& entry) const
 {
     return entry.category + QLatin1Char(' ') + entry.discId + QLatin1Char(' ') + entry.title;
+}
+
+QStringList CddbTestServer::hugeMatchList() const
+{
+    const QString match = QStringLiteral("rock 0c01a302 A Long Named Artist / The Title of a Disc That Repeats");
+    return ListReply(QStringLiteral("211 Found inexact matches, list follows (until terminating `.')"),
+                     QStringList(m_hugeReplyBytes / (match.size() + 2), match));
 }
 
 QStringList CddbTestServer::answerQuery(const QStringList& words) const

@@ -18,8 +18,9 @@ class CddbTestServer : public QObject {
     Q_OBJECT
 
 public:
-    // TruncatedReply drops the reply's last line (the closing "." of a list).
-    enum class Fault { None, NoFinalLineBreak, TruncatedReply, HtmlPage, Http404, Http500, ResetConnection, NeverReply };
+    // TruncatedReply drops the reply's last line (the closing "." of a list); HugeReply answers
+    // with a match list of about hugeReplyBytes (4 MB unless set).
+    enum class Fault { None, NoFinalLineBreak, TruncatedReply, HtmlPage, Http404, Http500, ResetConnection, NeverReply, HugeReply };
 
     struct Entry {
         QString category;
@@ -52,6 +53,7 @@ public:
     // Answers every following query (or read) with this code instead of looking it up.
     void setQueryCode(int code) { m_queryCode = code; }
     void setReadCode(int code) { m_readCode = code; }
+    void setHugeReplyBytes(qsizetype bytes) { m_hugeReplyBytes = bytes; }
 
     const QList<Request>& requests() const { return m_requests; }
     QString lastCommand() const;
@@ -69,6 +71,7 @@ private:
     QStringList answerSites() const;
     QStringList answerSubmit(const Request& request) const;
     QString matchLine(const Entry& entry) const;
+    QStringList hugeMatchList() const;
 
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
@@ -78,4 +81,5 @@ private:
     Fault m_fault = Fault::None;
     int m_queryCode = 0;
     int m_readCode = 0;
+    qsizetype m_hugeReplyBytes = 4 * 1000 * 1000;
 };
