@@ -1,5 +1,6 @@
 #include "cddb/Cddb.h"
 
+#include "cddb/CddbLineSocket.h"
 #include "cddb/DiscId.h"
 #include "cddb/XmcdEntry.h"
 #include "vcl/core/Exception.h"
@@ -19,9 +20,21 @@ void CheckRange(int index, size_t size)
 } // namespace
 
 TCddb::TCddb(QObject* owner, std::unique_ptr<CddbDriveAccess> drives, InitialToc initialToc)
-    : QObject(owner), m_drives(std::move(drives)), m_http(new CddbHttpClient(this))
+    : QObject(owner), m_drives(std::move(drives)), m_http(new CddbHttpClient(this)),
+      m_socket(new CddbLineSocket(this)), m_smtp(new SmtpClient(this))
 {
     m_http->setDoneHandler([this](const CddbHttpClient::Result& result) { HttpOnRequestDone(result); });
+    m_socket->setEvents({
+        .connected = [this] { IsConnected(); },
+        .closed = [this] { IsDisconnected(); },
+        .line = [this](const QString& line) { SocketDataAvailable(line); },
+        .failed = [this](const QString& reason) { FailConnection(reason); },
+    });
+    m_smtp->setEvents({
+        .done = [this](SmtpClient::Request request, int error) { SmtpOnRequestDone(request, error); },
+        .display = [this](const QString& text) { SmtpOnDisplay(text); },
+        .headerLine = [this](QString& line) { SmtpOnHeaderLine(line); },
+    });
     if (!m_drives || !m_drives->isAvailable())
         return;
     InternalTOCRetrieve = true;
@@ -68,6 +81,8 @@ int TCddb::requestTimeoutMs() const
 void TCddb::setRequestTimeoutMs(int milliseconds)
 {
     m_http->setTimeoutMs(milliseconds);
+    m_socket->setTimeoutMs(milliseconds);
+    m_smtp->setTimeoutMs(milliseconds);
 }
 
 QString TCddb::GetEntryLine(int index) const

@@ -1,12 +1,15 @@
 #pragma once
 // TCddb: the CDDB client component. It holds the server settings and the client identity,
-// the disc record a lookup fills, the match lines, the entry lines and the server list, and
-// talks CDDB over HTTP. It never raises on a network or protocol failure: outcomes are texts
-// through OnStatusMessage, traffic goes through OnDataExchange. GUI thread only; owns its
-// HTTP client and the drive access it was given.
+// the disc record a lookup fills, the match lines, the entry lines and the server list; it
+// talks CDDB over HTTP and over the line protocol, submits entries by mail and keeps discs in
+// a local database through the local CDDB library. It never raises on a network or protocol
+// failure: outcomes are texts through OnStatusMessage, traffic goes through OnDataExchange.
+// GUI thread only; owns its HTTP client, its line socket, its mail client and the drive access
+// it was given.
 
 #include "cddb/CddbDriveAccess.h"
 #include "cddb/CddbHttpClient.h"
+#include "cddb/SmtpClient.h"
 #include "cddb/CddbTypes.h"
 
 #include <QObject>
@@ -15,6 +18,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+
+class CddbLineSocket;
+class TLocalCDDB;
 
 class TCddb : public QObject {
     Q_OBJECT
@@ -26,7 +32,9 @@ public:
     // Where the protocol stands; State() gives these numbers.
     enum ProtocolState : int {
         Closed = -1,
+        Connected = 0,
         ProtocolLevelIllegal = 0,
+        HelloSent = 1,
         HandshakeDone = 2,
         MatchChosen = 3,
         MatchesReceived = 4,
@@ -34,15 +42,19 @@ public:
         QuerySent = 6,
         SitesRequested = 7,
         SitesReceived = 8,
+        ProtocolRequested = 9,
         ProtocolLevel5 = 10,
         ReadSent = 11,
         EntryRead = 12,
         ReadRefused = 13,
         SubmissionPosted = 14,
+        QuitSent = 15,
         RequestFailed = 16,
         ReadOnlyAllowed = 17,
         ReadWriteAllowed = 18,
         NoSites = 19,
+        MailSubmitting = 20,
+        MailFailed = 21,
     };
 
     explicit TCddb(QObject* owner = nullptr, std::unique_ptr<CddbDriveAccess> drives = nullptr,
@@ -60,6 +72,9 @@ public:
     std::function<void()> OnRequestDone;
     QString EmailUser;
     QString EmailSubmit = QStringLiteral("test-submit@freedb.org");
+    // The mailboxes smtp_submit puts into EmailSubmit for a test and for a real submission.
+    QString EmailTestMailbox = QStringLiteral("test-submit@freedb.org");
+    QString EmailSubmitMailbox = QStringLiteral("freedb-submit@freedb.org");
     QString ServerAddr;
     QString ServerAdditionalAddr = QStringLiteral("/~cddb/cddb.cgi");
     QString ServerPort;
@@ -82,7 +97,7 @@ public:
     void SetProxyAddress(const QString& address);
     QString ProxyPort() const;
     void SetProxyPort(const QString& port);
-    // Time limit of every HTTP request.
+    // Time limit of every HTTP request, line-protocol reply and mail step.
     int requestTimeoutMs() const;
     void setRequestTimeoutMs(int milliseconds);
 
@@ -131,6 +146,36 @@ public:
     // The HTTP client's completion: parses the reply by the state the request left.
     void HttpOnRequestDone(const CddbHttpClient::Result& result);
 
+    // CDDB line protocol over TCP: each call sends one command and returns the bytes sent, or
+    // -1 having said why; the replies come through SocketDataAvailable.
+    void Connect();
+    int SendHello();
+    int GetSites();
+    int Proto();
+    int Query();
+    int Read();
+    int Quit();
+    void Disconnect();
+    // The line socket's events.
+    void IsConnected();
+    void IsDisconnected();
+    void SocketDataAvailable(const QString& line);
+
+    // Submission by mail of the entry in EntryLines: 0 when the mail exchange has started.
+    int smtp_submit();
+    // The mail client's events.
+    void SmtpOnRequestDone(SmtpClient::Request request, int error);
+    void SmtpOnDisplay(const QString& text);
+    void SmtpOnHeaderLine(QString& line);
+
+    // The local database through the local CDDB library; each returns the library's result.
+    // Relative paths of the library and the database are taken in the program folder.
+    int ParseEntry();
+    int FormEntry();
+    int SaveInfoToLocalCDDB();
+    int ReadInfoFromLocalCDDB();
+    TMatches& FindMatchesFromLocalCDDB(TMatches& matches);
+
 private:
     struct CodeReply;
     struct HttpRequest;
@@ -167,8 +212,26 @@ private:
     // Runs a parse; false, having failed the request, when the reply cannot be read.
     bool ParseReplyLines(ProtocolState requestState, const std::function<void()>& parse);
 
+    bool RequireConnection();
+    bool RequireLogin();
+    int SendCommand(const QString& command, ProtocolState sentState, const QString& sentText);
+    TParseResults DispatchLine(const QString& line);
+    void FailConnection(const QString& reason);
+    void FlushLineTraffic();
+
+    void FailMail(const QString& step, const QString& reason);
+    bool PrepareMail(SmtpClient::Message& message);
+
+    // Runs a call on a bridge to the local library; -1, having said so, without a library.
+    int WithLocalCddb(const std::function<int(TLocalCDDB&)>& call);
+    void ReportLocalResult(int result, std::initializer_list<std::pair<int, const char*>> texts);
+
     std::unique_ptr<CddbDriveAccess> m_drives;
     CddbHttpClient* m_http;
+    CddbLineSocket* m_socket;
+    SmtpClient* m_smtp;
+    QString m_lineTraffic;
+    SmtpClient::Message m_mail;
     TCdRoms m_cdRoms;
     TCDInfo m_cdInfo;
     TMatchArray m_matches;

@@ -3,26 +3,14 @@
 #include "vcl/core/NumberText.h"
 
 #include <QFile>
-#include <dlfcn.h>
 #include <iterator>
 
-void TOggLibrary::Closer::operator()(void* handle) const
+TOggLibrary::TOggLibrary(const QString& path) : m_library(path)
 {
-    dlclose(handle);
-}
-
-TOggLibrary::TOggLibrary(const QString& path)
-    : m_handle(dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL))
-{
-    if (!m_handle)
+    if (!m_library.isLoaded())
         return;
-    m_convert = reinterpret_cast<decltype(&convert)>(dlsym(m_handle.get(), "convert"));
-    if (m_convert) {
-        m_state = TOggLibraryState::Loaded;
-    } else {
-        m_state = TOggLibraryState::ConvertMissing;
-        m_handle.reset();
-    }
+    m_convert = m_library.function<decltype(&convert)>("convert");
+    m_state = m_convert ? TOggLibraryState::Loaded : TOggLibraryState::ConvertMissing;
 }
 
 int32_t TOggLibrary::Convert(const QString& wavPath, const QString& oggPath, const QString& tagPath,

@@ -4,9 +4,9 @@
 // boxes' texts. Any thread; an object is used by one thread.
 
 #include "OggVorbis/OggVorbis.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <QString>
-#include <memory>
 
 // What loading the library gave.
 enum class TOggLibraryState { Loaded, LibraryMissing, ConvertMissing };
@@ -21,10 +21,7 @@ public:
                     int32_t bitrate, OggProgressCallback progress) const;
 
 private:
-    struct Closer {
-        void operator()(void* handle) const;
-    };
-    std::unique_ptr<void, Closer> m_handle;
+    DynamicLibrary m_library;
     decltype(&convert) m_convert = nullptr;
     TOggLibraryState m_state = TOggLibraryState::LibraryMissing;
 };

@@ -12,19 +12,6 @@
 namespace {
 
 const QString FailurePrefix = QStringLiteral("CDDB Component Internal Error: THttpCli.GetAsync failed because of error");
-const TCdToc TwoTracks = MakeToc({{150, 14270}, 31580});
-
-CddbTestServer::Entry FirstDisc()
-{
-    return {QStringLiteral("rock"), QStringLiteral("0c01a302"), QStringLiteral("The Long Named Artist / First Album"), 2,
-            {
-                "# xmcd", "#", "# Track frame offsets:", "#\t150", "#\t14270", "#", "# Disc length: 421 seconds", "#",
-                "# Revision: 3", "# Submitted via: someone 1.0", "#", "DISCID=0c01a302",
-                "DTITLE=The Long Named Art", "DTITLE=ist / First Album", "DYEAR=1999", "DGENRE=Art Rock",
-                "TTITLE0=Opening\\tTheme", "TTITLE1=A very long title that", "TTITLE1= continues at Caf\u00e9",
-                "EXTD=Recorded live\\nin one take", "EXTT0=", "EXTT1=Bonus", "PLAYORDER=",
-            }};
-}
 
 CddbTestServer::Entry OtherDisc(const QString& category, const QString& discId, const QString& artist)
 {

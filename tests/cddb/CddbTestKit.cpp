@@ -21,6 +21,20 @@ TCdToc MakeToc(const FrameToc& disc)
     return toc;
 }
 
+const TCdToc TwoTracks = MakeToc({{150, 14270}, 31580});
+
+CddbTestServer::Entry FirstDisc()
+{
+    return {QStringLiteral("rock"), QStringLiteral("0c01a302"), QStringLiteral("The Long Named Artist / First Album"), 2,
+            {
+                "# xmcd", "#", "# Track frame offsets:", "#\t150", "#\t14270", "#", "# Disc length: 421 seconds", "#",
+                "# Revision: 3", "# Submitted via: someone 1.0", "#", "DISCID=0c01a302",
+                "DTITLE=The Long Named Art", "DTITLE=ist / First Album", "DYEAR=1999", "DGENRE=Art Rock",
+                "TTITLE0=Opening\\tTheme", "TTITLE1=A very long title that", "TTITLE1= continues at Caf\u00e9",
+                "EXTD=Recorded live\\nin one take", "EXTT0=", "EXTT1=Bonus", "PLAYORDER=",
+            }};
+}
+
 void CddbRecorder::attach(TCddb& cddb)
 {
     cddb.OnStatusMessage = [this](QObject*, const QString& status) { statuses.append(status); };

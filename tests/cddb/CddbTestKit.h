@@ -4,6 +4,7 @@
 
 #include "cddb/Cddb.h"
 #include "cddb/CddbDriveAccess.h"
+#include "support/cddb/CddbTestServer.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,11 @@ struct FrameToc {
 
 TTocEntry EntryAtFrame(int frames);
 TCdToc MakeToc(const FrameToc& disc);
+
+// The disc of TwoTracks on the test server: rock 0c01a302, its entry split over lines, with
+// escapes and a Latin-1 letter.
+extern const TCdToc TwoTracks;
+CddbTestServer::Entry FirstDisc();
 
 // Collects what a TCddb reports.
 struct CddbRecorder {

@@ -62,13 +62,102 @@ void CddbTestServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
-        m_pending.insert(socket, {});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_pending.remove(socket);
+            m_sessions.remove(socket);
             socket->deleteLater();
         });
+        if (m_lineProtocol) {
+            startLineSession(socket);
+            continue;
+        }
+        m_pending.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     }
+}
+
+void CddbTestServer::startLineSession(QTcpSocket* socket)
+{
+    m_sessions.insert(socket, {});
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onLineReadyRead(socket); });
+    switch (m_bannerCode) {
+    case 201: socket->write("201 testhost CDDBP server v1.5 ready at Mon Jan 01 00:00:00 2001, read only\r\n"); break;
+    case 432:
+        socket->write("432 No connections allowed: permission denied.\r\n");
+        socket->disconnectFromHost();
+        break;
+    default: socket->write("200 testhost CDDBP server v1.5 ready at Mon Jan 01 00:00:00 2001\r\n"); break;
+    }
+}
+
+void CddbTestServer::onLineReadyRead(QTcpSocket* socket)
+{
+    while (m_sessions.contains(socket) && socket->canReadLine()) {
+        const QString command = QString::fromLatin1(socket->readLine()).trimmed();
+        m_lineCommands.append(command);
+        answerLine(socket, m_sessions[socket], command);
+    }
+}
+
+void CddbTestServer::answerLine(QTcpSocket* socket, LineSession& session, const QString& command)
+{
+    const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString verb = words.value(0).toLower();
+    if (verb == QLatin1String("quit")) {
+        sendReply(socket, session, {QStringLiteral("230 testhost Closing connection.  Goodbye.")}, false);
+        socket->disconnectFromHost();
+    } else if (verb == QLatin1String("proto")) {
+        sendReply(socket, session, answerProto(session, words), false);
+    } else if (verb == QLatin1String("cddb") && words.value(1).toLower() == QLatin1String("hello")) {
+        const QStringList reply = answerHello(session, words);
+        if (sendReply(socket, session, reply, false) && reply.first().startsWith(QLatin1String("431")))
+            socket->disconnectFromHost();
+    } else if (verb == QLatin1String("sites")) {
+        sendReply(socket, session, answerSites(), true);
+    } else if (!session.shookHands) {
+        sendReply(socket, session, {QStringLiteral("409 No handshake.")}, false);
+    } else {
+        sendReply(socket, session, answerCommand(command), true);
+    }
+}
+
+QStringList CddbTestServer::answerProto(LineSession& session, const QStringList& words) const
+{
+    if (words.size() == 1)
+        return {QStringLiteral("200 CDDB protocol level: current %1, supported 6").arg(session.level)};
+    const int level = words[1].toInt();
+    if (level < 1 || level > 6)
+        return {QStringLiteral("501 Illegal protocol level.")};
+    if (level == session.level)
+        return {QStringLiteral("502 Protocol level already %1.").arg(level)};
+    session.level = level;
+    return {QStringLiteral("201 OK, CDDB protocol level now: %1").arg(level)};
+}
+
+QStringList CddbTestServer::answerHello(LineSession& session, const QStringList& words) const
+{
+    if (words.size() != 6 || m_helloCode == 431)
+        return {QStringLiteral("431 Handshake not successful, closing connection.")};
+    if (session.shookHands || m_helloCode == 402)
+        return {QStringLiteral("402 Already shook hands.")};
+    session.shookHands = true;
+    return {QStringLiteral("200 Hello and welcome %1@%2 running %3 %4.").arg(words[2], words[3], words[4], words[5])};
+}
+
+bool CddbTestServer::sendReply(QTcpSocket* socket, const LineSession& session, QStringList lines, bool faulty)
+{
+    const Fault fault = faulty ? m_fault : Fault::None;
+    switch (fault) {
+    case Fault::NeverReply: return true;
+    case Fault::ResetConnection: ResetConnection(socket); return false;
+    case Fault::HugeReply: lines = hugeMatchList(); break;
+    case Fault::LongLine: lines = {QStringLiteral("211 Found inexact matches, list follows"), QString(70000, u'x'), "."}; break;
+    case Fault::TruncatedReply: lines.removeLast(); break;
+    default: break;
+    }
+    const QString text = lines.join(QStringLiteral("\r\n")) + (fault == Fault::NoFinalLineBreak ? "" : "\r\n");
+    socket->write(session.level >= 6 ? text.toUtf8() : text.toLatin1());
+    return true;
 }
 
 void CddbTestServer::onReadyRead(QTcpSocket* socket)
@@ -141,6 +230,7 @@ void CddbTestServer::respond(QTcpSocket* socket, const Request& request)
     case Fault::NoFinalLineBreak:
     case Fault::TruncatedReply:
     case Fault::HugeReply:
+    case Fault::LongLine:
         break;
     }
     QStringList lines = m_fault == Fault::HugeReply ? hugeMatchList() : answer(request);

@@ -1,7 +1,9 @@
 #pragma once
-// A CDDB server for tests: protocol level 5 over HTTP on 127.0.0.1, answering query, read and
-// sites from a small database and submissions with the header checks of a real server. It can
-// be told to misbehave. Lives on the thread that created it; records every request it gets.
+// A CDDB server for tests on 127.0.0.1: over HTTP (protocol level 5) or the line protocol
+// (the level the client asks for; ISO-8859-1 below level 6, UTF-8 from it), answering query,
+// read and sites from a small database and HTTP submissions with the header checks of a real
+// server. It can be told to misbehave. Lives on the thread that created it; records every
+// request and every line-protocol command it gets.
 
 #include <QByteArray>
 #include <QHash>
@@ -19,8 +21,12 @@ class CddbTestServer : public QObject {
 
 public:
     // TruncatedReply drops the reply's last line (the closing "." of a list); HugeReply answers
-    // with a match list of about hugeReplyBytes (4 MB unless set).
-    enum class Fault { None, NoFinalLineBreak, TruncatedReply, HtmlPage, Http404, Http500, ResetConnection, NeverReply, HugeReply };
+    // with a match list of about hugeReplyBytes (4 MB unless set); LongLine with one line of
+    // 70,000 bytes. Over the line protocol faults apply to the replies of query, read and sites.
+    enum class Fault {
+        None, NoFinalLineBreak, TruncatedReply, HtmlPage, Http404, Http500, ResetConnection, NeverReply, HugeReply,
+        LongLine,
+    };
 
     struct Entry {
         QString category;
@@ -54,12 +60,30 @@ public:
     void setQueryCode(int code) { m_queryCode = code; }
     void setReadCode(int code) { m_readCode = code; }
     void setHugeReplyBytes(qsizetype bytes) { m_hugeReplyBytes = bytes; }
+    // The line protocol instead of HTTP on every following connection, greeting with the
+    // banner code (200, 201 or 432) and answering a hello with the hello code (200, 402, 431).
+    void setLineProtocol(bool on) { m_lineProtocol = on; }
+    void setBannerCode(int code) { m_bannerCode = code; }
+    void setHelloCode(int code) { m_helloCode = code; }
+    const QStringList& lineCommands() const { return m_lineCommands; }
 
     const QList<Request>& requests() const { return m_requests; }
     QString lastCommand() const;
 
 private:
+    struct LineSession {
+        int level = 1;
+        bool shookHands = false;
+    };
+
     void onNewConnection();
+    void startLineSession(QTcpSocket* socket);
+    void onLineReadyRead(QTcpSocket* socket);
+    void answerLine(QTcpSocket* socket, LineSession& session, const QString& command);
+    QStringList answerProto(LineSession& session, const QStringList& words) const;
+    QStringList answerHello(LineSession& session, const QStringList& words) const;
+    // Sends a reply with the fault applied; false when the connection is gone.
+    bool sendReply(QTcpSocket* socket, const LineSession& session, QStringList lines, bool faulty);
     void onReadyRead(QTcpSocket* socket);
     bool parseRequest(const QByteArray& data, Request& request) const;
     void respond(QTcpSocket* socket, const Request& request);
@@ -75,6 +99,11 @@ private:
 
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
+    QHash<QTcpSocket*, LineSession> m_sessions;
+    QStringList m_lineCommands;
+    bool m_lineProtocol = false;
+    int m_bannerCode = 200;
+    int m_helloCode = 200;
     QList<Entry> m_entries;
     QStringList m_sites;
     QList<Request> m_requests;
