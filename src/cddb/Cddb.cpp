@@ -46,7 +46,13 @@ TCddb::TCddb(QObject* owner, std::unique_ptr<CddbDriveAccess> drives, InitialToc
     }
 }
 
-TCddb::~TCddb() = default;
+TCddb::~TCddb()
+{
+    // The transports go after this object's members: nothing of theirs may call back.
+    m_http->setDoneHandler({});
+    m_socket->setEvents({});
+    m_smtp->setEvents({});
+}
 
 void TCddb::SetNoteToUser(const QString& text)
 {

@@ -11,6 +11,12 @@ CddbLineSocket::CddbLineSocket(QObject* parent) : QObject(parent)
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &CddbLineSocket::onError);
 }
 
+CddbLineSocket::~CddbLineSocket()
+{
+    // Closing the socket as it goes tells no one.
+    m_socket.disconnect(this);
+}
+
 void CddbLineSocket::connectToHost(const QString& host, quint16 port)
 {
     m_socket.abort();

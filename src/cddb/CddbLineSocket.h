@@ -27,6 +27,7 @@ public:
     };
 
     explicit CddbLineSocket(QObject* parent = nullptr);
+    ~CddbLineSocket() override;
 
     void setEvents(Events events) { m_events = std::move(events); }
     int timeoutMs() const { return m_timeoutMs; }

@@ -31,6 +31,12 @@ SmtpClient::SmtpClient(QObject* parent) : QObject(parent)
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &SmtpClient::onSocketError);
 }
 
+SmtpClient::~SmtpClient()
+{
+    // Closing the socket as it goes tells no one.
+    m_socket.disconnect(this);
+}
+
 quint16 SmtpClient::PortNumber(const QString& port)
 {
     if (port.trimmed().compare(QLatin1String("smtp"), Qt::CaseInsensitive) == 0)

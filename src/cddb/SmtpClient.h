@@ -36,6 +36,7 @@ public:
     };
 
     explicit SmtpClient(QObject* parent = nullptr);
+    ~SmtpClient() override;
 
     void setEvents(Events events) { m_events = std::move(events); }
     int timeoutMs() const { return m_timeoutMs; }
