@@ -101,8 +101,12 @@ void TFormVantrel::FormResize(TObject*)
 
 void TFormVantrel::ApplyFormLanguage()
 {
+    // The language file holds the status label's design caption: the last status stays.
+    const QString status = LblProgress->Caption();
     SetCurrentLanguage(RipperSettings().Lingua);
     ApplyLanguage(this, CurrentLanguage());
+    if (m_shown)
+        LblProgress->SetCaption(status);
 }
 
 QString TFormVantrel::SelectedDriveLetter() const

@@ -6,6 +6,8 @@
 #include "Support/gui/SettingsDialogProbe.h"
 #include "vcl/core/StringList.h"
 #include "vcl/widgets/Buttons.h"
+#include "vcl/widgets/CoolTrayIcon.h"
+#include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/PngButton.h"
 
 #include <QTimer>
@@ -152,4 +154,17 @@ TEST_F(SettingsDialogFromWindow, CancelAfterEditsOnSeveralPagesChangesNoSetting)
     EXPECT_EQ(Settings(), before);
     EXPECT_EQ(RipperSettings().ServerAddr, "cddb.example.org");
     EXPECT_EQ(RipperSettings().LetturaSettori, 13);
+}
+
+TEST_F(SettingsDialogFromWindow, ClosingTheDialogLeavesTheLastStatus)
+{
+    for (const char* button : {"BtnConferma", "BtnAnnulla"}) {
+        window->SetStatus(2, "Track 3 failed");
+        RunDialog([&](TFormImpostazioni& dialog) {
+            static_cast<TBitBtn*>(dialog.FindComponent(QString::fromLatin1(button)))->click();
+        });
+        EXPECT_EQ(window->LblProgress->text(), "Track 3 failed") << button;
+        EXPECT_TRUE(window->LedRed->isVisible());
+        EXPECT_EQ(window->TrayIcon->Hint(), "Sorvell - Track 3 failed");
+    }
 }

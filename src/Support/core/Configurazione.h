@@ -111,6 +111,9 @@ private:
     void LoadTemplate();
     QStringList TemplateSections() const;
     QString BackupText(const QString& section, const QString& key) const;
+    // A text setting as it stands in the store, enclosing quotes kept, so a restore writes it
+    // back unchanged; the text it reads as when nothing is stored.
+    QString StoredTextAsWritten(const QString& section, const QString& key) const;
     void RestoreText(const QString& section, const QString& key, const QString& text);
     QString InstallKeyText() const;
 

@@ -119,8 +119,15 @@ QString TConfigurazione::BackupText(const QString& section, const QString& key) 
     if (type == cftBool)
         return ReadBool(section, key, false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     if (IsTextType(type))
-        return ReadString(section, key, QString());
+        return StoredTextAsWritten(section, key);
     return {};
+}
+
+QString TConfigurazione::StoredTextAsWritten(const QString& section, const QString& key) const
+{
+    if (!IsIniStore() || StoredText(section, key).isEmpty())
+        return ReadString(section, key, QString());
+    return m_IniFile->ReadStoredString(section, key, QString());
 }
 
 void TConfigurazione::RestoreText(const QString& section, const QString& key, const QString& text)
@@ -149,7 +156,7 @@ void TConfigurazione::BackupSettings()
     for (const QString& section : TemplateSections()) {
         const auto keys = GetTemplateKeys(section);
         for (int i = 0; i < keys->Count(); ++i)
-            backup.WriteString(section, keys->Strings(i), BackupText(section, keys->Strings(i)));
+            backup.WriteString(section, keys->Strings(i), IniValueText(BackupText(section, keys->Strings(i))));
     }
     batch.Commit();
 }

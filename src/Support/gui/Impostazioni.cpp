@@ -273,7 +273,7 @@ void TFormImpostazioni::BuildPage()
         height += row.height;
         width = std::max(width, row.rightEdge);
     }
-    CreateRowPanel(PnlImpostazioni, 5);
+    CreateRowPanel(PnlImpostazioni, 5)->show();
     PnlImpostazioni->resize(width + 14, height + 5 + 6);
     m_rows->activate();
 }
@@ -291,9 +291,9 @@ TPanel* TFormImpostazioni::CreateRowPanel(TPanel* parent, int height)
     auto* row = new TPanel(parent, parent);
     row->setFrameStyle(QFrame::NoFrame);
     row->setFixedHeight(height);
-    // Each row goes above those before it, so the last key is shown at the top.
+    // Each row goes above those before it, so the last key is shown at the top. The caller
+    // shows the row once it is filled: a control added to a row already shown stays hidden.
     static_cast<QBoxLayout*>(parent->layout())->insertWidget(0, row);
-    row->show();
     return row;
 }
 
@@ -311,8 +311,10 @@ TFormImpostazioni::EditorRow TFormImpostazioni::CreateFieldEditor(TPanel* page, 
         label->SetHint(hint);
 
     TControl* editor = CreateEditor(type, key);
-    if (!editor)
+    if (!editor) {
+        row->show();
         return {kLabelLeft + label->width(), kRowHeight};
+    }
     QWidget* widget = editor->Widget();
     widget->setParent(row);
     const QSize natural = widget->sizeHint();
@@ -336,7 +338,7 @@ TFormImpostazioni::EditorRow TFormImpostazioni::CreateFieldEditor(TPanel* page, 
     }
     if (!hint.isEmpty())
         editor->SetHint(hint);
-    widget->show();
+    row->show();
     return {rightEdge, kRowHeight};
 }
 

@@ -167,18 +167,29 @@ TIniFile::TIniFile(const QString& fileName) : m_fileName(fileName), m_key(Regist
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
+    const std::optional<QString> stored = StoredValue(section, key);
+    return stored ? Unquoted(*stored) : defaultValue;
+}
+
+QString TIniFile::ReadStoredString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    return StoredValue(section, key).value_or(defaultValue);
+}
+
+std::optional<QString> TIniFile::StoredValue(const QString& section, const QString& key) const
+{
     IniRegistry& registry = IniRegistry::Instance();
     QMutexLocker lock(&registry.mutex);
     const IniContent& content = registry.Content(m_key);
     const auto body = content.FindSection(section);
     if (!body)
-        return defaultValue;
+        return std::nullopt;
     const int index = content.FindKey(*body, key);
     if (index < 0)
-        return defaultValue;
+        return std::nullopt;
     QString name, value;
     SplitKeyLine(content.lines[index], name, value);
-    return Unquoted(value);
+    return value;
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
@@ -339,4 +350,11 @@ void TIniBatch::Commit()
     IniContent& content = registry.Content(m_key);
     if (--content.batchDepth == 0 && content.dirty)
         registry.Flush(m_key, content);
+}
+
+QString IniValueText(const QString& value)
+{
+    if (value == value.trimmed() && Unquoted(value) == value)
+        return value;
+    return u'"' + value + u'"';
 }

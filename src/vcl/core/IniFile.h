@@ -6,6 +6,7 @@
 // write, also one made by another program. Safe to use from any thread.
 
 #include <QString>
+#include <optional>
 
 class TStrings;
 
@@ -16,6 +17,8 @@ public:
     const QString& FileName() const { return m_fileName; }
 
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    // The value as it stands in the file: trimmed, enclosing quotes kept.
+    QString ReadStoredString(const QString& section, const QString& key, const QString& defaultValue) const;
     // Raises Exception for a value holding a line break or when the file cannot be written.
     void WriteString(const QString& section, const QString& key, const QString& value);
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
@@ -33,6 +36,8 @@ public:
     void DeleteKey(const QString& section, const QString& key);
 
 private:
+    std::optional<QString> StoredValue(const QString& section, const QString& key) const;
+
     QString m_fileName;
     QString m_key;
     friend class TIniBatch;
@@ -52,3 +57,7 @@ private:
     QString m_key;
     bool m_open = true;
 };
+
+// What to write so that ReadString gives value back: value itself, or value in quotes when
+// its blanks or enclosing quotes would be lost on the read.
+QString IniValueText(const QString& value);

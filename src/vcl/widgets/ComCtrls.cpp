@@ -62,7 +62,9 @@ TTreeView::TTreeView(TComponent* owner, QWidget* parent) : TControlOf(owner, par
 {
     setHeaderHidden(true);
     setColumnCount(1);
-    connect(this, &QTreeWidget::currentItemChanged, this, [this] { Fire(OnChange, this); });
+    // A click makes its node current before it selects it: the change waits for the selection,
+    // so a handler reads the node the user chose.
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { Fire(OnChange, this); });
 }
 
 QString TTreeView::NodeText(int index) const

@@ -2,7 +2,23 @@
 
 #include "vcl/widgets/Forms.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <algorithm>
+
+namespace {
+
+// The keys an open list acts on that are also the window's default and cancel keys.
+bool IsListKey(const QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
 
 void CloseWithModalResult(QWidget* button, int result)
 {
@@ -41,6 +57,28 @@ TCustomComboBox::TCustomComboBox(TComponent* owner, QWidget* parent)
     setEditable(true);
     connect(this, &QComboBox::activated, this, [this] { Fire(OnChange, this); });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Fire(OnChange, this); });
+    view()->installEventFilter(this);
+}
+
+bool TCustomComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt's open list acts on Enter and Escape when they are offered as shortcuts but leaves them
+    // unclaimed, so the window's default or cancel button took the same key. The list claims
+    // them here and acts on their key press, which then stays in the list.
+    if (watched != view() || m_offeringKey || !IsListKey(event))
+        return TControlOf::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    // The list closes on Escape's key press itself; it picks its item only when offered the key.
+    const auto* keyEvent = static_cast<const QKeyEvent*>(event);
+    if (keyEvent->key() == Qt::Key_Escape)
+        return TControlOf::eventFilter(watched, event);
+    QKeyEvent offer(QEvent::ShortcutOverride, keyEvent->key(), keyEvent->modifiers());
+    const QScopedValueRollback offering(m_offeringKey, true);
+    QCoreApplication::sendEvent(view(), &offer);
+    return true;
 }
 
 void TCustomComboBox::SetText(const QString& text)

@@ -165,9 +165,13 @@ public:
 
     TNotifyEvent OnChange;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowItems();
     TControlStrings m_items;
+    bool m_offeringKey = false;
 };
 
 class TComboBox : public TCustomComboBox {

@@ -208,6 +208,31 @@ TEST_F(Backup, RestoreUndoesEveryEditAfterTheBackup)
     EXPECT_EQ(D("Ignoto"), QStringLiteral("dopo"));
 }
 
+TEST_F(Backup, RestoreWritesTextsBackAsTheyWereStored)
+{
+    // Quotes and blanks that the profile rules drop on a read stay as they stand in the file.
+    const struct {
+        const char* section;
+        const char* key;
+        const char* stored;
+    } texts[] = {{"Generale", "Nome", "\"\"a\"\""}, {"Generale", "Note", "\"a\""}, {"Dati", "Cartella", "\" b \""},
+                 {"Dati", "Server", "'c'"},         {"Dati", "Formato", "d\""}};
+    TIniFile file(store->GetIniFileName());
+    for (const auto& text : texts) {
+        file.WriteString(QString::fromLatin1(text.section), QString::fromLatin1(text.key),
+                         QString::fromLatin1(text.stored));
+    }
+    EXPECT_EQ(G("Nome"), QStringLiteral("\"a\""));
+    store->BackupSettings();
+    WriteAll(QStringLiteral("dopo"), 8, false);
+    store->RestoreSettings();
+    for (const auto& text : texts)
+        EXPECT_EQ(file.ReadStoredString(QString::fromLatin1(text.section), QString::fromLatin1(text.key), QString()),
+                  QString::fromLatin1(text.stored))
+            << text.key;
+    EXPECT_EQ(G("Nome"), QStringLiteral("\"a\""));
+}
+
 TEST_F(Backup, RestoreEmptiesATextThatWasEmptyAtTheBackup)
 {
     store->BackupSettings();

@@ -22,7 +22,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <algorithm>
 #include <deque>
@@ -188,6 +190,113 @@ TEST_F(SettingsDialogTest, EditorsLineUpAfterTheWidestCaptionWithTheirWidths)
     EXPECT_GE(rightEdge, name->x() + 200);
     EXPECT_EQ(dialog->PnlImpostazioni->width(), rightEdge + 14);
 }
+
+TEST_F(SettingsDialogTest, EveryRowShowsItsCaptionAndEditorAndNumbersTheirArrows)
+{
+    Show();
+    for (int page = 0; page < dialog->AlberoImpostazioni->Count(); ++page) {
+        Open(page);
+        QCoreApplication::processEvents();
+        const QString section = store->GetTemplateSection(page);
+        const auto keys = store->GetTemplateKeys(section);
+        for (int k = 0; k < keys->Count(); ++k) {
+            const QString key = keys->Strings(k);
+            const std::string where = key.toStdString();
+            TControl* editor = Editor(key);
+            const int type = store->GetFieldType(section, key);
+            ASSERT_EQ(editor == nullptr, type == cftNone || type == cftTime) << where;
+            // The row is the caption's parent: found through the caption when there is no editor.
+            const QList<TLabel*> captions = dialog->PnlImpostazioni->findChildren<TLabel*>();
+            const auto caption = std::find_if(captions.begin(), captions.end(), [&](TLabel* label) {
+                return label->text() == store->GetKeyCaption(section, key);
+            });
+            ASSERT_NE(caption, captions.end()) << where;
+            EXPECT_TRUE((*caption)->isVisible()) << where;
+            EXPECT_GT((*caption)->width(), 0) << where;
+            if (!editor)
+                continue;
+            QWidget* row = (*caption)->parentWidget();
+            EXPECT_EQ(editor->Widget()->parentWidget(), row) << where;
+            EXPECT_TRUE(editor->Widget()->isVisible()) << where;
+            const QList<TUpDown*> arrows = row->findChildren<TUpDown*>();
+            EXPECT_EQ(arrows.size(), type == cftInteger || type == cftFloat ? 1 : 0) << where;
+            for (TUpDown* updown : arrows) {
+                EXPECT_TRUE(updown->isVisible()) << where;
+                for (QToolButton* arrow : updown->findChildren<QToolButton*>())
+                    EXPECT_TRUE(arrow->isVisible()) << where;
+            }
+        }
+    }
+}
+
+TEST_F(SettingsDialogTest, AMouseClickInTheTreeOpensThatSectionAndKeepsTheEditsOfBoth)
+{
+    Show();
+    QCoreApplication::processEvents();
+    auto click = [&](int page) {
+        TTreeView* tree = dialog->AlberoImpostazioni;
+        const QPoint node = tree->visualItemRect(tree->topLevelItem(page)).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, node);
+    };
+    auto type = [&](const QString& key, const QString& text) {
+        QWidget* edit = Editor(key)->Widget();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    };
+    type(QStringLiteral("Nome"), QStringLiteral("Primo"));
+    click(1);
+    EXPECT_EQ(dialog->LblSezione->text(), QStringLiteral("Paths"));
+    EXPECT_EQ(dialog->PageSectionIndex, 1);
+    ASSERT_NE(Editor(QStringLiteral("Cartella")), nullptr);
+    EXPECT_TRUE(Editor(QStringLiteral("Cartella"))->Widget()->isVisible());
+    EXPECT_EQ(Editor(QStringLiteral("Nome")), nullptr);
+    EXPECT_EQ(Stored(kGenerale, QStringLiteral("Nome")), QStringLiteral("Primo"));
+    type(QStringLiteral("Cartella"), QStringLiteral("/dove"));
+    QTest::mouseClick(dialog->BtnConferma, Qt::LeftButton);
+    EXPECT_EQ(Stored(kPercorsi, QStringLiteral("Cartella")), QStringLiteral("/dove"));
+    EXPECT_EQ(Stored(kGenerale, QStringLiteral("Nome")), QStringLiteral("Primo"));
+}
+
+// A key pressed in an open drop-down list: the list closes, the dialog stays.
+struct DropDownKey {
+    const char* name;
+    Qt::Key key;
+    QString shown;
+};
+
+class DropDownKeys : public SettingsDialogTest, public ::testing::WithParamInterface<DropDownKey> {};
+
+TEST_P(DropDownKeys, CloseOnlyTheList)
+{
+    TStringList formats;
+    formats.AddStrings(QStringList{"Mp3", "Ogg", "Wav"});
+    formats.SaveToFile(ConfigFile(QStringLiteral("Formato.lst")));
+    store->WriteString(kScelte, QStringLiteral("Formato"), QStringLiteral("Mp3"));
+    Show(kScelte);
+    QApplication::setActiveWindow(dialog);
+    QSignalSpy cancels(dialog->BtnAnnulla, &QAbstractButton::clicked);
+    QSignalSpy confirms(dialog->BtnConferma, &QAbstractButton::clicked);
+    auto* combo = Editor<TComboBox>(QStringLiteral("Formato"));
+    QTest::mouseClick(combo, Qt::LeftButton);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    // Keys come from the window system to the dialog's window, which keeps the keyboard focus.
+    QWindow* window = dialog->windowHandle();
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, GetParam().key);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(cancels.count() + confirms.count(), 0);
+    EXPECT_EQ(Shown(combo), GetParam().shown);
+    // The dialog's own keys work again once the list is closed.
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(confirms.count(), 1);
+    EXPECT_EQ(Stored(kScelte, QStringLiteral("Formato")), GetParam().shown.section(u':', 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(EscapeAndEnter, DropDownKeys,
+                         ::testing::Values(DropDownKey{"Escape", Qt::Key_Escape, "0:Mp3"},
+                                           DropDownKey{"Enter", Qt::Key_Return, "1:Ogg"}),
+                         [](const ::testing::TestParamInfo<DropDownKey>& info) { return info.param.name; });
 
 // One key per field type: the value stored before the dialog, what its editor shows, what the
 // user enters (nothing: leaves it alone) and what the store holds after OK.
@@ -529,6 +638,20 @@ TEST_F(LeavingAfterEdits, CancelButtonRestoresEverySetting)
     EXPECT_NE(Snapshot(), before);
     dialog->BtnAnnulla->click();
     EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SettingsDialogTest, CancelKeepsTheQuotesOfAStoredText)
+{
+    // Stored as ""a"": the profile rules read it as "a", in quotes.
+    TIniFile file(store->GetIniFileName());
+    file.WriteString(kGenerale, QStringLiteral("Nome"), QStringLiteral("\"\"a\"\""));
+    Show();
+    EXPECT_EQ(Shown(Editor(QStringLiteral("Nome"))), QStringLiteral("\"a\""));
+    Enter(Editor(QStringLiteral("Nome")), QStringLiteral("b"));
+    Open(1);
+    QTest::mouseClick(dialog->BtnAnnulla, Qt::LeftButton);
+    EXPECT_EQ(file.ReadStoredString(kGenerale, QStringLiteral("Nome"), QString()), QStringLiteral("\"\"a\"\""));
+    EXPECT_EQ(store->ReadString(kGenerale, QStringLiteral("Nome"), QString()), QStringLiteral("\"a\""));
 }
 
 TEST_F(LeavingAfterEdits, EscapeCancelsTheModalRun)

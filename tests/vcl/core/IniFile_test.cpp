@@ -53,6 +53,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead,
                                            ReadCase{"Missing", "Key", "<default>"},
                                            ReadCase{"Other", "Missing", "<default>"}));
 
+TEST(IniFile, StoredReadKeepsTheQuotesAndProtectedTextsReadBackWhole)
+{
+    TempFolder folder;
+    TIniFile ini(folder.Write(QStringLiteral("s.ini"), kSample));
+    const QString avvio = QStringLiteral("Avvio");
+    EXPECT_EQ(ini.ReadStoredString(avvio, QStringLiteral("Quoted"), QString()), QStringLiteral("\"  spaced  \""));
+    EXPECT_EQ(ini.ReadStoredString(avvio, QStringLiteral("UserDir"), QString()), QStringLiteral("<APPDIR>"));
+    EXPECT_EQ(ini.ReadStoredString(avvio, QStringLiteral("Missing"), QStringLiteral("<default>")),
+              QStringLiteral("<default>"));
+    const char* const values[] = {"plain", "\"a\"", "'b'", "\"\"", " blank ", "\"half", "in \"the\" middle", ""};
+    for (const char* value : values) {
+        const QString text = QString::fromUtf8(value);
+        ini.WriteString(avvio, QStringLiteral("Written"), IniValueText(text));
+        EXPECT_EQ(ini.ReadString(avvio, QStringLiteral("Written"), QString()), text) << value;
+    }
+    EXPECT_EQ(IniValueText(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
 TEST(IniFile, WritesKeepOtherLinesAndPutNewKeysAtTheEndOfTheirSection)
 {
     TempFolder folder;

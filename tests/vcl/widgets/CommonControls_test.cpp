@@ -39,6 +39,24 @@ TEST_F(CommonControlsTest, TreeLoadsOneNodePerLineAndReportsEverySelectionChange
     EXPECT_EQ(tree->selectedItems().size(), 1);
 }
 
+TEST_F(CommonControlsTest, TreeChangeSeesTheNodeAMouseClickSelected)
+{
+    TempFolder temp;
+    auto* tree = new TTreeView(&form);
+    tree->LoadFromFile(temp.Write("tree.ini", "Uno\nDue\nTre\n"));
+    tree->resize(200, 200);
+    form.show();
+    tree->SelectNode(0);
+    QList<int> changes;
+    tree->OnChange = [&](TObject*) { changes << tree->SelectedIndex(); };
+    for (int node : {2, 1, 1}) {
+        const QPoint centre = tree->visualItemRect(tree->topLevelItem(node)).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+        EXPECT_EQ(tree->SelectedIndex(), node);
+    }
+    EXPECT_EQ(changes, (QList<int>{2, 1}));
+}
+
 TEST_F(CommonControlsTest, UpDownStepsTheEditWithinItsRange)
 {
     auto* edit = new TEdit(&form);
