@@ -201,7 +201,8 @@ void TTrackProcesser::ProcessTrack()
         });
         const bool ripped = m_reader.ReadTrack(track, wavFile, [this](int percent) { RipProgressCallback(percent); });
         if (const int corrections = m_reader.Corrections(); corrections > 0)
-            Report(2, Translate(QStringLiteral("MSG_CORRECTIONS"), QStringLiteral("Correzioni: %1").arg(corrections)));
+            Report(2, TranslateFormat(QStringLiteral("MSG_CORRECTIONS"), QStringLiteral("Correzioni: {0}"),
+                                      {QString::number(corrections)}));
         if (m_cancelled) {
             Report(2, UserAbortText());
             m_abortReported = true;
