@@ -389,7 +389,7 @@ TEST_P(VantrelCancelTest, ACancelAfterTheFirstRawReadEndsOnTheCancel)
     };
     EXPECT_GE(at("APP_MSG OK: Track 1 was extracted successfully"), 0);
     if (c.encodes) {
-        EXPECT_GE(at("APP_MSG WT: Waiting for the operation to stop"), 0);
+        EXPECT_EQ(log.filter(QStringLiteral("Waiting for the operation to stop")).size(), 1);
         EXPECT_LT(at("APP_MSG WT: Waiting for the operation to stop"), at("APP_MSG OK: Track 1 compressed"));
     }
     EXPECT_EQ(window->ProgressBar->Position(), 0);
