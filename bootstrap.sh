@@ -1,5 +1,6 @@
 #!/bin/bash
-# Installs the missing Debian packages, configures and builds into build/.
+# Installs the missing Debian packages, configures and builds into build/: the given targets
+# only (./bootstrap.sh Kestrun), or everything, tests included, when none is given.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,4 +29,8 @@ fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build -j "$(nproc)"
+targets=()
+if [ $# -gt 0 ]; then
+    targets=(--target "$@")
+fi
+cmake --build build -j "$(nproc)" "${targets[@]}"

@@ -15,5 +15,6 @@ case "$program" in
 esac
 shift
 
-./bootstrap.sh
+# Only the program and its folder: the tests are test.sh's to build.
+./bootstrap.sh "$program"
 exec "build/$program/$program" "$@"

@@ -237,7 +237,9 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
         int skip = 0;
         if (correction && sector > first) {
             skip = OverlapSkip(current.data(), previous.data(), settings);
-            if (skip != 0)
+            // The whole overlap is what every exact read drops: only a block that arrived
+            // late was corrected.
+            if (skip != 0 && skip != settings.OverlapBlocchi * CdSectorBytes)
                 ++m_correctionCount;
         }
         const int count = int(std::min<qint64>(qint64(sectors) * CdSectorBytes, skip + bytesLeft));

@@ -65,6 +65,7 @@ public:
     void Cancel();
     // The run's begin step clears a cancel left from an earlier run.
     void ResetCancel();
+    // The blocks of the last ReadTrack that arrived late and were put back in place.
     int Corrections() const { return m_correctionCount; }
     QString LastError() const;
 

@@ -37,6 +37,11 @@ QString TrackText(const char* id, const char* defaultText, int track)
     return TranslateFormat(QLatin1String(id), QString::fromUtf8(defaultText), {QString::number(track)});
 }
 
+QString UserAbortText()
+{
+    return Translate(QStringLiteral("MSG_USER_ABORT"), QStringLiteral("Operazione interrotta dall'utente"));
+}
+
 } // namespace
 
 TTrackProcesser::TTrackProcesser(TTrackHost& host, TCdReader& reader, const TLameCoder& encoder, TProcessingRun run)
@@ -145,6 +150,9 @@ void TTrackProcesser::FinishRun()
     m_host.SwitchControls(true);
     if (m_cancelled) {
         m_host.ClearProgress();
+        // A track that finished its encoding after the cancel ended on its own success.
+        if (!m_abortReported)
+            m_host.SetStatus(2, UserAbortText());
         return;
     }
     if (m_failedTracks > 0) {
@@ -193,9 +201,11 @@ void TTrackProcesser::ProcessTrack()
         });
         const bool ripped = m_reader.ReadTrack(track, wavFile, [this](int percent) { RipProgressCallback(percent); });
         if (const int corrections = m_reader.Corrections(); corrections > 0)
-            Report(2, Translate(QStringLiteral("MSG_CORRECTIONS"), QStringLiteral("Correzioni: %1").arg(corrections)));
+            Report(2, TranslateFormat(QStringLiteral("MSG_CORRECTIONS"), QStringLiteral("Correzioni: {0}"),
+                                      {QString::number(corrections)}));
         if (m_cancelled) {
-            Report(2, Translate(QStringLiteral("MSG_USER_ABORT"), QStringLiteral("Operazione interrotta dall'utente")));
+            Report(2, UserAbortText());
+            m_abortReported = true;
             return;
         }
         if (!ripped) {

@@ -131,4 +131,5 @@ private:
     std::atomic<bool> m_cancelled{false};
     bool m_ejectWhenDone = false;
     int m_failedTracks = 0;
+    bool m_abortReported = false; // a track already ended on the user's cancel
 };

@@ -25,6 +25,11 @@ void TFormVantrel::BtnCdInfoClick(TObject*)
 
 void TFormVantrel::QueryCddb(bool silent)
 {
+    // Without a scanned disc there is nothing to ask the server about.
+    if (DiscQueryText.isEmpty()) {
+        ShowNoCdBox();
+        return;
+    }
     // The settings dialog may have changed them since the last lookup.
     m_cddbLookup->QueryCddb(DiscQueryText, RipperSettings(), silent);
 }

@@ -7,6 +7,7 @@
 #include "ripper/NameTemplates.h"
 #include "ripper/ProcessingRun.h"
 #include "ripper/Settings.h"
+#include "ripper/StatusLog.h"
 #include "ripper/TrackList.h"
 
 #include "Support/core/Supportlanguage.h"
@@ -148,8 +149,14 @@ void TFormVantrel::BtnCancelClick(TObject*)
 
 void TFormVantrel::RipProgress(int percent)
 {
-    if (Worker && Worker->Cancelled())
-        SetStatus(1, Translate(QStringLiteral("MSG_WAIT_ABORT"), QStringLiteral("In attesa di annullo dell'operazione")));
+    if (Worker && Worker->Cancelled()) {
+        const QString waiting =
+            Translate(QStringLiteral("MSG_WAIT_ABORT"), QStringLiteral("In attesa di annullo dell'operazione"));
+        // Once, not at every percent: the log keeps one line of it.
+        const int lines = OperationsLog ? OperationsLog->Count() : 0;
+        if (lines == 0 || !OperationsLog->Strings(lines - 1).endsWith(LogPrefix(1) + waiting))
+            SetStatus(1, waiting);
+    }
     ProgressBar->SetPosition(percent);
 }
 

@@ -10,6 +10,7 @@
 #include "vcl/widgets/Events.h"
 
 #include <QFileInfo>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -18,7 +19,8 @@ int main(int argc, char** argv)
     const TInstanceLock lock(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!lock.Acquired())
         return 0;
-    int result = 0;
+    // Stays a failure unless the window ran: a start that raised has been shown, not survived.
+    int result = EXIT_FAILURE;
     Guarded([&] {
         app.Initialize();
         SetApplicationTitle(QStringLiteral("Sorvik"));

@@ -133,7 +133,7 @@ TEST_F(FakeDriveRip, JitteredReadsGiveExactAudioWithTheCorrection)
     m_reader.SetReadSettings(Settings(13, true, 2, 256));
     ASSERT_TRUE(m_reader.ReadTrack(2, Wav(), {}));
     EXPECT_TRUE(AudioOf(Wav()) == TrackAudio(1000, 2000));
-    EXPECT_GT(m_reader.Corrections(), 0);
+    EXPECT_EQ(m_reader.Corrections(), int(m_state->reads.size()) - 1); // every block after the first came late
 
     m_reader.SetReadSettings(Settings(13, false));
     ASSERT_TRUE(m_reader.ReadTrack(2, Wav(), {}));
@@ -191,7 +191,7 @@ struct BlockCase {
     int sectors;
     TCdReadSettings settings;
     std::vector<std::pair<int, int>> reads; // (sector, count), the track starting at 0
-    int corrections;
+    int corrections; // exact reads need none
 };
 
 TEST_F(FakeDriveRip, ReadsInBlocksThatCoverEverySectorOnce)
@@ -199,14 +199,14 @@ TEST_F(FakeDriveRip, ReadsInBlocksThatCoverEverySectorOnce)
     const BlockCase cases[] = {
         {39, Settings(13, false), {{0, 13}, {13, 13}, {26, 13}}, 0},
         {40, Settings(13, false), {{0, 13}, {13, 13}, {26, 13}, {39, 1}}, 0},
-        {39, Settings(13, true, 1), {{0, 13}, {12, 13}, {24, 13}, {36, 3}}, 3},
+        {39, Settings(13, true, 1), {{0, 13}, {12, 13}, {24, 13}, {36, 3}}, 0},
         {5, Settings(0, false), {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, 0},              // S below 1
         {20, Settings(4, true, 9, 256), {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, // V clamped to 3
                                          {6, 4}, {7, 4}, {8, 4}, {9, 4}, {10, 4}, {11, 4}, {12, 4}, {13, 4},
                                          {14, 4}, {15, 4}, {16, 4}},
-         16},
-        {26, Settings(13, true, 1, 100000), {{0, 13}, {12, 13}, {24, 2}}, 2},              // W clamped
-        {26, Settings(13, true, 1, -5), {{0, 13}, {12, 13}, {24, 2}}, 2},
+         0},
+        {26, Settings(13, true, 1, 100000), {{0, 13}, {12, 13}, {24, 2}}, 0},              // W clamped
+        {26, Settings(13, true, 1, -5), {{0, 13}, {12, 13}, {24, 2}}, 0},
         {1, Settings(13, true, 1), {{0, 1}}, 0},
     };
     for (const BlockCase& test : cases) {

@@ -122,6 +122,21 @@ TEST_F(VantrelCddbTest, ScaricaInfoFillsTheListAndTheRipNamesAndTagsByIt)
     EXPECT_TRUE(boxes->boxes.isEmpty());
 }
 
+TEST_F(VantrelCddbTest, ScaricaInfoWithoutAScannedDiscSaysThereIsNoDiscAndAsksNothing)
+{
+    const auto window = ShowWindow();
+    GetUserConfig()->WriteString(QStringLiteral("CDDB"), QStringLiteral("ServerAddr"), server.address());
+    ReadSettings(*window);
+    const QStringList logBefore = window->Log()->ToStringList();
+    QTest::mouseClick(window->BtnCdInfo, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("No CD detected. Is there a CD in the drive?"));
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Error"));
+    QTest::qWait(200);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(window->Log()->ToStringList(), logBefore);
+}
+
 TEST_F(VantrelCddbTest, AOneClickLookupChecksEveryTrackAndRipsWithoutAsking)
 {
     const auto window = ScannedWindow();

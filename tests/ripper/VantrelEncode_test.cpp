@@ -3,6 +3,8 @@
 
 #include "RipperTest.h"
 
+#include "Support/core/Configurazione.h"
+
 #include "cdengine/WavChunks.h"
 #include "ripper/ListaFiles.h"
 #include "support/CdImageMaker.h"
@@ -19,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -111,10 +114,14 @@ protected:
         ASSERT_TRUE(QFile::copy(library, installed));
     }
 
-    // Scans the disc, tags and checks both tracks, sets the options and runs to the end.
-    std::unique_ptr<TFormVantrel> Rip(const RunOptions& options)
+    // Scans the disc, tags and checks both tracks, sets the options and runs to the end;
+    // arrange acts on the shown window first.
+    std::unique_ptr<TFormVantrel> Rip(const RunOptions& options,
+                                      const std::function<void(TFormVantrel&)>& arrange = {})
     {
         auto window = ShowWindow();
+        if (arrange)
+            arrange(*window);
         window->EditFormato->setCurrentIndex(options.format);
         emit window->EditFormato->activated(options.format);
         window->BtnScanCD->click();
@@ -316,5 +323,82 @@ INSTANTIATE_TEST_SUITE_P(
         OggFailureCase{"ConvertMissing", OGG_LIBRARY_WITHOUT_CONVERT, "Error calling the library 'OggVorbis.so'", ""},
         OggFailureCase{"ConvertFails", OGG_LIBRARY_THAT_FAILS, "", "Error compressing track %1 (code 5)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct CancelCase {
+    const char* name;
+    int format;
+    const char* output; // extension of the file the first track ends as
+    bool encodes;       // cancelled during the encoding, else in the pause after the track
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VantrelCancelTest : public VantrelEncodeTest, public ::testing::WithParamInterface<CancelCase> {
+protected:
+    // At the encoder's first progress: the bar rises for the raw read, drops to 0 when it is
+    // whole, and rises again.
+    static void CancelAtTheFirstEncoderProgress(TFormVantrel& window)
+    {
+        QObject::connect(window.ProgressBar, &QProgressBar::valueChanged, &window,
+                         [&window, rises = 0, low = true](int value) mutable {
+                             if (low && value > 0 && ++rises == 2)
+                                 QTest::mouseClick(window.BtnCancel, Qt::LeftButton);
+                             low = value == 0;
+                         });
+    }
+
+    // In the pause after track 1, once its notice is the status.
+    static void CancelAfterTheFirstTrack(TFormVantrel& window)
+    {
+        auto* poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, &window, [&window, poll] {
+            if (LogTexts(window).last().startsWith(QStringLiteral("APP_MSG OK: Track 1 was extracted successfully"))) {
+                poll->stop();
+                QTest::mouseClick(window.BtnCancel, Qt::LeftButton);
+            }
+        });
+        poll->start(1);
+    }
+};
+
+// The track in work when the user cancels still finishes its encoding and tagging; the run
+// then says it was cancelled.
+TEST_P(VantrelCancelTest, ACancelAfterTheFirstRawReadEndsOnTheCancel)
+{
+    const CancelCase& c = GetParam();
+    InstallLibrary(QStringLiteral(OGGVORBIS_LIBRARY));
+    const auto window = Rip({.format = c.format}, [&c](TFormVantrel& w) {
+        GetUserConfig()->WriteBool(QStringLiteral("RipAndEncode"), QStringLiteral("SegnalaAdOgniTraccia"), true);
+        ReadSettings(w);
+        if (c.encodes)
+            CancelAtTheFirstEncoderProgress(w);
+        else
+            CancelAfterTheFirstTrack(w);
+    });
+
+    EXPECT_EQ(FilesOfTheAlbum(), QStringList({QStringLiteral("1. Café au lait.") + QLatin1String(c.output)}));
+    const QStringList log = LogTexts(*window);
+    EXPECT_EQ(log.last(), QStringLiteral("APP_MSG KO: Operation interrupted by the user"));
+    EXPECT_EQ(log.filter(QStringLiteral("interrupted")).size(), 1);
+    EXPECT_TRUE(log.filter(QStringLiteral("track 2")).isEmpty());
+    const auto at = [&log](const QString& start) {
+        return log.indexOf(QRegularExpression(QRegularExpression::escape(start) + ".*"));
+    };
+    EXPECT_GE(at("APP_MSG OK: Track 1 was extracted successfully"), 0);
+    if (c.encodes) {
+        EXPECT_EQ(log.filter(QStringLiteral("Waiting for the operation to stop")).size(), 1);
+        EXPECT_LT(at("APP_MSG WT: Waiting for the operation to stop"), at("APP_MSG OK: Track 1 compressed"));
+    }
+    EXPECT_EQ(window->ProgressBar->Position(), 0);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FromTheWindow, VantrelCancelTest,
+                         ::testing::Values(CancelCase{"Mp3", 0, "mp3", true}, CancelCase{"Ogg", 1, "ogg", true},
+                                           CancelCase{"Wav", 2, "wav", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "RipperTest.h"
 #include "RipperTestDiscs.h"
 
+#include "Support/core/Configurazione.h"
 #include "ripper/ListaFiles.h"
 #include "ripper/TrackList.h"
 #include "cdengine/LameCoder.h"
@@ -258,6 +259,38 @@ TEST_F(VantrelRipTest, RipOfTracksOneAndThreeWritesTwoWavFilesNamedByTheDefaultT
     EXPECT_FALSE(window->BtnSilentRip->isEnabled());
     EXPECT_EQ(window->ProgressBar->Position(), 0);
     EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+TEST_F(VantrelRipTest, WithOverlapCorrectionOnlyALateDriveShowsCorrections)
+{
+    const auto state = AddSlowDrive();
+    state->readDelayMs = 0;
+    const auto window = ScannedWindow();
+    GetUserConfig()->WriteBool(QStringLiteral("CdDriver"), QStringLiteral("AbilitaCorrezione"), true);
+    ReadSettings(*window);
+    Check(*window, {1});
+    const auto ripTrackOne = [&](int jitterSamples) {
+        state->jitterSamples = jitterSamples;
+        const int logged = window->Log()->Count();
+        StartRun(*window);
+        WaitForTheRunToEnd(*window);
+        return LogTexts(*window).mid(logged);
+    };
+
+    // Exact reads drop the overlap and correct nothing: no failure shows.
+    const QStringList exact = ripTrackOne(0);
+    EXPECT_TRUE(exact.filter(QStringLiteral("APP_MSG KO:")).isEmpty()) << exact.join(u'\n').toStdString();
+    EXPECT_EQ(exact.last(), QStringLiteral("APP_MSG OK: Track 1 extracted"));
+    EXPECT_TRUE(window->LedGreen->isVisible());
+    EXPECT_FALSE(window->LedRed->isVisible());
+
+    // Every block after the first comes late; the count is in the language's own words.
+    const int reads = int(state->reads.size());
+    const QStringList late = ripTrackOne(37);
+    const int lateReads = int(state->reads.size()) - reads;
+    EXPECT_EQ(late.filter(QStringLiteral("APP_MSG KO:")),
+              QStringList({QStringLiteral("APP_MSG KO: Corrections: %1").arg(lateReads - 1)}));
+    EXPECT_TRUE(ReadFile(Target() + QLatin1Char('/') + TrackFile(1)).mid(WavHeaderSize) == TrackAudio(1));
 }
 
 TEST_F(VantrelRipTest, CancellingTheFileListStartsNoRunButKeepsTheFolders)

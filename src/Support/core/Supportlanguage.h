@@ -26,7 +26,7 @@ QString GetLanguagesFolder();
 QString LanguageFilePath(const QString& language);
 
 // Replaces the message table by the message lines of the file at path, or of English.lng
-// when there is none; when neither exists, shows "Language file not found." and leaves the
+// when there is none; when neither exists, tells "Language file not found." and leaves the
 // table empty. Raises Exception, with the table empty, for a file that cannot be read.
 void LoadMessages(const QString& path);
 void FreeMessages();
@@ -49,7 +49,8 @@ QString LookupHint(const TStrings& lines, const QString& formName, const QString
 std::unique_ptr<TStringList> GetLanguages();
 std::unique_ptr<TStringList> ListLanguageFiles(const QString& folder);
 
-// The box a language file that cannot be found shows, captioned "Error!".
+// The box a language file that cannot be found shows, captioned "Error!": once in the
+// program's run for its Langs folder, however many windows find the file missing.
 void ShowLanguageFileNotFound();
 // An error box with translated text and caption; returns its result.
 int ShowTranslatedError(const QString& textId, const QString& textDefault, const QString& captionId,

@@ -9,8 +9,8 @@ class TComponent;
 class TStrings;
 
 // Loads the language's messages (Support/core) and applies its component lines to form.
-// A missing file shows "Language file not found." and keeps the designed texts; the messages
-// then come from English.lng when there is one.
+// A missing file keeps the designed texts, and the messages then come from English.lng when
+// there is one; the user is told "Language file not found." once (ShowLanguageFileNotFound).
 void ApplyLanguage(TComponent* form, const QString& language);
 // False, after the error box, when there is no file at path. Raises Exception for a file
 // that cannot be read.

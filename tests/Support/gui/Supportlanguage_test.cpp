@@ -151,18 +151,23 @@ TEST_F(ApplyLanguageTest, AMissingLanguageKeepsTheDesignedTextsAndTakesEnglishMe
     EXPECT_EQ(form.BtnOk->text(), QStringLiteral("Conferma"));
     EXPECT_EQ(form.LvTracks->Columns().Items(0).Caption(), QStringLiteral("N."));
     EXPECT_EQ(Translate(QStringLiteral("MSG_HELLO"), QStringLiteral("Ciao")), QStringLiteral("Hello"));
+    ApplyLanguage(&form, QStringLiteral("Deutsch"));
     ASSERT_EQ(boxes->boxes.size(), 1);
     EXPECT_EQ(boxes->boxes[0].text, kNotFound);
     EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Error!"));
 }
 
-TEST_F(ApplyLanguageTest, WithoutAnyLanguageFileTheBoxShowsTwice)
+// Each window applies the language as it opens; the user is told once.
+TEST_F(ApplyLanguageTest, WithoutAnyLanguageFileTheBoxShowsOnceForEveryWindow)
 {
     ApplyLanguage(&form, QStringLiteral("Deutsch"));
     EXPECT_EQ(form.BtnOk->text(), QStringLiteral("Conferma"));
     EXPECT_EQ(Translate(QStringLiteral("MSG_HELLO"), QStringLiteral("Ciao")), QStringLiteral("Ciao"));
-    ASSERT_EQ(boxes->boxes.size(), 2);
-    EXPECT_EQ(boxes->boxes[1].text, kNotFound);
+    TestForm other;
+    ApplyLanguage(&other, QStringLiteral("Deutsch"));
+    ApplyLanguage(&form, QStringLiteral("Deutsch"));
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, kNotFound);
 }
 
 TEST_F(ApplyLanguageTest, ARefusedNameIsAMissingFile)
@@ -170,7 +175,7 @@ TEST_F(ApplyLanguageTest, ARefusedNameIsAMissingFile)
     temp.Write("Kestrun/Evil.lng", "FormTest.BtnOk.Caption=Evil\r\n");
     ApplyLanguage(&form, QStringLiteral("../Evil"));
     EXPECT_EQ(form.BtnOk->text(), QStringLiteral("Conferma"));
-    EXPECT_EQ(boxes->boxes.size(), 2);
+    EXPECT_EQ(boxes->boxes.size(), 1);
 }
 
 TEST_F(ApplyLanguageTest, TranslateComponentTellsWhetherTheFileWasThere)

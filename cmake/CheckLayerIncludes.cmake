@@ -1,0 +1,93 @@
+# Fails when a source file includes across the layer table of Layers.cmake. Static libraries
+# leave their symbols to the final link and every library sees all of src/, so only the
+# includes show an engine reaching a widget.
+#   cmake -DSOURCE_DIR=<folder holding src/> -DQT_INCLUDE_ROOT=<folder holding QtCore/...>
+#         -P CheckLayerIncludes.cmake
+# Checked: #include "a/b/File.h" of a file under src/ (its layer must be the includer's own or
+# one the includer uses) and #include <QName> or <QtModule/QName> (its module must be one of
+# the includer's Qt modules).
+
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+foreach(required SOURCE_DIR QT_INCLUDE_ROOT)
+    if(NOT DEFINED ${required})
+        message(FATAL_ERROR "CheckLayerIncludes: ${required} is not set")
+    endif()
+endforeach()
+
+# The layer of a path below src/ ("vcl/widgets/Forms.h", "platform/cdrom/CdDrive.cpp"): its
+# first two folders (Support/core -> support_core) or its first one (cdengine); empty for none.
+function(layer_of path out)
+    string(REPLACE "/" ";" parts "${path}")
+    list(LENGTH parts count)
+    set(layer "")
+    if(count GREATER 2)
+        list(GET parts 0 1 two)
+        string(REPLACE ";" "_" two "${two}")
+        string(TOLOWER "${two}" two)
+        if(DEFINED LAYER_QT_${two})
+            set(layer ${two})
+        endif()
+    endif()
+    if(NOT layer AND count GREATER 1)
+        list(GET parts 0 one)
+        string(TOLOWER "${one}" one)
+        if(DEFINED LAYER_QT_${one})
+            set(layer ${one})
+        endif()
+    endif()
+    set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
+# The Qt module whose folder holds header, or empty when none does.
+function(qt_module_of header out)
+    set(module "")
+    if(header MATCHES "^Qt([A-Za-z]+)/")
+        set(module ${CMAKE_MATCH_1})
+    else()
+        file(GLOB module_dirs LIST_DIRECTORIES true RELATIVE ${QT_INCLUDE_ROOT} ${QT_INCLUDE_ROOT}/Qt*)
+        foreach(dir IN LISTS module_dirs)
+            if(EXISTS ${QT_INCLUDE_ROOT}/${dir}/${header})
+                string(REGEX REPLACE "^Qt" "" module ${dir})
+                break()
+            endif()
+        endforeach()
+    endif()
+    set(${out} "${module}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(crossings "")
+foreach(source IN LISTS sources)
+    layer_of("${source}" layer)
+    if(NOT layer)
+        continue()
+    endif()
+    file(STRINGS ${SOURCE_DIR}/src/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+        if(line MATCHES "include[ \t]*\"([^\"]+)\"")
+            set(included ${CMAKE_MATCH_1})
+            if(NOT EXISTS ${SOURCE_DIR}/src/${included})
+                continue()
+            endif()
+            layer_of("${included}" used)
+            if(used AND NOT used STREQUAL layer AND NOT used IN_LIST LAYER_USES_${layer})
+                list(APPEND crossings "src/${source}: \"${included}\" (${layer} may not use ${used})")
+            endif()
+        elseif(line MATCHES "include[ \t]*<(Q[^>]+)>")
+            set(included ${CMAKE_MATCH_1})
+            qt_module_of("${included}" module)
+            if(module AND NOT module IN_LIST LAYER_QT_${layer})
+                list(APPEND crossings "src/${source}: <${included}> (${layer} may not use Qt${module})")
+            endif()
+        endif()
+    endforeach()
+endforeach()
+
+if(crossings)
+    list(JOIN crossings "\n  " listed)
+    message(FATAL_ERROR "Includes across the layer table (cmake/Layers.cmake):\n  ${listed}")
+endif()
+list(LENGTH sources count)
+message(STATUS "Layer includes: ${count} files within the table")

@@ -1,0 +1,1 @@
+// A framework window an engine must not reach.

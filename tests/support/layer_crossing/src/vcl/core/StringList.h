@@ -1,0 +1,1 @@
+// A header every engine may use.

@@ -1,0 +1,1 @@
+// A widget header an engine must not reach.
