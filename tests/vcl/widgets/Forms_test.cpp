@@ -220,16 +220,21 @@ TEST(MainWindow, ItsAcceptedCloseEndsTheProgramAndNothingElseDoes)
     bool refuse = true;
     main.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = !refuse; };
     std::vector<QString> steps;
-    QTimer::singleShot(0, qApp, [&] {
-        main.hide();
-        other.close();
-        main.close();
+    // Runs only while the loop still runs after the last visible window closed.
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, [&] {
         steps.push_back(QStringLiteral("running"));
         refuse = false;
         main.close();
         steps.push_back(QStringLiteral("closed"));
     });
-    // Still running after the last visible window closed and after a refused close.
+    QTimer::singleShot(0, qApp, [&] {
+        main.hide();
+        other.close();
+        main.close();
+        later.start(20);
+    });
     QTimer giveUp;
     QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(2); });
     giveUp.start(5000);
