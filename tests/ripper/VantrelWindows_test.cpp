@@ -118,10 +118,7 @@ TEST_F(VantrelWindowsTest, InTheTrayABoxAndNoToTheExitQuestionLeaveTheProgramRun
         seen.push_back(question.title);
         stillRunning.start(50);
     });
-    QTimer giveUp;
-    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-    giveUp.start(10000);
-    EXPECT_EQ(QApplication::exec(), 7);
+    EXPECT_EQ(RunEventLoop(10000), 7);
     EXPECT_EQ(seen, std::vector<QString>({"Sorvik", "Confirm operation"}));
     EXPECT_FALSE(target->isVisible());
 
@@ -131,7 +128,7 @@ TEST_F(VantrelWindowsTest, InTheTrayABoxAndNoToTheExitQuestionLeaveTheProgramRun
         qobject_cast<QMessageBox*>(&shown)->button(QMessageBox::Yes)->click();
     });
     QTimer::singleShot(0, qApp, [target] { target->PopEsciClick(target); });
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(RunEventLoop(10000), 0);
 }
 
 TEST_F(VantrelWindowsTest, ALongStatusLeavesTheWidthAloneAndIsShownCut)

@@ -43,3 +43,12 @@ void LookAtNextModal(ModalLook& look, std::function<void(QWidget&)> answer)
         return ::testing::AssertionFailure() << "'" << look.title.toStdString() << "' leaves the screen";
     return ::testing::AssertionSuccess();
 }
+
+int RunEventLoop(int giveUpMs)
+{
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    giveUp.start(giveUpMs);
+    return QApplication::exec();
+}

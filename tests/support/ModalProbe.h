@@ -1,6 +1,6 @@
 #pragma once
 // A look at a modal window as it shows, the way a user sees its place: its frame, its parent's
-// and its screen's. Widget tests only.
+// and its screen's; and the program's event loop run as the program runs it. Widget tests only.
 
 #include <QRect>
 #include <QString>
@@ -24,3 +24,7 @@ void LookAtNextModal(ModalLook& look, std::function<void(QWidget&)> answer = {})
 
 // The window showed with a parent, centred on it, and inside its screen's available area.
 ::testing::AssertionResult CentredOnParentInsideScreen(const ModalLook& look);
+
+// Runs the application's event loop until something ends it, and returns its exit code; -1
+// when nothing ended it within giveUpMs.
+int RunEventLoop(int giveUpMs);

@@ -235,10 +235,7 @@ TEST(MainWindow, ItsAcceptedCloseEndsTheProgramAndNothingElseDoes)
         main.close();
         later.start(20);
     });
-    QTimer giveUp;
-    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-    giveUp.start(5000);
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(RunEventLoop(5000), 0);
     EXPECT_EQ(steps, std::vector<QString>({"running", "closed"}));
     SetMainForm(nullptr);
 }
