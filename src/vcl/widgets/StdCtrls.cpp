@@ -29,7 +29,7 @@ void TLabel::SetEndEllipsis(bool on)
 {
     if (on == m_endEllipsis)
         return;
-    m_caption = text();
+    m_caption = Caption();
     m_endEllipsis = on;
     QSizePolicy policy = sizePolicy();
     policy.setHorizontalPolicy(on ? QSizePolicy::Ignored : QSizePolicy::Preferred);
