@@ -63,8 +63,8 @@ TEST_F(VantrelWindowsTest, EveryModalWindowIsCentredOnTheMainWindowAndInsideTheS
     TStringList entries;
     entries.Add(QStringLiteral("rock 1234abcd / Artist / Album"));
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"settings", [target] { target->BtnImpostazioni->click(); }},
-        {"log viewer", [target] { target->BtnLog->click(); }},
+        {"settings", [target] { QTest::mouseClick(target->BtnImpostazioni, Qt::LeftButton); }},
+        {"log viewer", [target] { QTest::mouseClick(target->BtnLog, Qt::LeftButton); }},
         {"about box", [target] { target->PopAutore->trigger(); }},
         {"match chooser", [target, &entries] { target->ChooseMatches(QStringLiteral("Matches"), entries); }},
         {"file list", [target] {
@@ -84,8 +84,12 @@ TEST_F(VantrelWindowsTest, EveryModalWindowIsCentredOnTheMainWindowAndInsideTheS
 TEST_F(VantrelWindowsTest, EscapeClosesTheLogViewer)
 {
     const auto window = PlacedWindow();
-    const ModalLook look = LookAt([&] { window->BtnLog->click(); },
-                                  [](QWidget& viewer) { QTest::keyClick(&viewer, Qt::Key_Escape); });
+    const ModalLook look = LookAt([&] { QTest::mouseClick(window->BtnLog, Qt::LeftButton); },
+                                  [](QWidget& viewer) {
+                                      // Where a user's key goes: the control with the focus.
+                                      QWidget* focus = QApplication::focusWidget();
+                                      QTest::keyClick(focus ? focus : &viewer, Qt::Key_Escape);
+                                  });
     ASSERT_TRUE(look.shown);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
