@@ -7,7 +7,6 @@
 #include "vcl/core/DateTimeText.h"
 #include "vcl/core/Exception.h"
 #include "vcl/core/StringList.h"
-#include "vcl/core/Synchronize.h"
 #include "vcl/core/TextCodec.h"
 
 #include <QElapsedTimer>
@@ -77,6 +76,14 @@ void TTrackProcesser::Cancel()
     m_reader.Cancel();
 }
 
+void TTrackProcesser::Abandon()
+{
+    m_abandoned = true;
+    Cancel();
+    m_gui.Close();
+    wait();
+}
+
 void TTrackProcesser::SetTrackChecked(int index, bool checked)
 {
     if (index >= 0 && size_t(index) < m_run.Tracks.size())
@@ -105,7 +112,7 @@ template <typename Work>
 void TTrackProcesser::Synchronize(Work&& work)
 {
     Q_ASSERT(QThread::currentThread() != thread());
-    RunOnThreadOf(*this, std::forward<Work>(work));
+    m_gui.Run(std::forward<Work>(work));
 }
 
 void TTrackProcesser::Execute()
@@ -204,6 +211,9 @@ void TTrackProcesser::ProcessTrack()
             Report(2, TranslateFormat(QStringLiteral("MSG_CORRECTIONS"), QStringLiteral("Correzioni: {0}"),
                                       {QString::number(corrections)}));
         if (m_cancelled) {
+            // Nobody is left to tell that this file is cut short.
+            if (m_abandoned && !ripped)
+                QFile::remove(wavFile);
             Report(2, UserAbortText());
             m_abortReported = true;
             return;

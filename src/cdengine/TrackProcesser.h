@@ -9,6 +9,7 @@
 // GUI thread and it releases itself. It uses the host and the reader, which must outlive it.
 
 #include "cdengine/CdReader.h"
+#include "vcl/core/Synchronize.h"
 
 #include <QString>
 #include <QStringList>
@@ -90,6 +91,10 @@ public:
     bool Cancelled() const { return m_cancelled; }
     // Stops the raw read in progress at its next block, and every further track.
     void Cancel();
+    // The host is going away: cancels the run, lets no further call reach the host (those in
+    // wait return at once), removes the partial file of a read it stopped, and returns once
+    // the thread has ended. Then the worker may be deleted; its end step never runs.
+    void Abandon();
     // A check mark changed during the run: an unchecked track that has not started is skipped.
     void SetTrackChecked(int index, bool checked);
 
@@ -116,7 +121,8 @@ private:
     void ReportException(const std::exception_ptr& error);
     QString TrackValue(int track, const QString& name) const;
 
-    // Runs work on the GUI thread and waits for it; what it raises is raised here.
+    // Runs work on the GUI thread and waits for it; what it raises is raised here. Nothing
+    // runs once the run is abandoned.
     template <typename Work>
     void Synchronize(Work&& work);
 
@@ -129,6 +135,8 @@ private:
     int m_trackIndex = 0;
     int m_lastMp3Percent = -1; // worker thread only
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_abandoned{false};
+    TThreadGate m_gui{*this};
     bool m_ejectWhenDone = false;
     int m_failedTracks = 0;
     bool m_abortReported = false; // a track already ended on the user's cancel

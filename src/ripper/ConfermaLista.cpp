@@ -35,7 +35,6 @@ TFormConfermaLista::TFormConfermaLista(TComponent* owner) : TForm(owner)
     layout->addWidget(CheckLista);
     layout->addLayout(buttons);
     resize(480, 300);
-    CentreOnScreen(*this);
 }
 
 std::unique_ptr<TStringList> TFormConfermaLista::Execute(const QString& caption, const TStrings& entries, bool radio)

@@ -30,6 +30,7 @@ QPointer<TFormVantrel> FormVantrel;
 TFormVantrel::TFormVantrel() : TForm(nullptr)
 {
     FormVantrel = this;
+    SetMainForm(this);
     SetName(QStringLiteral("FormVantrel"));
     SetCaption(QStringLiteral("Sorvell"));
     resize(860, 680);
@@ -44,7 +45,16 @@ TFormVantrel::TFormVantrel() : TForm(nullptr)
     FormCreate(this);
 }
 
-TFormVantrel::~TFormVantrel() = default;
+TFormVantrel::~TFormVantrel()
+{
+    // A run still going ends here, before anything it uses goes; none of its calls waits for
+    // this thread any more.
+    m_workerCalls.Close();
+    if (Worker) {
+        Worker->Abandon();
+        delete Worker;
+    }
+}
 
 void TFormVantrel::FormCreate(TObject*)
 {

@@ -9,6 +9,7 @@
 
 #include "cdengine/TrackProcesser.h"
 #include "ripper/CddbLookup.h"
+#include "vcl/core/Synchronize.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QPointer>
@@ -348,6 +349,8 @@ private:
     QPointer<TTrackProcesser> Worker;
     std::unique_ptr<TCddbLookup> m_cddbLookup;
 
+    // The Ogg conversion's calls from the worker's thread; closed as the window goes.
+    TThreadGate m_workerCalls{*this};
     bool m_shown = false;
     bool m_closePending = false;
     std::function<void()> m_cancelRun;

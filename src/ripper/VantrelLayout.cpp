@@ -125,6 +125,7 @@ void TFormVantrel::CreateTrackList(QBoxLayout* layout)
         CheckListTracce->Columns().Add().SetCaption(QString::fromUtf8(caption));
     CheckListTracce->Columns().Items(0).SetWidth(50);
     CheckListTracce->Columns().Items(1).SetWidth(420);
+    CheckListTracce->Columns().Items(1).SetAutoSize(true);
     CheckListTracce->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     CheckListTracce->setSelectionBehavior(QAbstractItemView::SelectRows);
     CheckListTracce->setAllColumnsShowFocus(true);
@@ -290,6 +291,7 @@ void TFormVantrel::CreateStatusArea(QBoxLayout* layout)
     LedRed->hide();
     LblProgress = Make<TLabel>(PnlStatus, "LblProgress");
     LblProgress->SetCaption(QStringLiteral("In attesa"));
+    LblProgress->SetEndEllipsis(true);
     row->addWidget(LblProgress, 1);
     ProgressBar = Make<TProgressBar>(PnlStatus, "ProgressBar");
     ProgressBar->setFixedWidth(200);
@@ -317,6 +319,7 @@ void TFormVantrel::CreatePlayerBar(QBoxLayout* layout)
         row->addWidget(button);
     LblPlayerStatus = Make<TLabel>(BarraPlayer, "LblPlayerStatus");
     LblPlayerStatus->setMinimumWidth(160);
+    LblPlayerStatus->SetEndEllipsis(true);
     row->addWidget(LblPlayerStatus);
     ScrollPlayerStatus = Make<TPanel>(BarraPlayer, "ScrollPlayerStatus");
     ScrollPlayerStatus->hide();

@@ -39,19 +39,21 @@ bool TFormVantrel::EncodeOgg(const QString& wavPath, const QString& oggPath, con
 {
     int sampleRate = 0;
     int bitrate = 0;
-    RunOnThreadOf(*this, [&] {
+    const bool windowThere = m_workerCalls.Run([&] {
         sampleRate = OggSampleRate();
         bitrate = OggBitrate();
     });
+    if (!windowThere)
+        return false;
     const TOggLibrary library(PathJoin(GetAppDir(), QStringLiteral("OggVorbis.so")));
     switch (library.State()) {
     case TOggLibraryState::LibraryMissing:
-        RunOnThreadOf(*this, [] {
+        m_workerCalls.Run([] {
             ShowLibraryError("MSG_DLL_OGGVORBIS_MANCANTE", "Impossibile trovare la libreria 'OggVorbis.dll'");
         });
         return false;
     case TOggLibraryState::ConvertMissing:
-        RunOnThreadOf(*this, [] {
+        m_workerCalls.Run([] {
             ShowLibraryError("MSG_DLL_OGGVORBIS_ERRORE", "Errore nell'invocazione della libreria 'OggVorbis.dll'");
         });
         return false;
@@ -62,7 +64,7 @@ bool TFormVantrel::EncodeOgg(const QString& wavPath, const QString& oggPath, con
     t_convertingWindow = this;
     const auto forgetWindow = qScopeGuard([] { t_convertingWindow = nullptr; });
     const int32_t result = library.Convert(wavPath, oggPath, tagPath, sampleRate, bitrate, ReportOggProgress);
-    RunOnThreadOf(*this, [this, result] {
+    m_workerCalls.Run([this, result] {
         if (result == OGG_OK) {
             LameCoderEndFile();
             return;

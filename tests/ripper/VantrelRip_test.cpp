@@ -19,6 +19,8 @@
 #include "vcl/widgets/PngButton.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -454,6 +456,25 @@ TEST_F(VantrelRipTest, ClosingDuringARunCancelsItAndClosesAfterTheEndStep)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
     ASSERT_EQ(boxes->boxes.size(), 1); // the exit question, answered Yes
     EXPECT_EQ(LogTexts(*window).indexOf("APP_MSG WT: Extracting track 3"), -1);
+}
+
+TEST_F(VantrelRipTest, FreeingTheWindowDuringARunEndsItWithoutWaitingForeverAndLeavesNoHalfFile)
+{
+    const auto state = AddSlowDrive();
+    auto window = ScannedWindow();
+    window->BtnCheckAll->click();
+    // Freed while the worker reads track 2 and reports to the window: its report waits for the
+    // GUI thread, which is busy freeing the window.
+    std::unique_ptr<TFormVantrel>* owner = &window;
+    OnceAtSector(*state, *window, kTrackSectors + 100, [owner] {
+        QThread::msleep(200);
+        owner->reset();
+    });
+    StartRun(*window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1)}));
+    EXPECT_EQ(QFileInfo(Target() + u'/' + TrackFile(1)).size(), 46 + qint64(kTrackSectors) * kSector);
 }
 
 } // namespace

@@ -86,9 +86,8 @@ void TFormAboutBox::FormShow(TObject*)
     lines.Add(QString());
     lines.Add(Translate(QStringLiteral("Messages.SitoWeb"), QStringLiteral("Sito web")));
     lines.Add(MakerWebAddress);
-    // The layout fixes the size only when activated; centre the final size.
+    // The layout fixes the size only when activated; the final size is the one centred.
     adjustSize();
-    CentreOnScreen(*this);
 }
 
 void TFormAboutBox::FormClose(TObject*, TCloseAction& Action)

@@ -5,6 +5,9 @@
 #include "vcl/widgets/Forms.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -14,6 +17,21 @@ const QString kTop = QStringLiteral("Top");
 const QString kWidth = QStringLiteral("Width");
 const QString kHeight = QStringLiteral("Height");
 const QString kState = QStringLiteral("State");
+
+constexpr int kNotStored = std::numeric_limits<int>::min();
+
+// A stored place from another screen layout, moved (and shrunk) into the screen it overlaps
+// most, or the primary one.
+QRect InsideScreen(const QRect& place)
+{
+    const QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return place;
+    const QRect area = screen->availableGeometry();
+    return MovedInside(QRect(place.topLeft(), place.size().boundedTo(area.size())), area);
+}
 
 // The window states as the store keeps them.
 enum WindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
@@ -64,12 +82,14 @@ void TFormPlacement::RestorePlacement()
 {
     if (!Active || !m_store)
         return;
-    if (Options & fpPosition) {
+    // A window never placed before keeps the place its show gives it (a dialog: centred).
+    if ((Options & fpPosition) && m_store->ReadInteger(m_section, kLeft, kNotStored) != kNotStored) {
         const QRect current = m_form->geometry();
-        const int width = m_store->ReadInteger(m_section, kWidth, current.width());
-        const int height = m_store->ReadInteger(m_section, kHeight, current.height());
-        m_form->setGeometry(m_store->ReadInteger(m_section, kLeft, current.x()),
-                            m_store->ReadInteger(m_section, kTop, current.y()), width, height);
+        const QRect stored(m_store->ReadInteger(m_section, kLeft, current.x()),
+                           m_store->ReadInteger(m_section, kTop, current.y()),
+                           m_store->ReadInteger(m_section, kWidth, current.width()),
+                           m_store->ReadInteger(m_section, kHeight, current.height()));
+        m_form->setGeometry(InsideScreen(stored));
     }
     if (Options & fpState) {
         const int state = m_store->ReadInteger(m_section, kState, wsNormal);

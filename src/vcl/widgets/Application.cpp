@@ -16,7 +16,12 @@ bool IsHiddenInTray(const QWidget* window)
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The main window's accepted close ends the program (TForm), never the last visible
+    // window: a box closing while the main window sits in the tray is no reason to stop.
+    setQuitOnLastWindowClosed(false);
+}
 
 void TApplication::Initialize()
 {

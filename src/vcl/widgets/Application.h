@@ -1,5 +1,6 @@
 #pragma once
-// The application object of both programs. Initialize() installs the real message boxes; an
+// The application object of both programs. The program ends when its main window's close is
+// accepted (SetMainForm). Initialize() installs the real message boxes; an
 // exception that reaches the event loop by any way other than an event is caught here and shown
 // by the standard exception display, and the program goes on.
 

@@ -32,6 +32,14 @@ void TListColumn::SetWidth(int width)
     m_view.setColumnWidth(m_index, width);
 }
 
+void TListColumn::SetAutoSize(bool on)
+{
+    QHeaderView* header = m_view.header();
+    if (on)
+        header->setStretchLastSection(false);
+    header->setSectionResizeMode(m_index, on ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
 int TListColumns::Count() const
 {
     return m_view.columnCount();

@@ -24,6 +24,9 @@ public:
     void SetCaption(const QString& caption);
     int Width() const;
     void SetWidth(int width);
+    // An auto-sized column takes the width the other columns leave; the last column no longer
+    // stretches.
+    void SetAutoSize(bool on);
 
 private:
     TListView& m_view;

@@ -1,8 +1,10 @@
 #include "vcl/widgets/Dialogs.h"
 
 #include "vcl/core/Seam.h"
+#include "vcl/widgets/Forms.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -14,14 +16,14 @@ public:
     std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& fileName,
                                         const QString& filter) override
     {
-        return Chosen(QFileDialog::getSaveFileName(owner, title, fileName, filter));
+        return Chosen(QFileDialog::getSaveFileName(Parent(owner), title, fileName, filter));
     }
 
     std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
                                      const QString& defaultText) override
     {
         bool ok = false;
-        const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+        const QString text = QInputDialog::getText(Parent(owner), caption, prompt, QLineEdit::Normal, defaultText, &ok);
         if (!ok)
             return std::nullopt;
         return text;
@@ -29,23 +31,28 @@ public:
 
     std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) override
     {
-        return Chosen(QFileDialog::getOpenFileName(owner, title, fileName));
+        return Chosen(QFileDialog::getOpenFileName(Parent(owner), title, fileName));
     }
 
     std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) override
     {
-        return Chosen(QFileDialog::getExistingDirectory(owner, title, folder));
+        // Never the process's working folder, which means nothing to the user.
+        const QString start = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+        return Chosen(QFileDialog::getExistingDirectory(Parent(owner), title, start));
     }
 
     std::optional<TColor> ChooseColor(QWidget* owner, TColor color) override
     {
-        const QColor chosen = QColorDialog::getColor(ToQColor(color), owner);
+        const QColor chosen = QColorDialog::getColor(ToQColor(color), Parent(owner));
         if (!chosen.isValid())
             return std::nullopt;
         return FromQColor(chosen);
     }
 
 private:
+    // A dialog asked for without an owner belongs to the window it is shown over.
+    static QWidget* Parent(QWidget* owner) { return owner ? owner : ModalParent(); }
+
     static std::optional<QString> Chosen(const QString& path)
     {
         if (path.isEmpty())

@@ -26,6 +26,7 @@ public:
     // A file to open, a folder, or a colour, each starting from the one given; nothing when
     // cancelled.
     virtual std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) = 0;
+    // The folder dialog starts in the home folder when folder is empty or no folder.
     virtual std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) = 0;
     virtual std::optional<TColor> ChooseColor(QWidget* owner, TColor color) = 0;
 };

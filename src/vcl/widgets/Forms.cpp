@@ -4,10 +4,13 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 
 namespace {
+
+QPointer<TForm> g_mainForm;
 
 bool NameTakenByOtherForm(const TForm* form, const QString& name)
 {
@@ -24,6 +27,8 @@ TForm::TForm(TComponent* owner) : TControlOf<QWidget>(owner, nullptr, Qt::Window
 
 TForm::~TForm()
 {
+    if (m_modalLoop)
+        m_modalLoop->quit();
     Fire(OnDestroy, this);
 }
 
@@ -38,16 +43,27 @@ void TForm::SetName(const QString& name)
 int TForm::ShowModal()
 {
     m_modalResult = mrNone;
+    if (QWidget* parent = ModalParent(); parent && parent != this)
+        BecomeDialogOf(parent);
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     m_modalLoop = &loop;
+    const QPointer<TForm> alive(this);
     show();
     // A show handler may already have closed the window.
-    if (isVisible())
+    if (alive && isVisible())
         loop.exec(QEventLoop::DialogExec);
+    if (!alive)
+        return mrCancel;
     m_modalLoop = nullptr;
     setWindowModality(Qt::NonModal);
     return m_modalResult;
+}
+
+void TForm::BecomeDialogOf(QWidget* parent)
+{
+    if (parentWidget() != parent || windowType() != Qt::Dialog)
+        setParent(parent, (windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
 void TForm::SetModalResult(int result)
@@ -71,8 +87,23 @@ void TForm::SetKeyPreview(bool on)
 void TForm::showEvent(QShowEvent* event)
 {
     TControlOf<QWidget>::showEvent(event);
-    if (!event->spontaneous())
-        Fire(OnShow, this);
+    if (event->spontaneous())
+        return;
+    Fire(OnShow, this);
+    // After the show handler, which may size the window; a placement restored before wins.
+    if (m_modalLoop && !testAttribute(Qt::WA_Moved))
+        CentreOn(*this, parentWidget());
+}
+
+void TForm::hideEvent(QHideEvent* event)
+{
+    TControlOf<QWidget>::hideEvent(event);
+    // Hidden by any means but the window system's minimising, a modal window has ended.
+    if (event->spontaneous() || !m_modalLoop)
+        return;
+    if (m_modalResult == mrNone)
+        m_modalResult = mrCancel;
+    m_modalLoop->quit();
 }
 
 void TForm::closeEvent(QCloseEvent* event)
@@ -97,6 +128,8 @@ void TForm::closeEvent(QCloseEvent* event)
         m_modalLoop->quit();
     if (action == caFree)
         deleteLater();
+    if (this == MainForm())
+        QCoreApplication::quit();
 }
 
 void TForm::resizeEvent(QResizeEvent* event)
@@ -110,8 +143,14 @@ void TForm::keyPressEvent(QKeyEvent* event)
     // Keys that a control passed on were previewed already, or are not the window's own.
     const QWidget* focus = QApplication::focusWidget();
     const bool ownKey = !focus || focus == this;
-    if (!ownKey || !PreviewKey(event))
-        TControlOf<QWidget>::keyPressEvent(event);
+    if (ownKey && PreviewKey(event))
+        return;
+    // Escape that no control took cancels a modal window, as in any dialog.
+    if (m_modalLoop && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TControlOf<QWidget>::keyPressEvent(event);
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
@@ -142,9 +181,43 @@ TForm* GetParentForm(QWidget* control)
 
 void CentreOnScreen(QWidget& window)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
+    CentreOn(window, nullptr);
+}
+
+void CentreOn(QWidget& window, const QWidget* parent)
+{
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(parent ? parent->frameGeometry().center() : area.center());
+    window.move(MovedInside(frame, area).topLeft());
+}
+
+QRect MovedInside(QRect rect, const QRect& area)
+{
+    // The title bar stays reachable: the top left corner wins over the bottom right one.
+    rect.moveRight(std::min(rect.right(), area.right()));
+    rect.moveBottom(std::min(rect.bottom(), area.bottom()));
+    rect.moveLeft(std::max(rect.left(), area.left()));
+    rect.moveTop(std::max(rect.top(), area.top()));
+    return rect;
+}
+
+TForm* MainForm()
+{
+    return g_mainForm;
+}
+
+void SetMainForm(TForm* form)
+{
+    g_mainForm = form;
+}
+
+QWidget* ModalParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return g_mainForm;
 }

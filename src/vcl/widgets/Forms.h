@@ -38,7 +38,9 @@ public:
     // A second window of a name in use gets the name followed by "_1", "_2", ...
     void SetName(const QString& name) override;
 
-    // Shows the window application-modal and returns its modal result when it closes.
+    // Shows the window application-modal, as a dialog of ModalParent(), and returns its modal
+    // result when it is hidden (closed, or freed: Cancel). Unless placed before, it is centred
+    // on that parent once its show handler has sized it. Escape that no control takes closes it.
     int ShowModal();
     int ModalResult() const { return m_modalResult; }
     // A result other than mrNone closes a modal window.
@@ -57,6 +59,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,6 +68,8 @@ protected:
 private:
     // Runs OnKeyDown; true when the handler consumed the key.
     bool PreviewKey(QKeyEvent* event);
+    // Makes the window a dialog of parent: it stays above it and goes with it.
+    void BecomeDialogOf(QWidget* parent);
 
     int m_modalResult = mrNone;
     QEventLoop* m_modalLoop = nullptr;
@@ -76,3 +81,17 @@ TForm* GetParentForm(QWidget* control);
 
 // Moves a window so that its frame is centred on the primary screen's available area.
 void CentreOnScreen(QWidget& window);
+// Moves a window so that its frame is centred on parent's (on the primary screen without a
+// parent), and inside the available area of that screen.
+void CentreOn(QWidget& window, const QWidget* parent);
+// rect moved as little as needed to lie inside area; one larger than area keeps its top left
+// corner inside.
+QRect MovedInside(QRect rect, const QRect& area);
+
+// The program's main window: the parent of the windows shown without another, and the one
+// whose accepted close ends the program. Null until set.
+TForm* MainForm();
+void SetMainForm(TForm* form);
+// The window a new modal window or box belongs to: the innermost modal window showing, else
+// the main window; null without either.
+QWidget* ModalParent();

@@ -1,5 +1,6 @@
 #include "vcl/widgets/Graphics.h"
 
+#include <QPainter>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPixmap>
@@ -50,6 +51,18 @@ QPixmap GlyphPart(const QImage& strip, int numGlyphs, int index)
     return QPixmap::fromImage(part);
 }
 
+// A disabled glyph is drawn faded: the strips' grey glyphs alone look like any flat icon.
+QPixmap Faded(const QPixmap& glyph)
+{
+    constexpr qreal disabledOpacity = 0.4;
+    QPixmap faded(glyph.size());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(disabledOpacity);
+    painter.drawPixmap(0, 0, glyph);
+    return faded;
+}
+
 } // namespace
 
 TColor ColorToRGB(TColor color)
@@ -83,7 +96,7 @@ QIcon GlyphIcon(const QImage& strip, int numGlyphs)
     const int parts = numGlyphs < 1 ? 1 : numGlyphs;
     QIcon icon(GlyphPart(strip, parts, 0));
     if (parts > 1)
-        icon.addPixmap(GlyphPart(strip, parts, 1), QIcon::Disabled);
+        icon.addPixmap(Faded(GlyphPart(strip, parts, 1)), QIcon::Disabled);
     return icon;
 }
 

@@ -30,10 +30,17 @@ TMenuItem::~TMenuItem()
     setMenu(static_cast<QMenu*>(nullptr));
 }
 
+QString TMenuItem::Caption() const
+{
+    return isSeparator() ? kSeparatorCaption : TActionItem::Caption();
+}
+
 void TMenuItem::SetCaption(const QString& caption)
 {
-    setSeparator(caption == kSeparatorCaption);
-    TActionItem::SetCaption(caption);
+    // A separator with a text is drawn as a titled section: it keeps none.
+    const bool separator = caption == kSeparatorCaption;
+    setSeparator(separator);
+    TActionItem::SetCaption(separator ? QString() : caption);
 }
 
 int TMenuItem::Count() const

@@ -33,6 +33,7 @@ public:
     ~TMenuItem() override;
 
     // The caption "-" makes the item a separator.
+    QString Caption() const override;
     void SetCaption(const QString& caption) override;
 
     int Count() const;

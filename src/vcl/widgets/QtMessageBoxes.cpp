@@ -1,8 +1,12 @@
 #include "vcl/widgets/QtMessageBoxes.h"
 
+#include "vcl/widgets/Forms.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +31,23 @@ QWidget* ParentWindow(QObject* owner)
         if (auto* widget = qobject_cast<QWidget*>(o))
             return widget->window();
     }
-    return QApplication::activeWindow();
+    return ModalParent();
+}
+
+// The window system draws the caption in a bold font beside the window's icon and buttons:
+// a box is never narrower than that, so its caption is never cut.
+void MakeRoomForCaption(QMessageBox& box)
+{
+    constexpr int titleBarExtras = 140;
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!text)
+        return;
+    QFont font = box.font();
+    font.setBold(true);
+    int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + titleBarExtras;
+    if (const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        width -= icon->sizeHint().width();
+    text->setMinimumWidth(std::max(text->minimumWidth(), width));
 }
 
 } // namespace
@@ -78,6 +98,7 @@ int QtMessageBoxes::Show(QObject* owner, const QString& text, const QString& cap
     QMessageBox box(Icon(flags), caption, text, Buttons(flags), ParentWindow(owner));
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(DefaultButton(flags));
+    MakeRoomForCaption(box);
     // Escape answers with the box's escape button (Cancel, No or a lone OK); a box closed
     // without any answers Cancel.
     const Button clicked = static_cast<Button>(box.exec());

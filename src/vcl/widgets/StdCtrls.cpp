@@ -35,6 +35,37 @@ void ShowButtonGlyph(QAbstractButton& button, const QIcon& icon, const QImage& s
         button.setIconSize(QSize(strip.width() / std::max(numGlyphs, 1), strip.height()));
 }
 
+void TLabel::SetCaption(const QString& caption)
+{
+    m_caption = caption;
+    ShowCaption();
+}
+
+void TLabel::SetEndEllipsis(bool on)
+{
+    if (on == m_endEllipsis)
+        return;
+    m_caption = Caption();
+    m_endEllipsis = on;
+    QSizePolicy policy = sizePolicy();
+    policy.setHorizontalPolicy(on ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+    setSizePolicy(policy);
+    ShowCaption();
+}
+
+void TLabel::resizeEvent(QResizeEvent* event)
+{
+    TControlOf<QLabel>::resizeEvent(event);
+    if (m_endEllipsis)
+        ShowCaption();
+}
+
+void TLabel::ShowCaption()
+{
+    const int room = contentsRect().width() - 2 * margin() - std::max(indent(), 0);
+    setText(m_endEllipsis ? fontMetrics().elidedText(m_caption, Qt::ElideRight, room) : m_caption);
+}
+
 void TButton::SetDefault(bool on)
 {
     setDefault(on);

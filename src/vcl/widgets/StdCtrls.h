@@ -86,8 +86,20 @@ class TLabel : public TControlOf<QLabel> {
     Q_OBJECT
 public:
     using TControlOf::TControlOf;
-    QString Caption() const override { return text(); }
-    void SetCaption(const QString& caption) override { setText(caption); }
+    QString Caption() const override { return m_endEllipsis ? m_caption : text(); }
+    void SetCaption(const QString& caption) override;
+    // With an end ellipsis the label takes the width its layout gives it, whatever its caption
+    // (a status text never widens its window): a caption too long for it ends in "…".
+    void SetEndEllipsis(bool on);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowCaption();
+
+    bool m_endEllipsis = false;
+    QString m_caption;
 };
 
 // Edit controls: their caption is their text; OnChange follows every change of it.

@@ -9,6 +9,7 @@
 #include "Support/gui/MinModal.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/ModalProbe.h"
 #include "support/TestSandbox.h"
 #include "vcl/core/Exception.h"
 #include "vcl/core/StringList.h"
@@ -141,15 +142,16 @@ TEST_F(FrameworkWindowsTest, AboutBoxCreditsCarryNameVersionAndDateInTheLanguage
     }
 }
 
-TEST_F(FrameworkWindowsTest, AboutBoxIsShownCentredOnTheScreen)
+TEST_F(FrameworkWindowsTest, AboutBoxWithoutAMainWindowIsShownCentredOnTheScreen)
 {
     TFormAboutBox* box = TFormAboutBox::Create();
     ASSERT_NE(box, nullptr);
-    box->show();
+    ModalLook look;
+    LookAtNextModal(look);
+    box->ShowModal();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(box->frameGeometry().center(), area.center());
-    EXPECT_TRUE(area.contains(box->frameGeometry()));
-    delete box;
+    EXPECT_EQ(look.frame.center(), area.center());
+    EXPECT_TRUE(area.contains(look.frame));
 }
 
 TEST_F(FrameworkWindowsTest, MinimisingAWindowWithMinModalMinimisesTheOthersAndActivationRestoresThem)

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 #include <QScrollArea>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +176,22 @@ TEST_F(PlacementTest, PositionOnlyAndInactive)
         form->hide();
     }
     EXPECT_FALSE(store.SectionExists(QStringLiteral("FormOff")));
+}
+
+TEST_F(PlacementTest, APlaceOffTheScreenComesBackInside)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TIniFile store(GetUserConfig()->GetIniFileName());
+        const QString section = QStringLiteral("FormAway");
+        for (const auto& [key, value] : {std::pair{"Left", area.right() - 50}, std::pair{"Top", -400},
+                                         std::pair{"Width", 300}, std::pair{"Height", 200}})
+            store.WriteInteger(section, QLatin1String(key), value);
+    }
+    const auto away = PlacedForm(QStringLiteral("FormAway"));
+    away->show();
+    EXPECT_TRUE(area.contains(away->geometry()));
+    EXPECT_EQ(away->geometry().size(), QSize(300, 200));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "vcl/widgets/PngButton.h"
 #include "vcl/widgets/RxCtrls.h"
 
+#include <QHBoxLayout>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,40 @@ TEST_F(ControlsTest, ListViewColumns)
     EXPECT_EQ(view->headerItem()->text(1), QStringLiteral("Title"));
     EXPECT_EQ(columns.Items(1).Width(), 120);
     EXPECT_THROW(columns.Items(2), Exception);
+}
+
+TEST_F(ControlsTest, AnAutoSizedColumnTakesTheSpareWidth)
+{
+    auto* view = new TListView(&form);
+    for (int i = 0; i < 3; ++i)
+        view->Columns().Add().SetWidth(80);
+    view->Columns().Items(1).SetAutoSize(true);
+    view->resize(400, 200);
+    form.show();
+    const int narrow = view->Columns().Items(1).Width();
+    view->resize(900, 200);
+    EXPECT_EQ(view->Columns().Items(1).Width(), narrow + 500);
+    EXPECT_EQ(view->Columns().Items(2).Width(), 80);
+}
+
+TEST_F(ControlsTest, ALongCaptionEndsInAnEllipsisAndNeverWidensTheWindow)
+{
+    auto* label = new TLabel(&form);
+    auto* layout = new QHBoxLayout(&form);
+    layout->addWidget(label);
+    label->SetEndEllipsis(true);
+    form.resize(300, 50);
+    form.show();
+    const QString longText = QStringLiteral("Estrazione traccia 1 in corso ").repeated(20);
+    label->SetCaption(longText);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.width(), 300);
+    EXPECT_LT(form.minimumSizeHint().width(), 300);
+    EXPECT_EQ(label->Caption(), longText);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    label->SetCaption(QStringLiteral("Pronto"));
+    EXPECT_EQ(label->text(), QStringLiteral("Pronto"));
 }
 
 TEST_F(ControlsTest, LinesOfASecretPanel)

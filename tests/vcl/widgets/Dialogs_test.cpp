@@ -3,6 +3,10 @@
 #include "support/FakeDialogs.h"
 #include "vcl/widgets/Dialogs.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(DialogsTest, ComponentLibraryFiltersBecomeQtFilters)
@@ -51,4 +55,25 @@ TEST(DialogsTest, SaveDialogStartsFromItsFileName)
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialogs->asked, (QStringList{"Rename", "Rename"}));
     EXPECT_EQ(dialogs->fileNames, (QStringList{"/music/01. Track.wav", QString()}));
+}
+
+TEST(DialogsTest, TheFolderDialogStartsInTheFolderGivenOrElseHome)
+{
+    const QString given = QDir::tempPath();
+    const std::pair<QString, QString> cases[] = {
+        {given, given},
+        {QString(), QDir::homePath()},
+        {QStringLiteral("/no/such/folder"), QDir::homePath()},
+    };
+    for (const auto& [folder, expected] : cases) {
+        QString shown;
+        QTimer::singleShot(0, qApp, [&shown] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        EXPECT_FALSE(Dialogs().SelectDirectory(nullptr, QStringLiteral("Folder"), folder));
+        EXPECT_EQ(QDir(shown), QDir(expected)) << folder.toStdString();
+    }
 }

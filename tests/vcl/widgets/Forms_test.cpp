@@ -1,10 +1,12 @@
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/Forms.h"
 #include "vcl/widgets/StdCtrls.h"
+#include "support/ModalProbe.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -85,6 +87,157 @@ TEST(ShowModal, AShowHandlerMayEndItAtOnce)
     TForm form(nullptr);
     form.OnShow = [&](TObject*) { form.SetModalResult(mrIgnore); };
     EXPECT_EQ(form.ShowModal(), mrIgnore);
+}
+
+// A main window away from the screen's centre, as the user left it.
+class ModalOverMain : public ::testing::Test {
+protected:
+    TForm main{nullptr};
+
+    ModalOverMain()
+    {
+        main.resize(500, 400);
+        main.move(40, 60);
+        main.show();
+        SetMainForm(&main);
+    }
+    ~ModalOverMain() override { SetMainForm(nullptr); }
+};
+
+TEST_F(ModalOverMain, AModalFormIsADialogOfTheMainWindowCentredOnIt)
+{
+    TForm form(nullptr);
+    form.resize(200, 100);
+    ModalLook look;
+    Qt::WindowType type = Qt::Window;
+    LookAtNextModal(look, [&](QWidget& window) {
+        type = window.windowType();
+        window.close();
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(form.parentWidget(), &main);
+    EXPECT_EQ(type, Qt::Dialog);
+    EXPECT_TRUE(CentredOnParentInsideScreen(look));
+}
+
+TEST_F(ModalOverMain, AFormOpenedByAModalFormBelongsToItAndStaysOnTheScreen)
+{
+    TForm outer(nullptr);
+    outer.resize(300, 200);
+    TForm inner(nullptr);
+    // Larger than the space left of the outer form's centre: it moves in, not off the screen.
+    const QRect area = main.screen()->availableGeometry();
+    inner.resize(area.width() - 100, 150);
+    ModalLook look;
+    outer.OnShow = [&](TObject*) {
+        QTimer::singleShot(0, qApp, [&] {
+            LookAtNextModal(look);
+            inner.ShowModal();
+            outer.close();
+        });
+    };
+    outer.ShowModal();
+    EXPECT_EQ(inner.parentWidget(), &outer);
+    ASSERT_TRUE(look.shown);
+    EXPECT_TRUE(look.screenArea.contains(look.frame));
+    EXPECT_EQ(look.frame.center().y(), look.parentFrame.center().y());
+}
+
+TEST_F(ModalOverMain, APlacedFormKeepsItsPlace)
+{
+    TForm form(nullptr);
+    form.OnShow = [&](TObject*) { form.setGeometry(300, 320, 200, 100); };
+    QPoint shownAt;
+    WhenModal([&] {
+        shownAt = form.geometry().topLeft();
+        form.close();
+    });
+    form.ShowModal();
+    EXPECT_EQ(shownAt, QPoint(300, 320));
+}
+
+TEST(ShowModal, EscapeThatNoControlTakesCancels)
+{
+    TForm form(nullptr);
+    auto* edit = new TEdit(&form);
+    WhenModal([&] {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+}
+
+TEST(ShowModal, HidingOrFreeingTheFormEndsIt)
+{
+    TForm hidden(nullptr);
+    WhenModal([&] { hidden.hide(); });
+    EXPECT_EQ(hidden.ShowModal(), mrCancel);
+
+    auto* freed = new TForm(nullptr);
+    WhenModal([freed] { delete freed; });
+    EXPECT_EQ(freed->ShowModal(), mrCancel);
+}
+
+TEST(ShowModal, WithoutAMainWindowTheFormIsCentredOnTheScreen)
+{
+    TForm form(nullptr);
+    form.resize(220, 120);
+    ModalLook look;
+    LookAtNextModal(look);
+    form.ShowModal();
+    EXPECT_EQ(look.frame.center(), look.screenArea.center());
+}
+
+struct InsideCase {
+    const char* name;
+    QRect rect;
+    QRect expected;
+};
+
+class MovedInsideArea : public ::testing::TestWithParam<InsideCase> {};
+
+TEST_P(MovedInsideArea, MovesAsLittleAsNeeded)
+{
+    EXPECT_EQ(MovedInside(GetParam().rect, QRect(0, 0, 1000, 800)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovedInsideArea,
+    ::testing::Values(InsideCase{"Inside", {10, 20, 100, 50}, {10, 20, 100, 50}},
+                      InsideCase{"OffTheLeftTop", {-30, -5, 100, 50}, {0, 0, 100, 50}},
+                      InsideCase{"OffTheRightBottom", {950, 790, 100, 50}, {900, 750, 100, 50}},
+                      InsideCase{"LargerKeepsTheTopLeft", {-10, 100, 1200, 50}, {0, 100, 1200, 50}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainWindow, ItsAcceptedCloseEndsTheProgramAndNothingElseDoes)
+{
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    TForm main(nullptr);
+    SetMainForm(&main);
+    main.show();
+    TForm other(nullptr);
+    other.show();
+    bool refuse = true;
+    main.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = !refuse; };
+    std::vector<QString> steps;
+    // Runs only while the loop still runs after the last visible window closed.
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, [&] {
+        steps.push_back(QStringLiteral("running"));
+        refuse = false;
+        main.close();
+        steps.push_back(QStringLiteral("closed"));
+    });
+    QTimer::singleShot(0, qApp, [&] {
+        main.hide();
+        other.close();
+        main.close();
+        later.start(20);
+    });
+    EXPECT_EQ(RunEventLoop(5000), 0);
+    EXPECT_EQ(steps, std::vector<QString>({"running", "closed"}));
+    SetMainForm(nullptr);
 }
 
 TEST(Close, ActionsOfTheCloseEvent)

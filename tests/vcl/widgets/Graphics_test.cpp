@@ -60,7 +60,10 @@ TEST(Glyphs, NormalAndDisabledImagesWithATransparentCornerColor)
     EXPECT_EQ(qAlpha(normal.pixel(0, 1)), 0);
     EXPECT_EQ(normal.pixelColor(1, 0), QColor(Qt::red));
     EXPECT_EQ(qAlpha(disabled.pixel(1, 0)), 0);
-    EXPECT_EQ(disabled.pixelColor(0, 1), QColor(0, 0, 255));
+    // The disabled glyph's own colour, drawn faded so that it never looks like a live button.
+    const QColor shown = disabled.pixelColor(0, 1);
+    EXPECT_EQ(shown.rgb(), qRgb(0, 0, 255));
+    EXPECT_LT(shown.alpha(), 128);
 }
 
 // Counts the icons it is given to show.

@@ -76,8 +76,11 @@ TEST_F(MenusTest, DashCaptionIsASeparatorAndHintIsToolAndStatusTip)
     TMenuItem* item = Item("-");
     EXPECT_TRUE(item->isSeparator());
     EXPECT_EQ(item->Caption(), QStringLiteral("-"));
+    // A separator with a text is drawn as a titled section.
+    EXPECT_EQ(item->text(), QString());
     item->SetCaption(QStringLiteral("&Open"));
     EXPECT_FALSE(item->isSeparator());
+    EXPECT_EQ(item->text(), QStringLiteral("&Open"));
     item->SetHint(QStringLiteral("Opens a file"));
     EXPECT_EQ(item->Hint(), QStringLiteral("Opens a file"));
     EXPECT_EQ(item->statusTip(), QStringLiteral("Opens a file"));

@@ -1,5 +1,8 @@
 #include "vcl/widgets/QtMessageBoxes.h"
 
+#include "support/ModalProbe.h"
+#include "vcl/widgets/Forms.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
@@ -87,6 +90,39 @@ TEST(RealBox, EscapeAnswersCancel)
     QtMessageBoxes boxes;
     QTimer::singleShot(0, qApp, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
     EXPECT_EQ(boxes.Show(nullptr, QStringLiteral("t"), QStringLiteral("c"), 0x3), 2);
+}
+
+TEST(RealBox, BelongsToTheMainWindowAndIsCentredOnIt)
+{
+    TForm main(nullptr);
+    main.setGeometry(30, 40, 700, 500);
+    main.show();
+    SetMainForm(&main);
+    // Hidden as the tray hides it: the box still belongs to it.
+    main.hide();
+    QtMessageBoxes boxes;
+    ModalLook look;
+    LookAtNextModal(look);
+    boxes.Show(nullptr, QStringLiteral("t"), QStringLiteral("c"), 0);
+    SetMainForm(nullptr);
+    EXPECT_TRUE(CentredOnParentInsideScreen(look));
+}
+
+TEST(RealBox, IsWideEnoughForItsCaption)
+{
+    const QString caption = QStringLiteral("Sorvik - Conferma operazione di sovrascrittura");
+    QtMessageBoxes boxes;
+    int width = 0;
+    QFont bold;
+    ModalLook look;
+    LookAtNextModal(look, [&](QWidget& box) {
+        width = box.width();
+        bold = box.font();
+        box.close();
+    });
+    boxes.Show(nullptr, QStringLiteral("Ok?"), caption, 0x24);
+    bold.setBold(true);
+    EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(caption) + 100);
 }
 
 } // namespace
