@@ -83,8 +83,9 @@ TEST(Id3v1Block, BothReadersParseTheBlockAlike)
         Tmp3Tag component;
         ExpectRead(component, c.bytes, c.expected);
         EXPECT_FALSE(component.TagModified());
-        if (!c.expected.present)
+        if (!c.expected.present) {
             EXPECT_EQ(component.GenreID(), Tmp3Tag::UnknownGenreID);
+        }
     }
 }
 
@@ -115,7 +116,7 @@ TEST(Id3v1Block, ReadsWhatMutagenWrites)
         "t.add(TPE1(encoding=0, text='An Artist'))\n"
         "t.add(TALB(encoding=0, text='An Album'))\n"
         "t.add(TDRC(encoding=0, text='2004'))\n"
-        "t.add(COMM(encoding=0, lang='eng', desc='ID3v1 Comment', text='A comment'))\n"
+        "t['COMM'] = COMM(encoding=0, lang='eng', desc='', text='A comment')\n"
         "t.add(TRCK(encoding=0, text='12'))\n"
         "t.add(TCON(encoding=0, text='Jazz'))\n"
         "t.save(sys.argv[1], v1=2)\n"
