@@ -121,13 +121,13 @@ TEST(WMAfile, WhatFfmpegCannotWrite)
         {"names matched trimmed and in any case", MakeAsfFile(Tagged()), {true, true, "Title", "Album", 12, "Rock", "Words"}},
         {"a DWORD track", MakeAsfFile(dwordTrack), {true, true, "Title", "", 0, "Rock", "Words"}},
         {"a 600-byte title", MakeAsfFile(longTitle), {true, true, QString(250, u'x'), "Album", 12, "Rock", "Words"}},
-        {"6 channels", MakeAsfFile(sixChannels), {true, false, "", "", 0, ""}},
-        {"an object of size 0", MakeAsfFile(zeroSize), {true, false, "", "", 0, ""}},
+        {"6 channels", MakeAsfFile(sixChannels), {true, false, "", "", 0, "", ""}},
+        {"an object of size 0", MakeAsfFile(zeroSize), {true, false, "", "", 0, "", ""}},
         {"320 kbit/s", MakeAsfFile(fastest), {true, true, "Title", "Album", 12, "Rock", "Words"}},
-        {"beyond 320 kbit/s", MakeAsfFile(tooFast), {true, false, "", "", 0, ""}},
-        {"a cut header", whole.left(whole.size() - 20), {false, false, "", "", 0, ""}},
-        {"no ASF file", QByteArray(500, 'a'), {true, false, "", "", 0, ""}},
-        {"fewer bytes than a GUID", whole.left(10), {false, false, "", "", 0, ""}},
+        {"beyond 320 kbit/s", MakeAsfFile(tooFast), {true, false, "", "", 0, "", ""}},
+        {"a cut header", whole.left(whole.size() - 20), {false, false, "", "", 0, "", ""}},
+        {"no ASF file", QByteArray(500, 'a'), {true, false, "", "", 0, "", ""}},
+        {"fewer bytes than a GUID", whole.left(10), {false, false, "", "", 0, "", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
