@@ -30,7 +30,7 @@ QString Oggenc(const TempFolder& folder, const QString& name, const QString& wav
     return path;
 }
 
-// A FLAC picture block of a 20 KB picture, base64 as Vorbis comments carry it.
+// A FLAC picture block of a 60 KB picture, base64 as Vorbis comments carry it: longer than a page.
 QString PictureComment()
 {
     const auto be32 = [](quint32 value) {
@@ -39,7 +39,7 @@ QString PictureComment()
         return bytes;
     };
     const QByteArray mime("image/png");
-    const QByteArray picture = QByteArray("\x89PNG", 4).repeated(5000);
+    const QByteArray picture = QByteArray("\x89PNG", 4).repeated(15000);
     const QByteArray block = be32(3) + be32(mime.size()) + mime + be32(0) + be32(1) + be32(1) + be32(24) + be32(0)
         + be32(picture.size()) + picture;
     return "METADATA_BLOCK_PICTURE=" + QString::fromLatin1(block.toBase64());
