@@ -20,6 +20,15 @@ QString Field(const QByteArray& block, int offset, int width)
     return QString::fromLatin1(bytes);
 }
 
+bool ReadBlockAt(QIODevice& stream, qint64 offset, TId3v1Fields& fields)
+{
+    char block[Id3v1::BlockSize];
+    if (!stream.seek(offset) || stream.read(block, Id3v1::BlockSize) != Id3v1::BlockSize)
+        return false;
+    fields = Id3v1::ParseBlock(QByteArray::fromRawData(block, Id3v1::BlockSize));
+    return true;
+}
+
 } // namespace
 
 namespace Id3v1 {
@@ -47,11 +56,22 @@ const std::array<const char*, GenreNameCount> GenreNames = {
     "JPop", "Synthpop",
     ""};
 
+const QStringList& GenreNameList()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char* name : GenreNames)
+            list << QString::fromLatin1(name);
+        return list;
+    }();
+    return names;
+}
+
 QString GenreName(int id)
 {
     if (id < 0 || id >= GenreNameCount)
         return {};
-    return QString::fromLatin1(GenreNames[id]);
+    return GenreNameList()[id];
 }
 
 TId3v1Fields ParseBlock(const QByteArray& block)
@@ -74,11 +94,15 @@ TId3v1Fields ParseBlock(const QByteArray& block)
 
 TId3v1Fields ReadFromStream(QIODevice& stream, qint64 size)
 {
-    const qint64 remaining = stream.size() - stream.pos();
-    size = qMin(size, remaining);
-    if (size < BlockSize || !stream.seek(stream.pos() + size - BlockSize))
-        return {};
-    return ParseBlock(stream.read(BlockSize));
+    const qint64 start = stream.pos();
+    TId3v1Fields fields;
+    if (size >= BlockSize && ReadBlockAt(stream, start + size - BlockSize, fields))
+        return fields;
+    // A range reaching past the stream's end ends with the stream.
+    const qint64 remaining = stream.size() - start;
+    if (size > remaining && remaining >= BlockSize)
+        ReadBlockAt(stream, start + remaining - BlockSize, fields);
+    return fields;
 }
 
 } // namespace Id3v1

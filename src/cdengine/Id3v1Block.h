@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 struct TId3v1Fields {
@@ -26,12 +27,14 @@ constexpr int BlockSize = 128;
 constexpr int GenreNameCount = 149;
 extern const std::array<const char*, GenreNameCount> GenreNames;
 
+// The names of GenreNames, made once and shared.
+const QStringList& GenreNameList();
 // The name of genre number id; empty for a number the list does not name.
 QString GenreName(int id);
 // Parses a block of BlockSize bytes; anything else, or a block without "TAG", is no tag.
 TId3v1Fields ParseBlock(const QByteArray& block);
-// Parses the last BlockSize bytes of the size bytes from the stream's position; no tag when
-// the range is shorter or cannot be read.
+// Parses the last BlockSize bytes of the size bytes from the stream's position (at most to the
+// stream's end); no tag when the range is shorter or cannot be read.
 TId3v1Fields ReadFromStream(QIODevice& stream, qint64 size);
 
 } // namespace Id3v1

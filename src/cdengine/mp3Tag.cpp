@@ -41,9 +41,17 @@ QByteArray Latin1Field(const QString& text, int width)
 
 Tmp3Tag::Tmp3Tag(QObject* owner) : QObject(owner)
 {
-    for (const char* name : Id3v1::GenreNames)
-        m_genres.Add(QString::fromLatin1(name));
-    m_genre = m_genres[0];
+    m_genre = Id3v1::GenreName(0);
+}
+
+const TStringList& Tmp3Tag::Genres() const
+{
+    // Built on first use: the player makes a component for every file it reads.
+    if (m_genres.Count() == 0) {
+        for (const QString& name : Id3v1::GenreNameList())
+            m_genres.Add(name);
+    }
+    return m_genres;
 }
 
 QString Tmp3Tag::About() const
@@ -91,7 +99,7 @@ void Tmp3Tag::SetGenreID(int value)
 {
     if (value == m_genreID)
         return;
-    m_genre = m_genres[value];
+    m_genre = Genres()[value];
     m_genreID = value;
     m_tagModified = true;
 }
@@ -101,7 +109,7 @@ void Tmp3Tag::SetGenre(const QString& value)
     if (value == m_genre)
         return;
     m_genre = value;
-    m_genreID = m_genres.IndexOf(value);
+    m_genreID = Genres().IndexOf(value);
     m_tagModified = true;
 }
 
@@ -161,7 +169,7 @@ void Tmp3Tag::ResetData()
 void Tmp3Tag::ReadFromFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EFOpenError(path);
     ReadFromStream(file, file.size());
 }

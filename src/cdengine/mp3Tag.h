@@ -46,7 +46,7 @@ public:
     QString Genre() const { return m_genre; }
     // The number of the first name equal without regard to case, -1 for an unknown name.
     void SetGenre(const QString& value);
-    const TStringList& Genres() const { return m_genres; }
+    const TStringList& Genres() const;
     QString About() const;
 
     // Fills the first 128 bytes of buffer; raises Exception for a smaller buffer.
@@ -77,5 +77,5 @@ private:
     QString m_comment;
     int m_genreID = 0;
     QString m_genre;
-    TStringList m_genres;
+    mutable TStringList m_genres;
 };

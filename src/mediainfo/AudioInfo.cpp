@@ -5,10 +5,10 @@
 #include "vcl/core/Exception.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -140,14 +140,14 @@ void TAudioInfo::ReadFromFile(const QString& path)
     if (path.trimmed().isEmpty())
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    struct stat facts {};
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || fstat(file.handle(), &facts) != 0)
         throw EFOpenError(path);
-    ReadFromStream(file, file.size());
-    m_fileSize = file.size();
-    file.close();
-    const QFileInfo info(path);
-    m_fileAge = info.lastModified();
-    m_fileAttr = int(info.permissions());
+    ReadFromStream(file, facts.st_size);
+    m_fileSize = facts.st_size;
+    m_fileAge = QDateTime::fromMSecsSinceEpoch(qint64(facts.st_mtim.tv_sec) * 1000 + facts.st_mtim.tv_nsec / 1000000,
+                                               Qt::UTC);
+    m_fileAttr = int(facts.st_mode & 07777);
 }
 
 void TAudioInfo::ReadFromStream(QIODevice& stream, qint64 size)

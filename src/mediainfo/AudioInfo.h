@@ -60,7 +60,7 @@ public:
     // How many bytes after an ID3v2 tag at the start are searched for the first frame.
     int ScanLimit() const { return m_scanLimit; }
     void SetScanLimit(int value) { m_scanLimit = value; }
-    // -1, an invalid time and 0 until a file was read.
+    // -1, an invalid time and 0 until a file was read; FileAttr holds the permission bits.
     qint64 FileSize() const { return m_fileSize; }
     QDateTime FileAge() const { return m_fileAge; }
     int FileAttr() const { return m_fileAttr; }

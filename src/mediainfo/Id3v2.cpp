@@ -213,7 +213,7 @@ bool TID3v2::ReadFromFile(const QString& path)
 {
     ResetData();
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && ReadFromStream(file);
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && ReadFromStream(file);
 }
 
 bool TID3v2::ReadFromStream(QIODevice& stream)

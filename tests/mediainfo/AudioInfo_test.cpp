@@ -169,6 +169,7 @@ TEST(AudioInfo, ReadsFromTheStreamsPositionAndKeepsTheFileFacts)
 {
     TempFolder folder;
     const QString path = folder.Write("song.mp3", Frame128().repeated(100));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     TAudioInfo info;
     EXPECT_EQ(info.FileSize(), -1);
     info.ReadFromFile(path);
@@ -176,7 +177,7 @@ TEST(AudioInfo, ReadsFromTheStreamsPositionAndKeepsTheFileFacts)
     EXPECT_EQ(info.Duration(), 2000);
     EXPECT_EQ(info.FileSize(), 41700);
     EXPECT_EQ(info.FileAge(), QFileInfo(path).lastModified());
-    EXPECT_EQ(info.FileAttr(), int(QFileInfo(path).permissions()));
+    EXPECT_EQ(info.FileAttr(), 0640);
 
     // A blank path reads nothing; a missing file raises the file-open error.
     info.ReadFromFile("  ");
