@@ -188,19 +188,7 @@ qint64 TagLength(const char* header)
 
 } // namespace Id3v2
 
-void TID3v2::ResetData()
-{
-    m_exists = false;
-    m_versionID = 0;
-    m_size = 0;
-    m_title.clear();
-    m_artist.clear();
-    m_album.clear();
-    m_track = 0;
-    m_year.clear();
-    m_genre.clear();
-    m_comment.clear();
-}
+void TID3v2::ResetData() { *this = TID3v2(); }
 
 void TID3v2::SetTitle(const QString& value) { m_title = StreamBytes::TrimTrailingBlanks(value); }
 void TID3v2::SetArtist(const QString& value) { m_artist = StreamBytes::TrimTrailingBlanks(value); }

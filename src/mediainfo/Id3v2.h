@@ -34,7 +34,6 @@ struct TagInfo {
 
 class TID3v2 {
 public:
-    TID3v2() { ResetData(); }
 
     bool Exists() const { return m_exists; }
     // 2, 3 or 4 for ID3v2.2, 2.3, 2.4.

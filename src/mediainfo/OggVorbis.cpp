@@ -89,23 +89,7 @@ void ReadComments(OggPacketReader& packet, HeaderInfo& info)
 
 } // namespace
 
-void TOggVorbis::ResetData()
-{
-    m_valid = false;
-    m_fileSize = 0;
-    m_channelModeID = 0;
-    m_sampleRate = 0;
-    m_bitRateNominal = 0;
-    m_samples = 0;
-    m_title.clear();
-    m_artist.clear();
-    m_album.clear();
-    m_track = 0;
-    m_date.clear();
-    m_genre.clear();
-    m_comment.clear();
-    m_vendor.clear();
-}
+void TOggVorbis::ResetData() { *this = TOggVorbis(); }
 
 double TOggVorbis::GetDuration() const
 {

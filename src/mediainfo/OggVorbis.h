@@ -8,7 +8,6 @@
 
 class TOggVorbis {
 public:
-    TOggVorbis() { ResetData(); }
 
     bool Valid() const { return m_valid; }
     qint64 FileSize() const { return m_fileSize; }

@@ -194,22 +194,7 @@ bool ReadHeaderObjects(QIODevice& stream, qint64 start, FileData& data)
 
 } // namespace
 
-void TWMAfile::ResetData()
-{
-    m_valid = false;
-    m_fileSize = 0;
-    m_channels = 0;
-    m_sampleRate = 0;
-    m_duration = 0;
-    m_bitRate = 0;
-    m_title.clear();
-    m_artist.clear();
-    m_album.clear();
-    m_track = 0;
-    m_year.clear();
-    m_genre.clear();
-    m_comment.clear();
-}
+void TWMAfile::ResetData() { *this = TWMAfile(); }
 
 bool TWMAfile::ReadFromFile(const QString& path)
 {

@@ -8,7 +8,6 @@
 
 class TWMAfile {
 public:
-    TWMAfile() { ResetData(); }
 
     bool Valid() const { return m_valid; }
     qint64 FileSize() const { return m_fileSize; }
