@@ -1,9 +1,9 @@
 #include "cdengine/mp3Tag.h"
 
+#include "cdengine/Id3v1Block.h"
 #include "vcl/core/Exception.h"
 
 #include <QFile>
-#include <array>
 #include <cstring>
 
 namespace {
@@ -14,29 +14,6 @@ constexpr int V11CommentWidth = 28;
 constexpr int ZeroByteOffset = 125;
 constexpr int TrackOffset = 126;
 constexpr int GenreOffset = 127;
-
-const std::array<const char*, Tmp3Tag::GenreCount> GenreNames = {
-    "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz",
-    "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno",
-    "Industrial", "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno",
-    "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk", "Fusion", "Trance", "Classical", "Instrumental",
-    "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise", "AlternRock", "Bass", "Soul", "Punk",
-    "Space", "Meditative", "Instrumental Pop", "Instrumental Rock", "Ethnic", "Gothic", "Darkwave",
-    "Techno-Industrial", "Electronic", "Pop-Folk", "Eurodance", "Dream", "Southern Rock", "Comedy",
-    "Cult", "Gangsta", "Top 40", "Christian Rap", "Pop/Funk", "Jungle", "Native American",
-    "Cabaret", "New Wave", "Psychedelic", "Rave", "Showtunes", "Trailer", "Lo-Fi", "Tribal",
-    "Acid Punk", "Acid Jazz", "Polka", "Retro", "Musical", "Rock & Roll", "Hard Rock", "Folk",
-    "Folk/Rock", "National Folk", "Swing", "Fast Fusion", "Bebob", "Latin", "Revival", "Celtic",
-    "Bluegrass", "Avantgarde", "Gothic Rock", "Progressive Rock", "Psychedelic Rock",
-    "Symphonic Rock", "Slow Rock", "Big Band", "Chorus", "Easy Listening", "Acoustic", "Humour",
-    "Speech", "Chanson", "Opera", "Chamber Music", "Sonata", "Symphony", "Booty Bass", "Primus",
-    "Porn Groove", "Satire", "Slow Jam", "Club", "Tango", "Samba", "Folklore", "Ballad",
-    "Power Ballad", "Rhythmic Soul", "Freestyle", "Duet", "Punk Rock", "Drum Solo", "Acapella",
-    "Euro-House", "Dance Hall", "Goa", "Drum & Bass", "Club-House", "Hardcore", "Terror", "Indie",
-    "BritPop", "Negerpunk", "Polsk Punk", "Beat", "Christian Gangs", "Heavy Metal", "Black Metal",
-    "Crossover", "Contemporary Ch?", "Cristian Rock", "Merengue", "Salsa", "Thrash Metal", "Anime",
-    "JPop", "Synthpop",
-    ""};
 
 // Counted in characters, so a character outside the basic plane is never split.
 QString CutToWidth(const QString& text, int width)
@@ -64,9 +41,17 @@ QByteArray Latin1Field(const QString& text, int width)
 
 Tmp3Tag::Tmp3Tag(QObject* owner) : QObject(owner)
 {
-    for (const char* name : GenreNames)
-        m_genres.Add(QString::fromLatin1(name));
-    m_genre = m_genres[0];
+    m_genre = Id3v1::GenreName(0);
+}
+
+const TStringList& Tmp3Tag::Genres() const
+{
+    // Built on first use: the player makes a component for every file it reads.
+    if (m_genres.Count() == 0) {
+        for (const QString& name : Id3v1::GenreNameList())
+            m_genres.Add(name);
+    }
+    return m_genres;
 }
 
 QString Tmp3Tag::About() const
@@ -114,7 +99,7 @@ void Tmp3Tag::SetGenreID(int value)
 {
     if (value == m_genreID)
         return;
-    m_genre = m_genres[value];
+    m_genre = Genres()[value];
     m_genreID = value;
     m_tagModified = true;
 }
@@ -124,7 +109,7 @@ void Tmp3Tag::SetGenre(const QString& value)
     if (value == m_genre)
         return;
     m_genre = value;
-    m_genreID = m_genres.IndexOf(value);
+    m_genreID = Genres().IndexOf(value);
     m_tagModified = true;
 }
 
@@ -165,4 +150,44 @@ void Tmp3Tag::SaveToFile(const QString& path)
     if (!file.seek(marker == "TAG" ? size - TagSize : size))
         throw Exception(QStringLiteral("Stream write error"));
     SaveToStream(file);
+}
+
+void Tmp3Tag::ResetData()
+{
+    m_tagPresent = false;
+    m_tagModified = false;
+    m_genreID = UnknownGenreID;
+    m_title.clear();
+    m_artist.clear();
+    m_album.clear();
+    m_year.clear();
+    m_comment.clear();
+    m_genre.clear();
+    m_track = 0;
+}
+
+void Tmp3Tag::ReadFromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw EFOpenError(path);
+    ReadFromStream(file, file.size());
+}
+
+void Tmp3Tag::ReadFromStream(QIODevice& stream, qint64 size)
+{
+    ResetData();
+    const TId3v1Fields fields = Id3v1::ReadFromStream(stream, size);
+    if (!fields.TagPresent)
+        return;
+    m_tagPresent = true;
+    m_v1Tag = fields.v1Tag;
+    m_title = fields.Title;
+    m_artist = fields.Artist;
+    m_album = fields.Album;
+    m_year = fields.Year;
+    m_comment = fields.Comment;
+    m_track = fields.Track;
+    m_genreID = fields.GenreID;
+    m_genre = Id3v1::GenreName(fields.GenreID);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Tmp3Tag holds one ID3v1 or ID3v1.1 tag and writes it as the 128-byte block at the end of an
-// audio file, texts in ISO-8859-1. One thread uses an instance at a time; it owns its genre list.
+// Tmp3Tag holds one ID3v1 or ID3v1.1 tag, writes it as the 128-byte block at the end of an
+// audio file, texts in ISO-8859-1, and reads it back. One thread uses an instance at a time;
+// it owns its genre list.
 
 #include "vcl/core/StringList.h"
 
@@ -15,6 +16,8 @@ public:
     static constexpr int TagSize = 128;
     // The genre names, numbered by their index; the last one is empty.
     static constexpr int GenreCount = 149;
+    // The genre number a tag-less read leaves.
+    static constexpr int UnknownGenreID = 94;
 
     explicit Tmp3Tag(QObject* owner = nullptr);
 
@@ -43,7 +46,7 @@ public:
     QString Genre() const { return m_genre; }
     // The number of the first name equal without regard to case, -1 for an unknown name.
     void SetGenre(const QString& value);
-    const TStringList& Genres() const { return m_genres; }
+    const TStringList& Genres() const;
     QString About() const;
 
     // Fills the first 128 bytes of buffer; raises Exception for a smaller buffer.
@@ -52,6 +55,13 @@ public:
     void SaveToStream(QIODevice& stream);
     // Overwrites the file's tag in place, or appends one when it has none.
     void SaveToFile(const QString& path);
+
+    // No tag: empty texts, track 0, genre number 94.
+    void ResetData();
+    // Reads the tag at the end of the file; raises EFOpenError when it cannot be opened.
+    void ReadFromFile(const QString& path);
+    // Reads the tag in the last 128 of the size bytes from the stream's position; never raises.
+    void ReadFromStream(QIODevice& stream, qint64 size);
 
 private:
     void SetText(QString& field, const QString& value, int width);
@@ -67,5 +77,5 @@ private:
     QString m_comment;
     int m_genreID = 0;
     QString m_genre;
-    TStringList m_genres;
+    mutable TStringList m_genres;
 };

@@ -1,0 +1,314 @@
+#include "mediainfo/Id3v2.h"
+
+#include "mediainfo/StreamBytes.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+#include <algorithm>
+
+namespace {
+
+constexpr int FrameHeaderSize = 10;
+// Of a longer frame only this much is read.
+constexpr int FrameReadLimit = 250;
+constexpr int LanguageSize = 3;
+constexpr int CopyChunk = 64 * 1024;
+constexpr quint8 FooterFlag = 0x10;
+constexpr quint8 Latin1Encoding = 0;
+constexpr quint8 Utf16Encoding = 1;
+constexpr qint64 LargestTagBody = (qint64(1) << 28) - 1;
+
+enum FrameIndex { TitleFrame, ArtistFrame, AlbumFrame, TrackFrame, YearFrame, GenreFrame, CommentFrame };
+const char* const FrameIds[TagInfo::FrameCount] = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM"};
+
+int FrameIndexOf(const QByteArray& id)
+{
+    for (int i = 0; i < TagInfo::FrameCount; ++i) {
+        if (id == FrameIds[i])
+            return i;
+    }
+    return -1;
+}
+
+// Where the string that starts the bytes ends: its terminating zero (two zero bytes on a
+// character boundary in UTF-16); the bytes' size when it has none.
+qsizetype TerminatorAt(quint8 encoding, const QByteArray& bytes)
+{
+    if (encoding != Utf16Encoding) {
+        const qsizetype zero = bytes.indexOf('\0');
+        return zero < 0 ? bytes.size() : zero;
+    }
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+            return i;
+    }
+    return bytes.size();
+}
+
+int TerminatorSize(quint8 encoding) { return encoding == Utf16Encoding ? 2 : 1; }
+
+QString DecodeUtf16(QByteArray bytes)
+{
+    bool bigEndian = false;
+    if (bytes.startsWith("\xFE\xFF")) {
+        bigEndian = true;
+        bytes.remove(0, 2);
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        bytes.remove(0, 2);
+    }
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char* unit = bytes.constData() + 2 * i;
+        text[i] = QChar(bigEndian ? qFromBigEndian<quint16>(unit) : qFromLittleEndian<quint16>(unit));
+    }
+    return text;
+}
+
+// The first string of the bytes in the frame's encoding: 0 ISO-8859-1, 1 UTF-16 with its
+// byte-order mark; other encodings are not read.
+QString DecodeString(quint8 encoding, const QByteArray& bytes)
+{
+    const QByteArray string = bytes.left(TerminatorAt(encoding, bytes));
+    if (encoding == Latin1Encoding)
+        return QString::fromLatin1(string);
+    if (encoding == Utf16Encoding)
+        return DecodeUtf16(string);
+    return {};
+}
+
+QString TextFrame(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return {};
+    return StreamBytes::TrimBlanks(DecodeString(quint8(data[0]), data.mid(1)));
+}
+
+// The comment's text comes after its language and its content description.
+QString CommentText(const QByteArray& data)
+{
+    if (data.size() <= 1 + LanguageSize)
+        return {};
+    const quint8 encoding = quint8(data[0]);
+    const QByteArray described = data.mid(1 + LanguageSize);
+    const qsizetype end = TerminatorAt(encoding, described);
+    if (end >= described.size())
+        return {};
+    return StreamBytes::TrimBlanks(DecodeString(encoding, described.mid(end + TerminatorSize(encoding))));
+}
+
+QString GenreName(const QString& text)
+{
+    return text.mid(text.lastIndexOf(u')') + 1);
+}
+
+bool FitsLatin1(const QString& text)
+{
+    for (const QChar character : text) {
+        if (character.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+QByteArray Utf16WithMark(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar character : text) {
+        char unit[2];
+        qToLittleEndian<quint16>(character.unicode(), unit);
+        bytes.append(unit, 2);
+    }
+    return bytes;
+}
+
+quint8 EncodingFor(const QString& text) { return FitsLatin1(text) ? Latin1Encoding : Utf16Encoding; }
+
+QByteArray EncodedString(quint8 encoding, const QString& text)
+{
+    return encoding == Latin1Encoding ? text.toLatin1() : Utf16WithMark(text);
+}
+
+// The encoding byte and the text, without a terminating zero.
+QByteArray TextPayload(const QString& text)
+{
+    const quint8 encoding = EncodingFor(text);
+    return char(encoding) + EncodedString(encoding, text);
+}
+
+// Language "eng" and an empty content description before the text.
+QByteArray CommentPayload(const QString& text)
+{
+    const quint8 encoding = EncodingFor(text);
+    const QByteArray emptyDescription = encoding == Latin1Encoding ? QByteArray(1, '\0') : QByteArray("\xFF\xFE\0\0", 4);
+    return char(encoding) + QByteArray("eng") + emptyDescription + EncodedString(encoding, text);
+}
+
+QByteArray FrameBytes(int index, const QByteArray& payload)
+{
+    char size[4];
+    qToBigEndian<quint32>(quint32(payload.size()), size);
+    return QByteArray(FrameIds[index]) + QByteArray(size, 4) + QByteArray(2, '\0') + payload;
+}
+
+QByteArray SyncSafe(qint64 size)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((size >> (21 - 7 * i)) & 0x7F);
+    return bytes;
+}
+
+bool CopyRest(QFile& source, QSaveFile& target)
+{
+    QByteArray chunk(CopyChunk, Qt::Uninitialized);
+    while (true) {
+        const qint64 got = source.read(chunk.data(), CopyChunk);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (target.write(chunk.constData(), got) != got)
+            return false;
+    }
+}
+
+} // namespace
+
+namespace Id3v2 {
+
+qint64 TagLength(const char* header)
+{
+    if (QByteArrayView(header, 3) != "ID3")
+        return 0;
+    const auto byte = [header](int i) { return qint64(quint8(header[i])); };
+    const qint64 footer = byte(3) == 4 && (byte(5) & FooterFlag) ? HeaderSize : 0;
+    return (byte(6) << 21) + (byte(7) << 14) + (byte(8) << 7) + byte(9) + HeaderSize + footer;
+}
+
+} // namespace Id3v2
+
+void TID3v2::ResetData() { *this = TID3v2(); }
+
+void TID3v2::SetTitle(const QString& value) { m_title = StreamBytes::TrimTrailingBlanks(value); }
+void TID3v2::SetArtist(const QString& value) { m_artist = StreamBytes::TrimTrailingBlanks(value); }
+void TID3v2::SetAlbum(const QString& value) { m_album = StreamBytes::TrimTrailingBlanks(value); }
+void TID3v2::SetYear(const QString& value) { m_year = StreamBytes::TrimTrailingBlanks(value); }
+void TID3v2::SetGenre(const QString& value) { m_genre = StreamBytes::TrimTrailingBlanks(value); }
+void TID3v2::SetComment(const QString& value) { m_comment = StreamBytes::TrimTrailingBlanks(value); }
+
+bool TID3v2::ReadFromFile(const QString& path)
+{
+    ResetData();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && ReadFromStream(file);
+}
+
+bool TID3v2::ReadFromStream(QIODevice& stream)
+{
+    ResetData();
+    const qint64 start = stream.pos();
+    char header[Id3v2::HeaderSize];
+    if (!StreamBytes::ReadAt(stream, start, header, Id3v2::HeaderSize))
+        return false;
+    TagInfo info;
+    info.ID = QByteArray(header, 3);
+    info.Version = quint8(header[3]);
+    info.Revision = quint8(header[4]);
+    info.Flags = quint8(header[5]);
+    std::copy(header + 6, header + 10, info.Size.begin());
+    info.FileSize = stream.size() - start;
+    if (info.ID != "ID3")
+        return true;
+    m_exists = true;
+    m_versionID = info.Version;
+    const qint64 length = Id3v2::TagLength(header);
+    m_size = length <= info.FileSize ? length : 0;
+    if (m_versionID == 3 && m_size > 0) {
+        ReadFrames(stream, start, info);
+        TakeFrames(info);
+    }
+    return true;
+}
+
+void TID3v2::ReadFrames(QIODevice& stream, qint64 start, TagInfo& info) const
+{
+    // Every step moves forward, and no frame reaches past the tag's end.
+    const qint64 tagEnd = start + m_size;
+    qint64 position = start + Id3v2::HeaderSize;
+    char header[FrameHeaderSize];
+    while (position + FrameHeaderSize <= tagEnd && StreamBytes::ReadAt(stream, position, header, FrameHeaderSize)) {
+        if (header[0] < 'A' || header[0] > 'Z')
+            return;
+        const qint64 dataStart = position + FrameHeaderSize;
+        const qint64 frameSize = qFromBigEndian<quint32>(header + 4);
+        const int index = FrameIndexOf(QByteArray(header, 4));
+        if (index >= 0) {
+            const qint64 readable = std::min({frameSize, tagEnd - dataStart, qint64(FrameReadLimit)});
+            if (!stream.seek(dataStart))
+                return;
+            info.Frame[index] = stream.read(readable);
+        }
+        position = dataStart + frameSize;
+    }
+}
+
+void TID3v2::TakeFrames(const TagInfo& info)
+{
+    m_title = TextFrame(info.Frame[TitleFrame]);
+    m_artist = TextFrame(info.Frame[ArtistFrame]);
+    m_album = TextFrame(info.Frame[AlbumFrame]);
+    m_track = quint8(StreamBytes::TrackNumber(TextFrame(info.Frame[TrackFrame])));
+    m_year = TextFrame(info.Frame[YearFrame]);
+    m_genre = GenreName(TextFrame(info.Frame[GenreFrame]));
+    m_comment = CommentText(info.Frame[CommentFrame]);
+}
+
+QByteArray TID3v2::TagBytes() const
+{
+    const QString texts[] = {m_title, m_artist, m_album, m_track > 0 ? QString::number(m_track) : QString(),
+                             m_year, m_genre};
+    QByteArray frames;
+    for (int i = 0; i < CommentFrame; ++i) {
+        if (!texts[i].isEmpty())
+            frames += FrameBytes(i, TextPayload(texts[i]));
+    }
+    if (!m_comment.isEmpty())
+        frames += FrameBytes(CommentFrame, CommentPayload(m_comment));
+    return QByteArray("ID3\x03\0\0", 6) + SyncSafe(frames.size()) + frames;
+}
+
+bool TID3v2::SaveToFile(const QString& path) const
+{
+    const QByteArray tag = TagBytes();
+    if (tag.size() - Id3v2::HeaderSize > LargestTagBody)
+        return false;
+    return Rebuild(path, tag);
+}
+
+bool TID3v2::RemoveFromFile(const QString& path) const { return Rebuild(path, std::nullopt); }
+
+bool TID3v2::Rebuild(const QString& path, const std::optional<QByteArray>& newTag)
+{
+    QFile source(path);
+    char header[Id3v2::HeaderSize];
+    if (!source.open(QIODevice::ReadOnly) || !StreamBytes::ReadAt(source, 0, header, Id3v2::HeaderSize))
+        return false;
+    const qint64 oldTag = Id3v2::TagLength(header);
+    if (!newTag && QByteArrayView(header, 3) != "ID3")
+        return false;
+    // A tag larger than the file is no tag to skip: the whole file goes behind the new one.
+    const qint64 audioStart = oldTag <= source.size() ? oldTag : 0;
+    // The new file is written beside the original and renamed over it only when complete.
+    QSaveFile target(path);
+    target.setDirectWriteFallback(false);
+    if (!source.seek(audioStart) || !target.open(QIODevice::WriteOnly))
+        return false;
+    target.setPermissions(source.permissions() | QFileDevice::WriteOwner);
+    if (newTag && target.write(*newTag) != newTag->size())
+        return false;
+    if (!CopyRest(source, target))
+        return false;
+    source.close();
+    return target.commit();
+}

@@ -1,0 +1,328 @@
+#include "mediainfo/Id3v2.h"
+
+#include "support/ExternalTools.h"
+#include "support/MediaOracles.h"
+#include "support/TestSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray Frame(const char* id, const QByteArray& data, quint32 declaredSize = 0)
+{
+    QByteArray size(4, '\0');
+    qToBigEndian<quint32>(declaredSize ? declaredSize : quint32(data.size()), size.data());
+    return QByteArray(id) + size + QByteArray(2, '\0') + data;
+}
+
+QByteArray Text(const QByteArray& latin1) { return '\0' + latin1; }
+
+QByteArray Tag(const QByteArray& frames, quint8 version = 3, qint64 declaredBody = -1)
+{
+    const qint64 body = declaredBody >= 0 ? declaredBody : frames.size();
+    QByteArray header = QByteArray("ID3") + char(version) + QByteArray(2, '\0');
+    for (int shift : {21, 14, 7, 0})
+        header += char((body >> shift) & 0x7F);
+    return header + frames;
+}
+
+struct ReadResult {
+    bool read;
+    bool exists;
+    int version;
+    qint64 size;
+    QString title;
+    int track;
+    QString genre;
+    QString comment;
+};
+
+ReadResult ReadBytes(const QByteArray& bytes)
+{
+    TempFolder folder;
+    TID3v2 tag;
+    const bool read = tag.ReadFromFile(folder.Write("song.mp3", bytes));
+    return {read, tag.Exists(), tag.VersionID(), tag.Size(), tag.Title(), tag.Track(), tag.Genre(), tag.Comment()};
+}
+
+TEST(Id3v2Read, FramesAndTheirFaults)
+{
+    const QByteArray audio(3000, '\x11');
+    const QByteArray comment300 = QByteArray("\0eng\0", 5) + QByteArray(295, 'c');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ReadResult expected;
+    } cases[] = {
+        {"title, track with a count, genre by name",
+         Tag(Frame("TIT2", Text("Song  ")) + Frame("TRCK", Text("5/12")) + Frame("TCON", Text("(13)Pop"))) + audio,
+         {true, true, 3, 60, "Song", 5, "Pop", ""}},
+        {"a letter as track, a genre number alone", Tag(Frame("TRCK", Text("x")) + Frame("TCON", Text("(13)"))) + audio,
+         {true, true, 3, 37, "", 0, "", ""}},
+        {"a track beyond a byte", Tag(Frame("TRCK", Text("300"))) + audio, {true, true, 3, 24, "", 0, "", ""}},
+        {"a comment without description", Tag(Frame("COMM", QByteArray("\0eng\0Hello", 10))) + audio,
+         {true, true, 3, 30, "", 0, "", "Hello"}},
+        {"a comment after its description", Tag(Frame("COMM", QByteArray("\0engDesc\0Hello", 14))) + audio,
+         {true, true, 3, 34, "", 0, "", "Hello"}},
+        {"a UTF-16 title and comment",
+         Tag(Frame("TIT2", QByteArray("\x01\xFF\xFE\xA9\x03 \0S\0", 9))
+             + Frame("COMM", QByteArray("\x01" "eng\xFF\xFE\0\0\xFE\xFF\0H\0i", 14)))
+             + audio,
+         {true, true, 3, 53, u"\u03A9 S"_qs, 0, "", "Hi"}},
+        {"a 300-byte comment", Tag(Frame("COMM", comment300)) + audio,
+         {true, true, 3, 320, "", 0, "", QString(245, u'c')}},
+        {"padding ends the frames", Tag(Frame("TIT2", Text("A")) + QByteArray(20, '\0') + Frame("TRCK", Text("4")))
+                                        + audio,
+         {true, true, 3, 54, "A", 0, "", ""}},
+        {"a frame larger than the tag", Tag(Frame("TIT2", Text("A")) + Frame("TRCK", Text("4"), 0xFFFFFFFF)) + audio,
+         {true, true, 3, 34, "A", 4, "", ""}},
+        {"a tag larger than the file", Tag(Frame("TIT2", Text("A")), 3, 100000) + audio,
+         {true, true, 3, 0, "", 0, "", ""}},
+        {"an ID3v2.4 tag", Tag(Frame("TIT2", QByteArray("\x03Song", 5)), 4) + audio,
+         {true, true, 4, 25, "", 0, "", ""}},
+        {"no tag", audio, {true, false, 0, 0, "", 0, "", ""}},
+        {"fewer than 10 bytes", "ID3\x03", {false, false, 0, 0, "", 0, "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadResult result = ReadBytes(c.bytes);
+        EXPECT_EQ(result.read, c.expected.read);
+        EXPECT_EQ(result.exists, c.expected.exists);
+        EXPECT_EQ(result.version, c.expected.version);
+        EXPECT_EQ(result.size, c.expected.size);
+        EXPECT_EQ(result.title, c.expected.title);
+        EXPECT_EQ(result.track, c.expected.track);
+        EXPECT_EQ(result.genre, c.expected.genre);
+        EXPECT_EQ(result.comment, c.expected.comment);
+    }
+}
+
+TEST(Id3v2Read, ReadsWhatMutagenWrites)
+{
+    const struct {
+        const char* name;
+        int version;
+        int encoding;
+        QString title;
+        bool framesRead;
+    } cases[] = {
+        {"v2.3 ISO-8859-1", 3, 0, u"Caf\u00E9"_qs, true},
+        {"v2.3 UTF-16", 3, 1, u"\u03A9 \u266B"_qs, true},
+        {"v2.4", 4, 3, "Song", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString path = folder.Write("song.mp3", QByteArray(2000, '\x11'));
+        const ToolRun run = RunPython(
+            "import sys\n"
+            "from mutagen.id3 import ID3, TIT2, TPE1, TALB, TRCK, TDRC, TCON, COMM\n"
+            "e = int(sys.argv[3])\n"
+            "t = ID3()\n"
+            "t.add(TIT2(encoding=e, text=sys.argv[4]))\n"
+            "t.add(TPE1(encoding=e, text='Artist'))\n"
+            "t.add(TALB(encoding=e, text='Album'))\n"
+            "t.add(TRCK(encoding=e, text='7/9'))\n"
+            "t.add(TDRC(encoding=e, text='1999'))\n"
+            "t.add(TCON(encoding=e, text='Jazz'))\n"
+            "t.add(COMM(encoding=e, lang='eng', desc='Note', text='Hello'))\n"
+            "if sys.argv[2] == '3':\n"
+            "    t.update_to_v23()\n"
+            "t.save(sys.argv[1], v2_version=int(sys.argv[2]))\n",
+            {path, QString::number(c.version), QString::number(c.encoding), c.title});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        TID3v2 tag;
+        EXPECT_TRUE(tag.ReadFromFile(path));
+        EXPECT_TRUE(tag.Exists());
+        EXPECT_EQ(tag.VersionID(), c.version);
+        EXPECT_EQ(tag.Size(), Id3v2::TagLength(ReadFile(path).constData()));
+        EXPECT_EQ(tag.Title(), c.framesRead ? c.title : QString());
+        EXPECT_EQ(tag.Artist(), c.framesRead ? "Artist" : "");
+        EXPECT_EQ(tag.Album(), c.framesRead ? "Album" : "");
+        EXPECT_EQ(tag.Track(), c.framesRead ? 7 : 0);
+        EXPECT_EQ(tag.Year(), c.framesRead ? "1999" : "");
+        EXPECT_EQ(tag.Genre(), c.framesRead ? "Jazz" : "");
+        EXPECT_EQ(tag.Comment(), c.framesRead ? "Hello" : "");
+    }
+}
+
+TEST(Id3v2Write, TagBytes)
+{
+    TID3v2 song;
+    song.SetTitle("Song   ");
+    EXPECT_EQ(song.Title(), "Song");
+    EXPECT_EQ(song.TagBytes(), QByteArray("ID3\x03\0\0\0\0\0\x0F" "TIT2\0\0\0\x05\0\0\0Song", 25));
+
+    TID3v2 large;
+    large.SetTitle(QString(20000 - 11, u'x'));
+    EXPECT_EQ(large.TagBytes().mid(6, 4), QByteArray("\0\x01\x1C\x20", 4));
+
+    TID3v2 wide;
+    wide.SetTitle(u"\u03A9"_qs);
+    wide.SetComment(u"\u266B"_qs);
+    EXPECT_EQ(wide.TagBytes().mid(10), QByteArray("TIT2\0\0\0\x05\0\0\x01\xFF\xFE\xA9\x03"
+                                                  "COMM\0\0\0\x0C\0\0\x01" "eng\xFF\xFE\0\0\xFF\xFE\x6B\x26",
+                                                  37));
+}
+
+class Id3v2File : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString wav = m_folder.File("tone.wav");
+        ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "1", "sine", "440"}).exitCode,
+                  0);
+        m_path = m_folder.File("song.mp3");
+        ASSERT_EQ(RunTool("lame", {"--quiet", "-b", "128", wav, m_path}).exitCode, 0);
+        m_audio = ReadFile(m_path);
+        QFile::remove(wav);
+    }
+
+    // Puts mutagen's tag with a picture in front of the audio.
+    void TagWithMutagen()
+    {
+        const ToolRun run = RunPython(
+            "import sys\n"
+            "from mutagen.id3 import ID3, TIT2, APIC\n"
+            "t = ID3()\n"
+            "t.add(TIT2(encoding=1, text='Old title'))\n"
+            "t.add(APIC(encoding=0, mime='image/png', type=3, desc='', data=b'\\x89PNG' * 5000))\n"
+            "t.save(sys.argv[1], v2_version=3)\n",
+            {m_path});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    }
+
+    QStringList FolderEntries() const { return QDir(m_folder.Path()).entryList(QDir::Files | QDir::Hidden); }
+
+    TempFolder m_folder;
+    QString m_path;
+    QByteArray m_audio;
+};
+
+TEST_F(Id3v2File, SavedTagReadsTheSameInEveryTool)
+{
+    TagWithMutagen();
+    TID3v2 tag;
+    tag.SetTitle(u"Tr\u00E8s \u266B"_qs);
+    tag.SetArtist("The Artist");
+    tag.SetAlbum("The Album");
+    tag.SetTrack(7);
+    tag.SetYear("2001");
+    tag.SetGenre("Jazz");
+    tag.SetComment("Hello");
+    ASSERT_TRUE(tag.SaveToFile(m_path));
+    EXPECT_EQ(ReadFile(m_path), tag.TagBytes() + m_audio);
+
+    TID3v2 back;
+    EXPECT_TRUE(back.ReadFromFile(m_path));
+    EXPECT_EQ(back.Title(), tag.Title());
+    EXPECT_EQ(back.Comment(), "Hello");
+    EXPECT_EQ(back.Track(), 7);
+
+    const ToolValues mutagen = PythonValues(
+        "from mutagen.id3 import ID3\n"
+        "t = ID3(sys.argv[1], translate=False)\n"
+        "print('version=%d' % t.version[1])\n"
+        "for k in ('TIT2', 'TPE1', 'TALB', 'TRCK', 'TYER', 'TCON'):\n"
+        "    print(k + '=' + str(t[k]))\n"
+        "print('COMM=' + str(t.getall('COMM')[0]))\n",
+        {m_path});
+    EXPECT_EQ(mutagen["version"], "3");
+    EXPECT_EQ(mutagen["TIT2"], tag.Title());
+    EXPECT_EQ(mutagen["TPE1"], "The Artist");
+    EXPECT_EQ(mutagen["TALB"], "The Album");
+    EXPECT_EQ(mutagen["TRCK"], "7");
+    EXPECT_EQ(mutagen["TYER"], "2001");
+    EXPECT_EQ(mutagen["TCON"], "Jazz");
+    EXPECT_EQ(mutagen["COMM"], "Hello");
+
+    const ToolValues probe = FfprobeValues(m_path);
+    EXPECT_EQ(probe["TAG:title"], tag.Title());
+    EXPECT_EQ(probe["TAG:artist"], "The Artist");
+    EXPECT_EQ(probe["TAG:album"], "The Album");
+    EXPECT_EQ(probe["TAG:track"], "7");
+    EXPECT_EQ(probe["TAG:date"], "2001");
+    EXPECT_EQ(probe["TAG:genre"], "Jazz");
+    EXPECT_EQ(probe["TAG:comment"], "Hello");
+
+    const ToolValues info = MediainfoValues(m_path);
+    EXPECT_EQ(info["General.Title"], tag.Title());
+    EXPECT_EQ(info["General.Performer"], "The Artist");
+    EXPECT_EQ(info["General.Album"], "The Album");
+    EXPECT_EQ(info["General.Track_Position"], "7");
+    EXPECT_EQ(info["General.Recorded_Date"], "2001");
+    EXPECT_EQ(info["General.Genre"], "Jazz");
+    EXPECT_EQ(info["General.Comment"], "Hello");
+    EXPECT_EQ(FolderEntries(), QStringList{"song.mp3"});
+}
+
+TEST_F(Id3v2File, RemoveLeavesExactlyTheAudio)
+{
+    TID3v2 tag;
+    EXPECT_FALSE(tag.RemoveFromFile(m_path));
+    EXPECT_EQ(ReadFile(m_path), m_audio);
+    TagWithMutagen();
+    EXPECT_TRUE(tag.RemoveFromFile(m_path));
+    EXPECT_EQ(ReadFile(m_path), m_audio);
+    EXPECT_FALSE(tag.RemoveFromFile(m_folder.File("missing.mp3")));
+}
+
+TEST_F(Id3v2File, AReadOnlyFileBecomesOwnerWritableAndKeepsItsOtherBits)
+{
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(m_path, readOnly));
+    TID3v2 tag;
+    tag.SetTitle("Song");
+    ASSERT_TRUE(tag.SaveToFile(m_path));
+    EXPECT_EQ(QFile::permissions(m_path), readOnly | QFile::WriteOwner | QFile::WriteUser);
+    EXPECT_EQ(ReadFile(m_path), tag.TagBytes() + m_audio);
+}
+
+// A file size limit makes the new file's writing fail half-way, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+TEST_F(Id3v2File, AFailedRebuildLeavesTheOriginal)
+{
+    TagWithMutagen();
+    const QByteArray original = ReadFile(m_path);
+    const QString userFile = m_folder.Write("song.mp3~", "the user's own file");
+    TID3v2 tag;
+    tag.SetTitle("Song");
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_FALSE(tag.SaveToFile(m_path));
+        EXPECT_FALSE(tag.RemoveFromFile(m_path));
+    }
+    EXPECT_EQ(ReadFile(m_path), original);
+    EXPECT_EQ(ReadFile(userFile), "the user's own file");
+    EXPECT_EQ(FolderEntries(), (QStringList{"song.mp3", "song.mp3~"}));
+    // A folder where the file should be cannot be rebuilt either.
+    EXPECT_TRUE(QDir(m_folder.Path()).mkdir("folder.mp3"));
+    EXPECT_FALSE(tag.SaveToFile(m_folder.File("folder.mp3")));
+}
+
+} // namespace
