@@ -1,8 +1,10 @@
 #include "VorbisWriter.h"
 
 #include "ConvertError.h"
+#include "vcl/core/WriteAll.h"
 
 #include <QRandomGenerator>
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -28,6 +30,11 @@ bool Accepts(int channels, long rate, long bitrate)
 }
 
 } // namespace
+
+ConvertError OutputFailed()
+{
+    return ConvertError{OGG_OUTPUT_FAILED, errno};
+}
 
 long NearestAcceptedBitrate(int channels, long rate, long bitrate)
 {
@@ -120,7 +127,7 @@ void VorbisWriter::EncodeBlocks()
 
 void VorbisWriter::WritePage(const ogg_page& page)
 {
-    if (m_output.write(reinterpret_cast<const char*>(page.header), page.header_len) != page.header_len
-        || m_output.write(reinterpret_cast<const char*>(page.body), page.body_len) != page.body_len)
-        throw ConvertError{OGG_OUTPUT_FAILED};
+    if (WriteAll(m_output, reinterpret_cast<const char*>(page.header), page.header_len) != page.header_len
+        || WriteAll(m_output, reinterpret_cast<const char*>(page.body), page.body_len) != page.body_len)
+        throw OutputFailed();
 }

@@ -18,7 +18,9 @@ public:
     TOggLibraryState State() const { return m_state; }
     // Only when State() is Loaded; returns the library's result.
     int32_t Convert(const QString& wavPath, const QString& oggPath, const QString& tagPath, int32_t sampleRate,
-                    int32_t bitrate, OggProgressCallback progress) const;
+                    int32_t bitrate, OggProgressCallback progress);
+    // After a Convert that gave OGG_OUTPUT_FAILED: the system's error number.
+    int OutputError() const { return m_outputError; }
 
 private:
     struct Closer {
@@ -27,6 +29,7 @@ private:
     std::unique_ptr<void, Closer> m_handle;
     decltype(&convert) m_convert = nullptr;
     TOggLibraryState m_state = TOggLibraryState::LibraryMissing;
+    int m_outputError = 0;
 };
 
 // The Ogg file's rate from the frequency box: 44100 unless the text is a whole number.

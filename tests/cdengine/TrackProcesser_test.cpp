@@ -392,9 +392,8 @@ TEST_F(TrackProcesserTest, CancelDuringTrackTwoStopsThere)
     EXPECT_TRUE(m_host.notices.empty());
     EXPECT_EQ(drive->ejects, 0);
     EXPECT_EQ(ReadFile(File(1, QStringLiteral("wav"))).size(), WavHeaderSize + 300 * kSector);
-    const qint64 partial = ReadFile(File(2, QStringLiteral("wav"))).size();
-    EXPECT_LT(partial, WavHeaderSize + 300 * kSector);
-    EXPECT_FALSE(QFile::exists(File(3, QStringLiteral("wav"))));
+    // What track 2 had written goes with it; track 3 was never begun.
+    EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"01. Track 1.wav"});
 }
 
 TEST_F(TrackProcesserTest, ACancelBeforeTheThreadBeginsIsKept)
