@@ -16,7 +16,7 @@ constexpr int Bitrate = 128000;
 
 void EncodeWithLibrary(const QString& wav, const QString& ogg)
 {
-    const TOggLibrary library(QStringLiteral(OGGVORBIS_LIBRARY));
+    TOggLibrary library(QStringLiteral(OGGVORBIS_LIBRARY));
     if (library.State() != TOggLibraryState::Loaded)
         qFatal("cannot load %s", OGGVORBIS_LIBRARY);
     if (library.Convert(wav, ogg, QString(), 44100, Bitrate, nullptr) != OGG_OK)
