@@ -27,10 +27,16 @@ QString RandomLetters(int count)
 
 TPendingFiles::~TPendingFiles()
 {
-    for (const Entry& entry : m_entries) {
+    Discard();
+}
+
+void TPendingFiles::Discard()
+{
+    for (Entry& entry : m_entries) {
         if (!entry.committed)
             QFile::remove(entry.temporaryName);
     }
+    std::erase_if(m_entries, [](const Entry& entry) { return !entry.committed; });
 }
 
 QString TPendingFiles::Add(const QString& finalName)

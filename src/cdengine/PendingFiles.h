@@ -22,6 +22,8 @@ public:
     void Commit(const QString& finalName);
     // text with each temporary name told as its final name: what the user knows.
     QString InFinalTerms(QString text) const;
+    // Removes now what is not committed: the disk space is free before anyone is told.
+    void Discard();
 
 private:
     struct Entry {

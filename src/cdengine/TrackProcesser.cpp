@@ -229,7 +229,9 @@ void TTrackProcesser::ProcessTrack()
             });
         }
     } catch (...) {
-        ReportFailure(outputs.InFinalTerms(ExceptionMessage(std::current_exception())));
+        const QString failure = outputs.InFinalTerms(ExceptionMessage(std::current_exception()));
+        outputs.Discard();
+        ReportFailure(failure);
         ReportTrackError(track);
     }
 }
@@ -315,6 +317,7 @@ void TTrackProcesser::ReportFailure(const QString& text)
     const bool showBox = !m_failureShown;
     m_failureShown = true;
     Synchronize([this, &text, showBox] {
+        m_host.ClearProgress();
         m_host.SetStatus(2, text);
         if (showBox)
             m_host.ShowException(text);

@@ -364,6 +364,7 @@ TEST_P(VantrelFullDiskTest, LeavesNoFileCutShortOneBoxAndEveryFailureInTheLog)
     const QStringList log = LogTexts(*window);
     EXPECT_EQ(log.filter(QStringLiteral("Cannot write")), failures);
     EXPECT_EQ(log.last(), QStringLiteral("APP_MSG KO: Tracks not extracted: 2"));
+    EXPECT_EQ(window->ProgressBar->Position(), 0);
     ASSERT_EQ(boxes->boxes.size(), 1);
     EXPECT_EQ(QStringLiteral("APP_MSG KO: ") + boxes->boxes[0].text, failures[0]);
 }
