@@ -23,9 +23,23 @@ public:
     explicit EFOpenError(const QString& path) : Exception(QStringLiteral("Cannot open file \"%1\"").arg(path)) {}
 };
 
+// The system's reason, when given, follows the file's name.
 class EFCreateError : public Exception {
 public:
-    explicit EFCreateError(const QString& path) : Exception(QStringLiteral("Cannot create file \"%1\"").arg(path)) {}
+    explicit EFCreateError(const QString& path, const QString& reason = QString())
+        : Exception(reason.isEmpty() ? QStringLiteral("Cannot create file \"%1\"").arg(path)
+                                     : QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason))
+    {
+    }
+};
+
+// A file that could not be written to its end, with the system's reason.
+class EWriteError : public Exception {
+public:
+    EWriteError(const QString& path, const QString& reason)
+        : Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason))
+    {
+    }
 };
 
 // The text a handler shows for an exception: Message() of the library's own, what() of

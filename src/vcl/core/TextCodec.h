@@ -17,7 +17,8 @@ QByteArray Encode(const QString& text);
 
 // Reads a whole file and decodes it; false when the file cannot be read.
 bool ReadTextFile(const QString& path, QString& text);
-// Writes UTF-8 through an atomic replace; false when the file cannot be written.
-bool WriteTextFile(const QString& path, const QString& text);
+// Writes UTF-8 through an atomic replace; false when the file cannot be written, with the
+// system's reason in error when given.
+bool WriteTextFile(const QString& path, const QString& text, QString* error = nullptr);
 
 } // namespace TextCodec

@@ -46,7 +46,9 @@ TEST(TextFiles, Windows1252FileReadsBackAsUtf8AfterWriting)
     ASSERT_TRUE(TextCodec::ReadTextFile(path, again));
     EXPECT_EQ(again, text);
     EXPECT_FALSE(TextCodec::ReadTextFile(folder.File(QStringLiteral("none")), text));
-    EXPECT_FALSE(TextCodec::WriteTextFile(path + QStringLiteral("/x"), text));
+    QString error;
+    EXPECT_FALSE(TextCodec::WriteTextFile(path + QStringLiteral("/x"), text, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Not a directory"))) << error.toStdString();
 }
 
 } // namespace
