@@ -15,7 +15,9 @@ bool ConvertBmpToPngLevel(const QString& bmpPath, const QString& pngPath, int le
     if (bitmap.isNull())
         return false;
     QImageWriter writer(pngPath, "png");
-    // The PNG writer takes its compression option as the zlib level.
-    writer.setCompression(std::clamp(level, 0, 9));
+    // Qt's PNG writer takes a percentage and scales it by 9/91 into zlib's levels: ask for the
+    // smallest percentage that gives the level.
+    const int zlibLevel = std::clamp(level, 0, 9);
+    writer.setCompression((zlibLevel * 91 + 8) / 9);
     return writer.write(bitmap);
 }
