@@ -36,3 +36,4 @@ private:
 
 // The permission bits of a file or folder (0600, 0755, ...); -1 when it does not exist.
 int UnixMode(const QString& path);
+

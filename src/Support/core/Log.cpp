@@ -39,6 +39,6 @@ void TLog::Append(const QStringList& texts)
     const QString stamp = DateTimeToStr(Clock().Now()) + QStringLiteral(": ");
     QString block;
     for (const QString& text : texts)
-        block += stamp + text + QStringLiteral("\r\n");
+        block += stamp + TextCodec::WithCrLf(text) + QStringLiteral("\r\n");
     file.write(TextCodec::Encode(block));
 }

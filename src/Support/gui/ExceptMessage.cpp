@@ -18,6 +18,7 @@
 #include "vcl/core/MessageBoxes.h"
 #include "vcl/core/Paths.h"
 #include "vcl/core/StringList.h"
+#include "vcl/core/TextCodec.h"
 #include "vcl/widgets/Buttons.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -357,7 +358,9 @@ bool TFormExceptMessage::WriteReport(const TErrorReport& report, const QString& 
     const std::unique_ptr<TStringList> lines = BuildReport(report, extendedMessage);
     lines->LineBreak = QStringLiteral("\r\n");
     const QString path = ReportFile(ReportTextName);
-    lines->SaveToFile(path);
+    // An entry of several lines (the extended message) keeps CR LF inside too.
+    if (!TextCodec::WriteTextFile(path, TextCodec::WithCrLf(lines->Text())))
+        throw EFCreateError(path);
     MakeOwnerOnly(path);
     MemoErrore->Lines().Assign(*lines);
     AppendToLog(*lines);
