@@ -172,6 +172,9 @@ void ShowExceptionReport(const TErrorReport& report, TExceptionReportSender* sen
         delete FormExceptMessage;
         throw;
     }
+    // Freed before the box: the window system may still call the closed window active, and a
+    // box on it would go down with it.
+    delete FormExceptMessage;
     if (!report.UserMessage.isEmpty())
         ShowMessageBox(report.UserMessage,
                        QStringLiteral("%1 - (%2,%3)").arg(WindowCaption, report.CatchFile).arg(report.CatchLine),
@@ -281,7 +284,7 @@ void TFormExceptMessage::LayControls()
     auto* frame = new QVBoxLayout(BrdInfo);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(Aiuto);
-    PnlInfo->setFixedHeight(190);
+    PnlInfo->setFixedHeight(160);
 
     TitoloErrore->setFixedHeight(TitoloErrore->fontMetrics().height() + 8);
 
