@@ -55,6 +55,8 @@ public:
 
     // The text area within the background, by the box setting.
     THintTextArea TextArea() const;
+    // With mark-up DrawBoxEx, else DrawBox; Qt calls it from its paint events.
+    void Paint(QPainter& canvas);
     void DrawBoxEx(QPainter& canvas);
     void DrawBox(QPainter& canvas);
 
@@ -62,7 +64,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Paint(QPainter& canvas);
     void DrawBackground(QPainter& canvas);
     void LinesChanged();
 
