@@ -70,6 +70,13 @@ QByteArray Encode(const QString& text)
     return text.toUtf8();
 }
 
+QString WithCrLf(const QString& text)
+{
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return normal.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
 bool ReadTextFile(const QString& path, QString& text)
 {
     QFile file(path);

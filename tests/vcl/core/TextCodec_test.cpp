@@ -34,6 +34,12 @@ TEST(SplitLines, AcceptsEveryLineEnd)
     EXPECT_TRUE(TextCodec::SplitLines(QString()).isEmpty());
 }
 
+TEST(WithCrLf, MakesEveryLineEndCrLf)
+{
+    EXPECT_EQ(TextCodec::WithCrLf(QStringLiteral("a\r\nb\nc\rd\n\n")), QStringLiteral("a\r\nb\r\nc\r\nd\r\n\r\n"));
+    EXPECT_EQ(TextCodec::WithCrLf(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
 TEST(TextFiles, Windows1252FileReadsBackAsUtf8AfterWriting)
 {
     TempFolder folder;
