@@ -21,9 +21,6 @@ int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
     app.Initialize();
-    // The report window is the only window here: closing it must not end the program before
-    // the box that follows it.
-    QApplication::setQuitOnLastWindowClosed(false);
     SetApplicationTitle(QStringLiteral("Sorvik"));
     SetProgramInfo({QStringLiteral("Sorvell"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0")});
     try {
