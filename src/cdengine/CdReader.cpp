@@ -79,9 +79,18 @@ bool TCdReader::Open(const QString& devicePath)
 
 bool TCdReader::ReadToc()
 {
-    if (m_drive && m_drive->ReadToc(*m_toc) && IsValidRawToc(*m_toc))
-        return true;
+    SetLastError({});
+    if (m_drive) {
+        const CdDriveResult read = m_drive->ReadToc(*m_toc);
+        const QString fault = read.ok ? RawTocFault(*m_toc) : read.error;
+        if (read.ok && fault.isEmpty()) {
+            m_lastSessionStart = m_drive->LastSessionStart();
+            return true;
+        }
+        SetLastError(fault);
+    }
     m_toc->fill(0);
+    m_lastSessionStart = 0;
     return false;
 }
 
@@ -126,12 +135,13 @@ int TCdReader::TrackStart(int track) const
     return SectorOf(TrackEntry(track - 1));
 }
 
-// The disc's last track is data and follows this audio track: a second session.
+// The next track is data in a later session than this audio track.
 bool TCdReader::EndsBeforeDataSession(int track) const
 {
-    return track == TrackCount() - 1 && (TrackEntry(track).Control & CdControlDataTrack)
-        && !(TrackEntry(track - 1).Control & CdControlDataTrack)
-        && SectorOf(TrackEntry(track)) - kSessionGapSectors > TrackStart(track);
+    const int nextStart = SectorOf(TrackEntry(track));
+    return track < TrackCount() && (TrackEntry(track).Control & CdControlDataTrack)
+        && !(TrackEntry(track - 1).Control & CdControlDataTrack) && m_lastSessionStart > TrackStart(track)
+        && nextStart >= m_lastSessionStart && nextStart - kSessionGapSectors > TrackStart(track);
 }
 
 int TCdReader::TrackEnd(int track) const
@@ -209,12 +219,16 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
         return false;
     }
 
+    const int first = TrackStart(track);
+    const int last = TrackEnd(track);
+    if (last < first) {
+        SetLastError(QStringLiteral("Track %1 holds no sectors").arg(track));
+        return false;
+    }
+
     TWavThread writer(wavFile);
     LockDoor(false);
     LockDoor(true);
-
-    const int first = TrackStart(track);
-    const int last = TrackEnd(track);
     const int blockSectors = settings.LetturaSettori;
     const int overlap = settings.OverlapBlocchi;
     const bool correction = settings.AbilitaCorrezione;
@@ -256,6 +270,13 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
         ok = false;
     if (!writer.ErrorText().isEmpty())
         SetLastError(QStringLiteral("Cannot write %1: %2").arg(wavFile, writer.ErrorText()));
+    else if (ok && !cancelled && bytesLeft > 0) {
+        SetLastError(QStringLiteral("Track %1 gave %2 of its %3 samples")
+                         .arg(track)
+                         .arg(writer.DataSize() / kSampleBytes)
+                         .arg(qint64(last - first + 1) * CdSectorBytes / kSampleBytes));
+        ok = false;
+    }
     LockDoor(false);
 
     const bool whole = ok && !cancelled;

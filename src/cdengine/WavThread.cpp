@@ -72,17 +72,6 @@ void TWavThread::StartThread()
         m_thread = std::thread([this] { Execute(); });
 }
 
-template <class Predicate>
-void TWavThread::WaitFor(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, Predicate done)
-{
-    constexpr int kSpins = 200;
-    lock.unlock();
-    for (int spin = 0; spin < kSpins && !done(); ++spin)
-        std::this_thread::yield();
-    lock.lock();
-    wake.wait(lock, done);
-}
-
 bool TWavThread::HandOff(const quint8* buffer, int count, int skip)
 {
     std::unique_lock lock(m_lock);
@@ -94,7 +83,7 @@ bool TWavThread::HandOff(const quint8* buffer, int count, int skip)
     m_skip = skip;
     m_dataReady = true;
     m_writerWake.notify_one();
-    WaitFor(m_readerWake, lock, [this] { return !m_dataReady; });
+    m_readerWake.wait(lock, [this] { return !m_dataReady; });
     return !m_failed;
 }
 
@@ -106,7 +95,7 @@ bool TWavThread::Stop()
             StartThread();
             m_stopRequested = true;
             m_writerWake.notify_one();
-            m_readerWake.wait(lock, [this] { return m_finished.load(); });
+            m_readerWake.wait(lock, [this] { return m_finished; });
         }
     }
     if (m_thread.joinable())
@@ -131,7 +120,7 @@ void TWavThread::Execute()
 {
     std::unique_lock lock(m_lock);
     for (;;) {
-        WaitFor(m_writerWake, lock, [this] { return m_dataReady || m_stopRequested; });
+        m_writerWake.wait(lock, [this] { return m_dataReady || m_stopRequested; });
         if (m_dataReady) {
             WriteBlock();
             m_dataReady = false;
