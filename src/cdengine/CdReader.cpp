@@ -28,6 +28,41 @@ int OverlapSkip(const quint8* current, const quint8* previous, const TCdReadSett
     return 0;
 }
 
+// Collects the blocks of a track and hands them to the writer in batches: every hand-off
+// wakes both threads, so a few large ones cost far less system time than one per block.
+class BatchedWriter {
+public:
+    BatchedWriter(TWavThread& writer, int blockSectors)
+        : m_writer(writer), m_capacity(size_t(std::max(kBatchSectors, blockSectors)) * CdSectorBytes)
+    {
+        m_batch.reserve(m_capacity);
+    }
+
+    // False when the writer failed.
+    bool Add(const quint8* bytes, int count)
+    {
+        if (m_batch.size() + size_t(count) > m_capacity && !Flush())
+            return false;
+        m_batch.insert(m_batch.end(), bytes, bytes + count);
+        return true;
+    }
+
+    bool Flush()
+    {
+        if (m_batch.empty())
+            return true;
+        const bool written = m_writer.HandOff(m_batch.data(), int(m_batch.size()), 0);
+        m_batch.clear();
+        return written;
+    }
+
+private:
+    static constexpr int kBatchSectors = 450;
+    TWavThread& m_writer;
+    const size_t m_capacity;
+    std::vector<quint8> m_batch;
+};
+
 // Rising percentages below 100 while the track is read; 100 is kept for a whole track.
 class ProgressReport {
 public:
@@ -237,6 +272,7 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
     // A block that arrives late ends beyond the track: the file never takes more than the track.
     qint64 bytesLeft = qint64(last - first + 1) * CdSectorBytes;
     ProgressReport report(progress, first, last);
+    BatchedWriter batches(writer, blockSectors);
     bool ok = true;
 
     for (int sector = first; sector <= last && !m_cancelled; sector += blockSectors) {
@@ -255,7 +291,7 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
                 ++m_correctionCount;
         }
         const int count = int(std::min<qint64>(qint64(sectors) * CdSectorBytes, skip + bytesLeft));
-        if (!writer.HandOff(current.data(), count, skip)) {
+        if (!batches.Add(current.data() + skip, count - skip)) {
             ok = false;
             break;
         }
@@ -263,8 +299,10 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
         report.BlockStartedAt(sector);
         if (correction)
             std::swap(previous, current); // the next read overwrites what was previous
-
     }
+    // What was read reaches the file, also before a failed read or a cancel.
+    if (!batches.Flush())
+        ok = false;
     const bool cancelled = m_cancelled;
     if (!writer.Stop())
         ok = false;

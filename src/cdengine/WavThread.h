@@ -40,8 +40,14 @@ public:
     qint64 DataSize() const;
 
 private:
+    struct BlockWritten {
+        qint64 bytes = 0;
+        QString error; // why not all of them; empty when they were
+    };
+
     void Execute();
-    void WriteBlock();
+    // Runs without the lock: the reader waits for the block meanwhile.
+    BlockWritten WriteBlock();
     void Finish();
     void StartThread();
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 
 namespace {
 
@@ -44,6 +45,8 @@ CdOpenResult CueImageDevice::Open(const QString& cueFile)
                                         .arg(file->fileName())
                                         .arg(named.line)
                                         .arg(file->errorString()));
+        // Tracks are read from start to end: the widest read-ahead costs the least.
+        posix_fadvise(file->handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
         sizes.push_back(file->size());
         files.push_back(std::move(file));
     }
@@ -92,7 +95,8 @@ bool CueImageDevice::ReadExtent(const CueExtent& extent, int fromSector, int sec
     }
     QFile& file = *m_files[size_t(extent.file)];
     const qint64 offset = (extent.fileSector + fromSector - extent.discSector) * CdSectorBytes;
-    return file.seek(offset) && file.read(reinterpret_cast<char*>(out), bytes) == bytes;
+    // Blocks in a row need no seek.
+    return (file.pos() == offset || file.seek(offset)) && file.read(reinterpret_cast<char*>(out), bytes) == bytes;
 }
 
 bool CueImageDevice::MediaPresent()
