@@ -35,6 +35,8 @@ inline constexpr int CdRawTocSize = CdTocDescriptorOffset(100);
 using CdRawToc = std::array<quint8, CdRawTocSize>;
 inline constexpr quint8 CdControlDataTrack = 0x04;
 
+// Writes the header of a TOC of tracks first to last (its length counts the lead-out).
+void PutTocHeader(CdRawToc& raw, int first, int last);
 // Writes descriptor index (ADR 1) with the address of logical block lba (lead-in included).
 void PutTocDescriptor(CdRawToc& raw, int index, quint8 control, quint8 trackNumber, int lba);
 

@@ -60,11 +60,7 @@ bool CueImageDevice::ReadToc(CdRawToc& raw)
 {
     raw.fill(0);
     const int count = int(m_disc.trackStarts.size());
-    const int length = 2 + 8 * (count + 1);
-    raw[0] = quint8(length >> 8);
-    raw[1] = quint8(length);
-    raw[2] = 1;
-    raw[3] = quint8(count);
+    PutTocHeader(raw, 1, count);
     for (int i = 0; i < count; ++i)
         PutTocDescriptor(raw, i, m_disc.dataTracks[size_t(i)] ? CdControlDataTrack : 0, quint8(i + 1),
                          m_disc.trackStarts[size_t(i)] + CdLeadInSectors);

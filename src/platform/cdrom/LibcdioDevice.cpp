@@ -71,11 +71,7 @@ bool LibcdioDevice::ReadToc(CdRawToc& raw)
         || last - first + 1 > kMaxTracks)
         return false;
     const int count = last - first + 1;
-    const int length = 2 + 8 * (count + 1);
-    raw[0] = quint8(length >> 8);
-    raw[1] = quint8(length);
-    raw[2] = first;
-    raw[3] = last;
+    PutTocHeader(raw, first, last);
     for (int i = 0; i <= count; ++i) {
         const bool leadOut = i == count;
         const track_t track = leadOut ? track_t(CDIO_CDROM_LEADOUT_TRACK) : track_t(first + i);
