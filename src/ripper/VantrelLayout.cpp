@@ -290,6 +290,8 @@ void TFormVantrel::CreateStatusArea(QBoxLayout* layout)
     LedRed->hide();
     LblProgress = Make<TLabel>(PnlStatus, "LblProgress");
     LblProgress->SetCaption(QStringLiteral("In attesa"));
+    // A long status (a failure with its reason) is cut at the window's edge, never widens it.
+    LblProgress->setSizePolicy(QSizePolicy::Ignored, LblProgress->sizePolicy().verticalPolicy());
     row->addWidget(LblProgress, 1);
     ProgressBar = Make<TProgressBar>(PnlStatus, "ProgressBar");
     ProgressBar->setFixedWidth(200);

@@ -184,10 +184,14 @@ TEST_F(VantrelRipTest, AMissingImageFileIsReportedOnceWithItsName)
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
         *caught << text;
     });
-    const auto window = ScannedWindow();
+    const auto window = ShowWindow();
+    const int width = window->minimumSizeHint().width();
+    window->BtnScanCD->click();
     for (int poll = 0; poll < 3; ++poll)
         window->CdEvents->PollDrives();
     qInstallMessageHandler(previous);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->minimumSizeHint().width(), width) << "the long status widens the window";
 
     const QString reason = QStringLiteral("The disc image \"%1\" cannot be used: the file \"%2\" (line 1) cannot be opened: "
                                           "No such file or directory")
