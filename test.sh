@@ -15,3 +15,8 @@ export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
 
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
+
+# The fuzz build (clang, libFuzzer, ASan, UBSan): every target runs briefly from its seeds.
+cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+ctest --test-dir build-fuzz --output-on-failure -j "$(nproc)"

@@ -19,6 +19,13 @@ TTocEntry EntryFrom(const WCDTOC& raw, int descriptor, bool keepAudioFlag)
     return entry;
 }
 
+// Address of a descriptor in sectors from the start of the lead-in.
+int DescriptorSector(const WCDTOC& raw, int descriptor)
+{
+    const int at = CdTocDescriptorOffset(descriptor);
+    return (raw[at + 5] * 60 + raw[at + 6]) * CdFramesPerSecond + raw[at + 7];
+}
+
 // Fixed-width fields of the standard INQUIRY data, taken as they stand (blanks included).
 QString InquiryText(const QByteArray& inquiry, int from, int to)
 {
@@ -50,11 +57,27 @@ std::vector<CdDriveEntry> ListPaths(TCdRoms& drives)
 
 } // namespace
 
-bool IsValidRawToc(const WCDTOC& raw)
+QString RawTocFault(const WCDTOC& raw)
 {
     const int first = raw[2];
     const int last = raw[3];
-    return first >= 1 && last >= first && last <= kMaxTracks;
+    if (first < 1 || last < first || last > kMaxTracks)
+        return QStringLiteral("The disc's table of contents names no usable tracks (first %1, last %2)").arg(first).arg(last);
+    const int count = last - first + 1;
+    for (int i = 1; i <= count; ++i) {
+        if (DescriptorSector(raw, i) > DescriptorSector(raw, i - 1))
+            continue;
+        const QString previous = QString::number(first + i - 1);
+        return i == count ? QStringLiteral("The disc's table of contents is damaged: track %1 does not start before the lead-out").arg(previous)
+                          : QStringLiteral("The disc's table of contents is damaged: track %1 does not start after track %2")
+                                .arg(QString::number(first + i), previous);
+    }
+    return {};
+}
+
+bool IsValidRawToc(const WCDTOC& raw)
+{
+    return RawTocFault(raw).isEmpty();
 }
 
 int RawTocTrackCount(const WCDTOC& raw)
@@ -117,7 +140,7 @@ bool ReadCdTOC(const TCdRoms& drives, int index, TCdToc& toc)
     if (index < 0 || index >= drives.CdRomCount || index >= MaxCdRoms)
         return true;
     WCDTOC raw{};
-    if (!CdDrive::ForPath(drives.Drives[size_t(index)].DevicePath)->ReadToc(raw))
+    if (!CdDrive::ForPath(drives.Drives[size_t(index)].DevicePath)->ReadToc(raw).ok)
         return true;
     return !ConvertTOC(raw, toc);
 }

@@ -52,13 +52,16 @@ struct TCdToc {
 inline constexpr int RawTocSize = CdRawTocSize;
 using WCDTOC = CdRawToc;
 
-// True when the raw TOC names at least one track, the first not above the last, at most 99.
+// Why a raw TOC cannot be used: no track, the first above the last, more than 99, or a
+// track that does not start after the one before it and before the lead-out. Empty when
+// it can be used.
+QString RawTocFault(const WCDTOC& raw);
 bool IsValidRawToc(const WCDTOC& raw);
 // The tracks a raw TOC names; 0 when it is not valid.
 int RawTocTrackCount(const WCDTOC& raw);
 
 // Fills NumTracks, the track entries and LeadOut from a raw TOC. False, with toc untouched,
-// for an empty or corrupt answer (no tracks, first above last, more than 99 tracks).
+// for an answer that RawTocFault refuses.
 bool ConvertTOC(const WCDTOC& raw, TCdToc& toc);
 
 // True when the system offers a way to reach CD drives (libcdio's drivers).

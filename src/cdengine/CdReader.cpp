@@ -29,6 +29,41 @@ int OverlapSkip(const quint8* current, const quint8* previous, const TCdReadSett
     return 0;
 }
 
+// Collects the blocks of a track and hands them to the writer in batches: every hand-off
+// wakes both threads, so a few large ones cost far less system time than one per block.
+class BatchedWriter {
+public:
+    BatchedWriter(TWavThread& writer, int blockSectors)
+        : m_writer(writer), m_capacity(size_t(std::max(kBatchSectors, blockSectors)) * CdSectorBytes)
+    {
+        m_batch.reserve(m_capacity);
+    }
+
+    // False when the writer failed.
+    bool Add(const quint8* bytes, int count)
+    {
+        if (m_batch.size() + size_t(count) > m_capacity && !Flush())
+            return false;
+        m_batch.insert(m_batch.end(), bytes, bytes + count);
+        return true;
+    }
+
+    bool Flush()
+    {
+        if (m_batch.empty())
+            return true;
+        const bool written = m_writer.HandOff(m_batch.data(), int(m_batch.size()), 0);
+        m_batch.clear();
+        return written;
+    }
+
+private:
+    static constexpr int kBatchSectors = 450;
+    TWavThread& m_writer;
+    const size_t m_capacity;
+    std::vector<quint8> m_batch;
+};
+
 // Rising percentages below 100 while the track is read; 100 is kept for a whole track.
 class ProgressReport {
 public:
@@ -80,9 +115,18 @@ bool TCdReader::Open(const QString& devicePath)
 
 bool TCdReader::ReadToc()
 {
-    if (m_drive && m_drive->ReadToc(*m_toc) && IsValidRawToc(*m_toc))
-        return true;
+    SetLastError({});
+    if (m_drive) {
+        const CdDriveResult read = m_drive->ReadToc(*m_toc);
+        const QString fault = read.ok ? RawTocFault(*m_toc) : read.error;
+        if (read.ok && fault.isEmpty()) {
+            m_lastSessionStart = m_drive->LastSessionStart();
+            return true;
+        }
+        SetLastError(fault);
+    }
     m_toc->fill(0);
+    m_lastSessionStart = 0;
     return false;
 }
 
@@ -127,12 +171,13 @@ int TCdReader::TrackStart(int track) const
     return SectorOf(TrackEntry(track - 1));
 }
 
-// The disc's last track is data and follows this audio track: a second session.
+// The next track is data in a later session than this audio track.
 bool TCdReader::EndsBeforeDataSession(int track) const
 {
-    return track == TrackCount() - 1 && (TrackEntry(track).Control & CdControlDataTrack)
-        && !(TrackEntry(track - 1).Control & CdControlDataTrack)
-        && SectorOf(TrackEntry(track)) - kSessionGapSectors > TrackStart(track);
+    const int nextStart = SectorOf(TrackEntry(track));
+    return track < TrackCount() && (TrackEntry(track).Control & CdControlDataTrack)
+        && !(TrackEntry(track - 1).Control & CdControlDataTrack) && m_lastSessionStart > TrackStart(track)
+        && nextStart >= m_lastSessionStart && nextStart - kSessionGapSectors > TrackStart(track);
 }
 
 int TCdReader::TrackEnd(int track) const
@@ -210,12 +255,16 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
         return false;
     }
 
+    const int first = TrackStart(track);
+    const int last = TrackEnd(track);
+    if (last < first) {
+        SetLastError(QStringLiteral("Track %1 holds no sectors").arg(track));
+        return false;
+    }
+
     TWavThread writer(wavFile);
     LockDoor(false);
     LockDoor(true);
-
-    const int first = TrackStart(track);
-    const int last = TrackEnd(track);
     const int blockSectors = settings.LetturaSettori;
     const int overlap = settings.OverlapBlocchi;
     const bool correction = settings.AbilitaCorrezione;
@@ -224,6 +273,7 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
     // A block that arrives late ends beyond the track: the file never takes more than the track.
     qint64 bytesLeft = qint64(last - first + 1) * CdSectorBytes;
     ProgressReport report(progress, first, last);
+    BatchedWriter batches(writer, blockSectors);
     bool ok = true;
 
     for (int sector = first; sector <= last && !m_cancelled; sector += blockSectors) {
@@ -244,7 +294,7 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
                 ++m_correctionCount;
         }
         const int count = int(std::min<qint64>(qint64(sectors) * CdSectorBytes, skip + bytesLeft));
-        if (!writer.HandOff(current.data(), count, skip)) {
+        if (!batches.Add(current.data() + skip, count - skip)) {
             ok = false;
             break;
         }
@@ -252,11 +302,20 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
         report.BlockStartedAt(sector);
         if (correction)
             std::swap(previous, current); // the next read overwrites what was previous
-
     }
+    // What was read reaches the file, also before a failed read or a cancel.
+    if (!batches.Flush())
+        ok = false;
     const bool cancelled = m_cancelled;
     if (!writer.Stop())
         ok = false;
+    if (writer.ErrorText().isEmpty() && ok && !cancelled && bytesLeft > 0) {
+        SetLastError(QStringLiteral("Track %1 gave %2 of its %3 samples")
+                         .arg(track)
+                         .arg(writer.DataSize() / kSampleBytes)
+                         .arg(qint64(last - first + 1) * CdSectorBytes / kSampleBytes));
+        ok = false;
+    }
     LockDoor(false);
     // The file system's failure, not the disc's: raised as the file's creation is.
     if (!writer.ErrorText().isEmpty())

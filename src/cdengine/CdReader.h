@@ -44,7 +44,8 @@ public:
     TCdReader(const TCdReader&) = delete;
     TCdReader& operator=(const TCdReader&) = delete;
 
-    // Opens the drive of devicePath and reads its TOC; true only when both worked.
+    // Opens the drive of devicePath and reads its TOC; true only when both worked and the TOC
+    // can be used. Otherwise LastError() tells why, when the drive or the TOC says.
     bool Open(const QString& devicePath);
     bool ReadToc();
     // 0 without a TOC.
@@ -54,7 +55,7 @@ public:
     TTrackData TrackEntry(int index) const;
     TTrackData LeadOutEntry() const;
     // First and last logical sector of a track (1-based). The last audio track before a
-    // data session (Enhanced CD) ends before the session gap.
+    // data track in a later session (Enhanced CD) ends before the gap between the sessions.
     int TrackStart(int track) const;
     int TrackEnd(int track) const;
     bool MediaPresent();
@@ -70,10 +71,10 @@ public:
     QString LastError() const;
 
     void SetReadSettings(const TCdReadSettings& settings);
-    // Rips track into wavFile. True only when the whole track reached the file; false after
-    // a failed read and after a cancel. progress gets rising percentages, and 100 only for a
-    // whole track. Raises Exception when the file cannot be created, EWriteError when it
-    // cannot be written.
+    // Rips track into wavFile. True only when the whole track reached the file; false, with
+    // LastError() telling why, after a failed read or a track without sectors, and after a
+    // cancel. progress gets rising percentages, and 100 only for a whole track. Raises
+    // Exception when the file cannot be created, EWriteError when it cannot be written.
     bool ReadTrack(int track, const QString& wavFile, const TProgressCallback& progress);
 
     static bool Compare(const quint8* bufferA, int offsetA, const quint8* bufferB, int offsetB, int length);
@@ -86,6 +87,7 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::shared_ptr<CdDrive> m_drive;
     std::unique_ptr<WCDTOC> m_toc;
+    int m_lastSessionStart = 0;
     int m_correctionCount = 0;
     mutable std::mutex m_stateLock; // settings and error text, set and read on different threads
     TCdReadSettings m_settings;

@@ -223,6 +223,8 @@ void TTrackProcesser::ProcessTrack()
             return;
         }
         if (!ripped) {
+            if (const QString reason = m_reader.LastError(); !reason.isEmpty())
+                Report(2, reason);
             ReportTrackError(track);
             return;
         }

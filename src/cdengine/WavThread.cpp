@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 
 namespace {
 
@@ -73,29 +74,22 @@ void TWavThread::StartThread()
         m_thread = std::thread([this] { Execute(); });
 }
 
-template <class Predicate>
-void TWavThread::WaitFor(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, Predicate done)
-{
-    constexpr int kSpins = 200;
-    lock.unlock();
-    for (int spin = 0; spin < kSpins && !done(); ++spin)
-        std::this_thread::yield();
-    lock.lock();
-    wake.wait(lock, done);
-}
-
 bool TWavThread::HandOff(const quint8* buffer, int count, int skip)
 {
-    std::unique_lock lock(m_lock);
-    if (m_finished || m_stopRequested)
-        return false;
-    StartThread();
-    m_buffer = buffer;
-    m_count = count;
-    m_skip = skip;
-    m_dataReady = true;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_finished || m_stopRequested)
+            return false;
+        StartThread();
+        m_buffer = buffer;
+        m_count = count;
+        m_skip = skip;
+        m_dataReady = true;
+    }
+    // Woken after the unlock, the writer finds the lock free instead of sleeping again on it.
     m_writerWake.notify_one();
-    WaitFor(m_readerWake, lock, [this] { return !m_dataReady; });
+    std::unique_lock lock(m_lock);
+    m_readerWake.wait(lock, [this] { return !m_dataReady; });
     return !m_failed;
 }
 
@@ -107,7 +101,7 @@ bool TWavThread::Stop()
             StartThread();
             m_stopRequested = true;
             m_writerWake.notify_one();
-            m_readerWake.wait(lock, [this] { return m_finished.load(); });
+            m_readerWake.wait(lock, [this] { return m_finished; });
         }
     }
     if (m_thread.joinable())
@@ -132,32 +126,39 @@ void TWavThread::Execute()
 {
     std::unique_lock lock(m_lock);
     for (;;) {
-        WaitFor(m_writerWake, lock, [this] { return m_dataReady || m_stopRequested; });
-        if (m_dataReady) {
-            WriteBlock();
-            m_dataReady = false;
-            m_readerWake.notify_one();
-        } else {
-            Finish();
-            m_finished = true;
-            m_readerWake.notify_one();
-            return;
+        m_writerWake.wait(lock, [this] { return m_dataReady || m_stopRequested; });
+        if (!m_dataReady)
+            break;
+        // The reader leaves the block alone until it is written: no lock is held meanwhile,
+        // so neither side ever sleeps on the lock itself.
+        lock.unlock();
+        const BlockWritten block = WriteBlock();
+        lock.lock();
+        m_dataSize += block.bytes;
+        if (!block.error.isEmpty()) {
+            m_failed = true;
+            m_errorText = block.error;
         }
+        m_dataReady = false;
+        lock.unlock();
+        m_readerWake.notify_one();
+        lock.lock();
     }
+    Finish();
+    m_finished = true;
+    lock.unlock();
+    // The reader joins this thread before it frees the object: waking it last is safe.
+    m_readerWake.notify_one();
 }
 
-// Runs under the lock: the reader waits for it anyway, and the block is small.
-void TWavThread::WriteBlock()
+// Nothing more is written after a failure.
+TWavThread::BlockWritten TWavThread::WriteBlock()
 {
     if (m_failed)
-        return;
+        return {};
     const qint64 wanted = m_count - m_skip;
     const qint64 written = WriteAll(*m_stream, reinterpret_cast<const char*>(m_buffer) + m_skip, wanted);
-    m_dataSize += written;
-    if (written != wanted) {
-        m_failed = true;
-        m_errorText = m_stream->errorString();
-    }
+    return {std::max<qint64>(written, 0), written == wanted ? QString() : m_stream->errorString()};
 }
 
 void TWavThread::Finish()

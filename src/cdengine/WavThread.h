@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -41,22 +40,26 @@ public:
     qint64 DataSize() const;
 
 private:
+    struct BlockWritten {
+        qint64 bytes = 0;
+        QString error; // why not all of them; empty when they were
+    };
+
     void Execute();
-    void WriteBlock();
+    // Runs without the lock: the reader waits for the block meanwhile.
+    BlockWritten WriteBlock();
     void Finish();
     void StartThread();
-    template <class Predicate>
-    void WaitFor(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, Predicate done);
 
     std::unique_ptr<QFile> m_stream;
+    // Shared by the two threads under m_lock; each side sleeps on its condition until the
+    // other hands over.
     const quint8* m_buffer = nullptr;
     int m_count = 0;
     int m_skip = 0;
-    // Written under the lock; read without it too, while a side spins briefly before it
-    // sleeps: a block takes microseconds, waking a sleeping thread often takes longer.
-    std::atomic<bool> m_finished{false};
-    std::atomic<bool> m_dataReady{false};
-    std::atomic<bool> m_stopRequested{false};
+    bool m_finished = false;
+    bool m_dataReady = false;
+    bool m_stopRequested = false;
     qint64 m_dataSize = 0;
     bool m_failed = false;
     QString m_errorText;

@@ -330,8 +330,9 @@ private:
     Component* MakeComponent(const char* name);
 
     TEdit* TagEdit(const TTagField& field) const;
-    // The error box of a command that finds no disc.
-    void ShowNoCdBox();
+    // The error box of a command that finds no disc, with the reason the drive or the image
+    // gave when there is one.
+    void ShowNoCdBox(const QString& reason = {});
 
     TPresetOptions PresetOptionsOfControls() const;
     void ShowPresetOptions(const TPresetOptions& options);

@@ -55,8 +55,11 @@ bool TFormVantrel::ScanCd(bool)
     SetStatus(1, Text("MSG_START_CD_SCAN", "Inizializzazione lettura CD"));
     const QString drive = SelectedDriveLetter();
     if (drive.isEmpty() || !Reader->Open(drive)) {
-        ShowNoCdBox();
-        SetStatus(2, Text("MSG_CD_SCAN_FAILED", "Lettura CD fallita"));
+        // Why, when the drive or the image says: once, here, never from the media poll.
+        const QString reason = drive.isEmpty() ? QString() : Reader->LastError();
+        ShowNoCdBox(reason);
+        const QString failed = Text("MSG_CD_SCAN_FAILED", "Lettura CD fallita");
+        SetStatus(2, reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason);
         return false;
     }
     const QString queryText = ::DiscQueryText(*Reader);
@@ -66,9 +69,10 @@ bool TFormVantrel::ScanCd(bool)
     return true;
 }
 
-void TFormVantrel::ShowNoCdBox()
+void TFormVantrel::ShowNoCdBox(const QString& reason)
 {
-    ShowMessageBox(Text("MSG_NOCD", "Nessun CD rilevato. Il CD è stato inserito nel lettore?"), Text("TTL_ERRORE", "Errore"),
+    const QString noCd = Text("MSG_NOCD", "Nessun CD rilevato. Il CD è stato inserito nel lettore?");
+    ShowMessageBox(reason.isEmpty() ? noCd : noCd + QStringLiteral("\n\n") + reason, Text("TTL_ERRORE", "Errore"),
                    MessageBoxFlags::IconError);
 }
 

@@ -29,6 +29,15 @@ WCDTOC RawToc(int first, int last, const std::vector<Descriptor>& descriptors)
     return raw;
 }
 
+// count descriptors (tracks and the lead-out) one second apart.
+std::vector<Descriptor> Rising(int count)
+{
+    std::vector<Descriptor> descriptors;
+    for (int second = 2; second < 2 + count; ++second)
+        descriptors.push_back({0, quint8(second / 60), quint8(second % 60), 0});
+    return descriptors;
+}
+
 TEST(ConvertTOC, TakesAddressesAndTheDataBit)
 {
     const WCDTOC raw = RawToc(1, 6, {{0, 0, 2, 0}, {1, 4, 10, 5}, {8, 9, 0, 74}, {9, 12, 1, 1}, {4, 20, 0, 0},
@@ -49,9 +58,8 @@ TEST(ConvertTOC, TakesAddressesAndTheDataBit)
 
 TEST(ConvertTOC, CountsFromTheFirstTrackNumber)
 {
-    std::vector<Descriptor> descriptors(12, Descriptor{0, 1, 2, 3});
     TCdToc toc;
-    ASSERT_TRUE(ConvertTOC(RawToc(2, 12, descriptors), toc));
+    ASSERT_TRUE(ConvertTOC(RawToc(2, 12, Rising(12)), toc));
     EXPECT_EQ(toc.NumTracks, 11);
 }
 
@@ -63,17 +71,36 @@ TEST(ConvertTOC, RefusesEmptyAndCorruptAnswers)
         EXPECT_FALSE(ConvertTOC(RawToc(first, last, {}), toc)) << first << "-" << last;
         EXPECT_EQ(toc.NumTracks, 7);
     }
-    std::vector<Descriptor> full(100, Descriptor{0, 70, 0, 0});
+    std::vector<Descriptor> full = Rising(100);
+    full[99].minute = 70;
     TCdToc toc;
     ASSERT_TRUE(ConvertTOC(RawToc(1, 99, full), toc)); // 99 tracks and the lead-out fit
     EXPECT_EQ(toc.NumTracks, 99);
     EXPECT_EQ(toc.LeadOut.Minute, 70);
 }
 
+TEST(RawTocFault, RefusesTracksOutOfOrderOrNotBeforeTheLeadOutAndSaysWhich)
+{
+    EXPECT_EQ(RawTocFault(RawToc(1, 3, Rising(4))), QString());
+    std::vector<Descriptor> swapped = Rising(4);
+    std::swap(swapped[1], swapped[2]);
+    EXPECT_EQ(RawTocFault(RawToc(1, 3, swapped)),
+              QStringLiteral("The disc's table of contents is damaged: track 3 does not start after track 2"));
+    std::vector<Descriptor> pastLeadOut = Rising(4);
+    pastLeadOut[3] = pastLeadOut[1]; // a .bin shorter than its cue: the lead-out before track 3
+    EXPECT_EQ(RawTocFault(RawToc(1, 3, pastLeadOut)),
+              QStringLiteral("The disc's table of contents is damaged: track 3 does not start before the lead-out"));
+    EXPECT_EQ(RawTocFault(RawToc(0, 0, {})),
+              QStringLiteral("The disc's table of contents names no usable tracks (first 0, last 0)"));
+    TCdToc toc;
+    EXPECT_FALSE(ConvertTOC(RawToc(1, 3, pastLeadOut), toc));
+    EXPECT_EQ(RawTocTrackCount(RawToc(1, 3, swapped)), 0);
+}
+
 TEST(RawTocTrackCount, CountsFromTheFirstTrackAndIsZeroWhenInvalid)
 {
-    EXPECT_EQ(RawTocTrackCount(RawToc(2, 12, {})), 11);
-    EXPECT_EQ(RawTocTrackCount(RawToc(1, 99, {})), 99);
+    EXPECT_EQ(RawTocTrackCount(RawToc(2, 12, Rising(12))), 11);
+    EXPECT_EQ(RawTocTrackCount(RawToc(1, 99, Rising(100))), 99);
     for (const auto& [first, last] : {std::pair{0, 0}, {5, 4}, {1, 100}, {0, 3}})
         EXPECT_EQ(RawTocTrackCount(RawToc(first, last, {})), 0) << first << "-" << last;
 }

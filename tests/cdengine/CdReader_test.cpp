@@ -108,6 +108,88 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"wideOverlap", Settings(8, true, 3, 2352)}, ImageCase{"oneSector", Settings(1, false)}),
     [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
+// ---- generated images against the cue sheet's own bytes ----
+
+std::vector<CdImageTrack> NinetyNineTracks()
+{
+    std::vector<CdImageTrack> tracks;
+    for (int i = 0; i < 99; ++i)
+        tracks.push_back({3 + i % 5, false, i % 3 == 1 ? 2 : 0});
+    return tracks;
+}
+
+struct LayoutCase {
+    const char* name;
+    std::vector<CdImageTrack> tracks;
+    CdImageOptions options;
+};
+
+CdImageOptions Options(bool filePerTrack, const QString& binName = {})
+{
+    CdImageOptions options;
+    options.filePerTrack = filePerTrack;
+    options.binName = binName;
+    return options;
+}
+
+class ImageLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ImageLayout, EveryAudioTrackEqualsTheCueSheetsBytes)
+{
+    TempFolder folder;
+    const LayoutCase& layout = GetParam();
+    const CdImage image = WriteCdImage(folder.Path(), layout.tracks, layout.options);
+    // A stranger named like the cue sheet never stands in for the file it names.
+    if (!layout.options.binName.isEmpty())
+        folder.Write(QStringLiteral("disc.bin"), QByteArray(1000 * kSector, 'x'));
+    ScopedFakeCdSystem system;
+    system->AddImage(image.cueFile);
+    TCdReader reader;
+    ASSERT_TRUE(reader.Open(system->Drives()[0].devicePath)) << reader.LastError().toStdString();
+    ASSERT_EQ(reader.TrackCount(), int(layout.tracks.size()));
+    for (int track = 1; track <= reader.TrackCount(); ++track) {
+        if (layout.tracks[size_t(track - 1)].data)
+            continue;
+        const QString wav = folder.File(QStringLiteral("t%1.wav").arg(track));
+        ASSERT_TRUE(reader.ReadTrack(track, wav, {})) << track << ": " << reader.LastError().toStdString();
+        EXPECT_TRUE(AudioOf(wav) == image.TrackAudio(track)) << "track " << track;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, ImageLayout,
+    ::testing::Values(
+        // An image is one session: the long track before the data track keeps its end.
+        LayoutCase{"longLastAudioBeforeMode1", {{301}, {15553}, {1200, true}}, Options(false)},
+        LayoutCase{"ninetyNineTracks", NinetyNineTracks(), Options(false)},
+        LayoutCase{"index00Gaps", {{52, false, 7}, {77, false, 13}, {101, false, 40}, {9}}, Options(false)},
+        LayoutCase{"pregapSilence", {{52}, {77, false, 0, 150}, {101, false, 5, 33}}, Options(false)},
+        LayoutCase{"filePerTrack", {{52, false, 3}, {77, false, 13}, {101, false, 2, 20}, {33}}, Options(true)},
+        LayoutCase{"differentlyNamedBin", {{52}, {77}}, Options(false, QStringLiteral("Other Name.bin"))}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(TCdReader, ATruncatedBinFailsExactlyItsDamagedTracksWithAReason)
+{
+    TempFolder folder;
+    const CdImage image = WriteCdImage(folder.Path(), {{100}, {100}, {100}, {100}});
+    QFile bin(image.binFile);
+    ASSERT_TRUE(bin.resize(250LL * kSector + 7)); // in the middle of track 3
+    ScopedFakeCdSystem system;
+    system->AddImage(image.cueFile);
+    TCdReader reader;
+    ASSERT_TRUE(reader.Open(system->Drives()[0].devicePath)) << reader.LastError().toStdString();
+    ASSERT_EQ(reader.TrackCount(), 4);
+    for (int track = 1; track <= 4; ++track) {
+        const QString wav = folder.File(QStringLiteral("t%1.wav").arg(track));
+        const bool ripped = reader.ReadTrack(track, wav, {});
+        EXPECT_EQ(ripped, track <= 2) << track;
+        if (ripped)
+            EXPECT_TRUE(AudioOf(wav) == image.TrackAudio(track)) << track;
+        else
+            EXPECT_TRUE(reader.LastError().startsWith(QStringLiteral("Read error at sector"))) << track;
+    }
+}
+
 // ---- the fake drive ----
 
 class FakeDriveRip : public ::testing::Test {
@@ -296,9 +378,10 @@ TEST_F(FakeDriveRip, AFullDiskRaisesNamingTheFileAndTheReason)
 TEST(TCdReader, AnswersTrackAddressesFromTheToc)
 {
     ScopedFakeCdSystem system;
-    system->AddDrive(QStringLiteral("/dev/sr0"), FakeDisc{1, {0, 1000, 20000}, {false, false, true}, 30000});
-    system->AddDrive(QStringLiteral("/dev/sr1"), FakeDisc{1, {0, 1000, 5000}, {false, false, true}, 9000});
-    system->AddDrive(QStringLiteral("/dev/sr2"), FakeDisc{1, {0, 1000, 2000}, {true, false, false}, 3000});
+    system->AddDrive(QStringLiteral("/dev/sr0"), FakeDisc{1, {0, 1000, 20000}, {false, false, true}, 30000, 20000});
+    system->AddDrive(QStringLiteral("/dev/sr1"), FakeDisc{1, {0, 1000, 5000}, {false, false, true}, 9000, 5000});
+    system->AddDrive(QStringLiteral("/dev/sr2"), FakeDisc{1, {0, 1000, 2000}, {true, false, false}, 3000, 2000});
+    system->AddDrive(QStringLiteral("/dev/sr3"), FakeDisc{1, {0, 1000, 20000}, {false, false, true}, 30000});
     TCdReader reader;
 
     ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr0"))); // Enhanced CD: data in a second session
@@ -318,6 +401,21 @@ TEST(TCdReader, AnswersTrackAddressesFromTheToc)
     ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr2"))); // data first
     EXPECT_EQ(reader.TrackEnd(1), 999);
     EXPECT_EQ(reader.TrackEnd(3), 2999);
+    ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr3"))); // the data track in the same session
+    EXPECT_EQ(reader.TrackEnd(2), 19999);
+}
+
+TEST(TCdReader, RefusesATocWithATrackAfterTheLeadOutAndSaysWhy)
+{
+    ScopedFakeCdSystem system;
+    system->AddDrive(QStringLiteral("/dev/sr0"), FakeDisc{1, {0, 1000, 5000}, {}, 3000});
+    system->AddDrive(QStringLiteral("/dev/sr1"), FakeDisc{1, {0, 1000, 500}, {}, 3000});
+    TCdReader reader;
+    EXPECT_FALSE(reader.Open(QStringLiteral("/dev/sr0")));
+    EXPECT_EQ(reader.LastError(), QStringLiteral("The disc's table of contents is damaged: track 3 does not start before the lead-out"));
+    EXPECT_EQ(reader.TrackCount(), 0);
+    EXPECT_FALSE(reader.Open(QStringLiteral("/dev/sr1")));
+    EXPECT_EQ(reader.LastError(), QStringLiteral("The disc's table of contents is damaged: track 3 does not start after track 2"));
 }
 
 TEST(TCdReader, GivesItsTocAsARecordAndAnEmptyOneWithoutADisc)

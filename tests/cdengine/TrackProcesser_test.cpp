@@ -441,6 +441,7 @@ TEST_F(TrackProcesserTest, AReadErrorFailsOneTrackAndTheNextIsProcessed)
     run.SegnalaAlTermine = true;
     Process(std::move(run));
 
+    EXPECT_TRUE(m_host.HasStatus(2, QStringLiteral("Read error at sector 443")));
     EXPECT_TRUE(m_host.HasStatus(2, QStringLiteral("Errore in estrazione traccia 2")));
     EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("mp3"))));
     EXPECT_FALSE(m_host.Called(QStringLiteral("LameCoderBeginFile 1")));
@@ -448,6 +449,24 @@ TEST_F(TrackProcesserTest, AReadErrorFailsOneTrackAndTheNextIsProcessed)
     EXPECT_EQ(ReadFile(File(3, QStringLiteral("wav"))).mid(WavHeaderSize), SourceAudio(600, 300));
     EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 1")));
     EXPECT_EQ(m_host.notices, (std::vector<Status>{{NotifyError, QStringLiteral("Tracce non estratte: 1")}}));
+}
+
+TEST_F(TrackProcesserTest, ATruncatedImageFailsItsDamagedTracksEachWithAReasonAndCountsThem)
+{
+    OpenImage();
+    ASSERT_TRUE(QFile(m_image.binFile).resize(qint64(kTrackSectors + 20) * kSector)); // inside track 2
+    ASSERT_TRUE(m_reader.Open(m_system->Drives()[0].devicePath));
+    Process(Run(QStringLiteral("WAV"), {true, true, true}));
+
+    EXPECT_EQ(ReadFile(File(1, QStringLiteral("wav"))).mid(WavHeaderSize), SourceAudio(0, kTrackSectors));
+    std::vector<Status> failures;
+    std::copy_if(m_host.statuses.begin(), m_host.statuses.end(), std::back_inserter(failures),
+                 [](const Status& status) { return status.first == 2; });
+    EXPECT_EQ(failures, (std::vector<Status>{{2, QStringLiteral("Read error at sector %1").arg(kTrackSectors + 13)},
+                                             {2, QStringLiteral("Errore in estrazione traccia 2")},
+                                             {2, QStringLiteral("Read error at sector %1").arg(2 * kTrackSectors)},
+                                             {2, QStringLiteral("Errore in estrazione traccia 3")},
+                                             {2, QStringLiteral("Tracce non estratte: 2")}}));
 }
 
 TEST_F(TrackProcesserTest, UncheckingAPendingTrackSkipsIt)

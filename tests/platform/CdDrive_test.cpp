@@ -40,12 +40,12 @@ TEST(CdDrive, ReadsEveryTocFromAFreshHandle)
     const auto state = system->AddDrive(QStringLiteral("/dev/sr0"), TwoTracks());
     const auto owner = CdDrive::ForPath(QStringLiteral("/dev/sr0"));
     CdRawToc raw{};
-    ASSERT_TRUE(owner->ReadToc(raw));
-    ASSERT_TRUE(owner->ReadToc(raw));
+    ASSERT_TRUE(owner->ReadToc(raw).ok);
+    ASSERT_TRUE(owner->ReadToc(raw).ok);
     EXPECT_EQ(state->opens, 2);
     EXPECT_EQ(raw, RawTocOf(TwoTracks()));
     state->hasDisc = false;
-    EXPECT_FALSE(owner->ReadToc(raw));
+    EXPECT_FALSE(owner->ReadToc(raw).ok);
     EXPECT_FALSE(owner->MediaPresent());
 }
 

@@ -7,6 +7,7 @@
 #include "Support/core/Configurazione.h"
 #include "ripper/ListaFiles.h"
 #include "ripper/TrackList.h"
+#include "cdengine/CDEvents.h"
 #include "cdengine/LameCoder.h"
 #include "cdengine/WavThread.h"
 #include "support/CdImageMaker.h"
@@ -173,6 +174,36 @@ TEST_F(VantrelRipTest, AFailedScanKeepsTheListAndWithoutADriveNothingStarts)
     EXPECT_EQ(boxes->boxes.size(), 3);
     EXPECT_FALSE(window->Processing());
     EXPECT_TRUE(dialogs->asked.isEmpty());
+}
+
+TEST_F(VantrelRipTest, AMissingImageFileIsReportedOnceWithItsName)
+{
+    AddImageDrive();
+    QFile::remove(m_image.binFile);
+    // Nothing about the image reaches the program's messages (stderr).
+    QStringList warnings;
+    static QStringList* caught = nullptr;
+    caught = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        *caught << text;
+    });
+    const auto window = ShowWindow();
+    const int width = window->minimumSizeHint().width();
+    window->BtnScanCD->click();
+    for (int poll = 0; poll < 3; ++poll)
+        window->CdEvents->PollDrives();
+    qInstallMessageHandler(previous);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->minimumSizeHint().width(), width) << "the long status widens the window";
+
+    const QString reason = QStringLiteral("The disc image \"%1\" cannot be used: the file \"%2\" (line 1) cannot be opened: "
+                                          "No such file or directory")
+                               .arg(m_image.cueFile, m_image.binFile);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("No CD detected. Is there a CD in the drive?\n\n") + reason);
+    EXPECT_EQ(LogTexts(*window).filter(QStringLiteral("disc.bin")),
+              QStringList{QStringLiteral("APP_MSG KO: CD reading failed: ") + reason});
+    EXPECT_TRUE(warnings.filter(QStringLiteral("disc.")).isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(VantrelRipTest, CheckMarkCommands)

@@ -1,7 +1,7 @@
 #include "support/FakeCdDevice.h"
 
 #include "platform/cdrom/CdDriveList.h"
-#include "platform/cdrom/LibcdioDevice.h"
+#include "platform/cdrom/CueImageDevice.h"
 #include "support/CdImageMaker.h"
 
 #include <algorithm>
@@ -20,6 +20,12 @@ public:
             return false;
         raw = RawTocOf(m_state->disc);
         return true;
+    }
+
+    int LastSessionStart() override
+    {
+        const std::lock_guard guard(m_state->lock);
+        return m_state->disc.lastSessionStart;
     }
 
     bool ReadAudio(int lsn, int count, quint8* buffer) override
@@ -120,18 +126,18 @@ void FakeCdSystem::AddImage(const QString& cueFile)
         m_drives.push_back(std::move(entry));
 }
 
-std::unique_ptr<ICdDevice> FakeCdSystem::Open(const QString& devicePath)
+CdOpenResult FakeCdSystem::Open(const QString& devicePath)
 {
     if (const auto state = m_states.value(devicePath)) {
         const std::lock_guard guard(state->lock);
         ++state->opens;
-        return std::make_unique<FakeCdDevice>(state);
+        return {std::make_unique<FakeCdDevice>(state), {}};
     }
     for (const CdDriveEntry& entry : m_drives) {
         if (entry.isImage && entry.devicePath == devicePath)
-            return LibcdioDevice::OpenImage(devicePath);
+            return CueImageDevice::Open(devicePath);
     }
-    return nullptr;
+    return {nullptr, QStringLiteral("No drive %1").arg(devicePath)};
 }
 
 ScopedFakeCdSystem::ScopedFakeCdSystem()

@@ -1,8 +1,8 @@
 #pragma once
 // A scripted CD system for tests: fake drives whose disc is described by a TOC and whose
 // audio is the positional audio of CdImageMaker, with injectable jitter, read errors, slow
-// reads, a refused eject and a disc that comes and goes; BIN/CUE images are opened through
-// libcdio as in the product. Install it with ScopedFakeCdSystem; no real drive is touched.
+// reads, a refused eject and a disc that comes and goes; BIN/CUE images are opened by the
+// product's cue sheet reader. Install it with ScopedFakeCdSystem; no real drive is touched.
 
 #include "platform/cdrom/CdDevice.h"
 
@@ -17,6 +17,7 @@ struct FakeDisc {
     std::vector<int> trackStarts; // logical sector of each track
     std::vector<bool> dataTracks; // empty: every track is audio
     int leadOut = 0;              // logical sector of the lead-out
+    int lastSessionStart = 0;     // logical sector; 0 for a single session
 };
 
 // What one fake drive does and what was done to it. Shared by the test and the devices
@@ -51,7 +52,7 @@ public:
 
     bool IsAvailable() override { return available; }
     std::vector<CdDriveEntry> ListDrives() override { return m_drives; }
-    std::unique_ptr<ICdDevice> Open(const QString& devicePath) override;
+    CdOpenResult Open(const QString& devicePath) override;
     std::unique_ptr<QObject> WatchMedia(MediaChangeHandler) override { return nullptr; }
 
     std::vector<CdDriveEntry>& Drives() { return m_drives; }

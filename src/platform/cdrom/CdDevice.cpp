@@ -1,5 +1,14 @@
 #include "platform/cdrom/CdDevice.h"
 
+void PutTocHeader(CdRawToc& raw, int first, int last)
+{
+    const int length = 2 + 8 * (last - first + 2);
+    raw[0] = quint8(length >> 8);
+    raw[1] = quint8(length);
+    raw[2] = quint8(first);
+    raw[3] = quint8(last);
+}
+
 void PutTocDescriptor(CdRawToc& raw, int index, quint8 control, quint8 trackNumber, int lba)
 {
     constexpr quint8 adrPosition = 0x10;

@@ -1,7 +1,8 @@
 #pragma once
 // The CD device seam: what the programs need of a CD drive (or of a disc image opened as one)
 // and of the system that lists and opens drives. The real implementation is libcdio on the
-// sysfs drive list (LibcdioSystem); tests install a fake system with fake devices.
+// sysfs drive list for drives and our own cue sheet reader for images (LibcdioSystem); tests
+// install a fake system with fake devices.
 // Use devices only through their drive owner (CdDrive), which serialises every call.
 
 #include "vcl/core/Seam.h"
@@ -34,6 +35,8 @@ inline constexpr int CdRawTocSize = CdTocDescriptorOffset(100);
 using CdRawToc = std::array<quint8, CdRawTocSize>;
 inline constexpr quint8 CdControlDataTrack = 0x04;
 
+// Writes the header of a TOC of tracks first to last (its length counts the lead-out).
+void PutTocHeader(CdRawToc& raw, int first, int last);
 // Writes descriptor index (ADR 1) with the address of logical block lba (lead-in included).
 void PutTocDescriptor(CdRawToc& raw, int index, quint8 control, quint8 trackNumber, int lba);
 
@@ -47,7 +50,11 @@ public:
     virtual ~ICdDevice() = default;
     // False with no disc or when the drive cannot tell its TOC.
     virtual bool ReadToc(CdRawToc& raw) = 0;
+    // Where the disc's last session begins, as a logical sector: 0 on a single-session disc
+    // and when the drive cannot tell.
+    virtual int LastSessionStart() = 0;
     // Reads count raw CD-DA sectors from logical sector lsn into buffer (count × 2352 bytes).
+    // False when any of them cannot be read, past the end of the disc too.
     virtual bool ReadAudio(int lsn, int count, quint8* buffer) = 0;
     virtual bool MediaPresent() = 0;
     virtual CdDriveResult Eject() = 0;
@@ -65,6 +72,11 @@ struct CdDriveEntry {
     bool isImage = false;
 };
 
+struct CdOpenResult {
+    std::unique_ptr<ICdDevice> device; // null when it cannot be opened
+    QString error;                     // why, when the system can tell
+};
+
 using MediaChangeHandler = std::function<void(const QString& devicePath, bool present)>;
 
 class ICdSystem {
@@ -74,8 +86,8 @@ public:
     virtual bool IsAvailable() = 0;
     // The CD drives in the system's order, then the disc images the user named.
     virtual std::vector<CdDriveEntry> ListDrives() = 0;
-    // The open device, or null when it cannot be opened.
-    virtual std::unique_ptr<ICdDevice> Open(const QString& devicePath) = 0;
+    // The open device, or why it cannot be opened.
+    virtual CdOpenResult Open(const QString& devicePath) = 0;
     // Starts announcing disc arrival and removal in the real drives (not images) through
     // onChange, on the calling thread's event loop, for as long as the returned object lives.
     // Null when the system announces nothing, so the caller polls.

@@ -21,17 +21,29 @@ CdDrive::CdDrive(QString devicePath) : m_devicePath(std::move(devicePath)) {}
 
 ICdDevice* CdDrive::OpenedDevice()
 {
-    if (!m_device)
-        m_device = CdSystem().Get().Open(m_devicePath);
+    if (!m_device) {
+        CdOpenResult opened = CdSystem().Get().Open(m_devicePath);
+        m_device = std::move(opened.device);
+        m_openError = opened.error;
+    }
     return m_device.get();
 }
 
-bool CdDrive::ReadToc(CdRawToc& raw)
+CdDriveResult CdDrive::ReadToc(CdRawToc& raw)
 {
     const std::lock_guard guard(m_lock);
     m_device.reset();
     ICdDevice* device = OpenedDevice();
-    return device && device->ReadToc(raw);
+    if (!device)
+        return {false, m_openError};
+    return {device->ReadToc(raw), {}};
+}
+
+int CdDrive::LastSessionStart()
+{
+    const std::lock_guard guard(m_lock);
+    ICdDevice* device = OpenedDevice();
+    return device ? device->LastSessionStart() : 0;
 }
 
 bool CdDrive::ReadAudio(int lsn, int count, quint8* buffer)
@@ -66,7 +78,7 @@ CdDriveResult CdDrive::Eject()
     const std::lock_guard guard(m_lock);
     ICdDevice* device = OpenedDevice();
     if (!device)
-        return {false, QStringLiteral("Cannot open %1").arg(m_devicePath)};
+        return {false, m_openError.isEmpty() ? QStringLiteral("Cannot open %1").arg(m_devicePath) : m_openError};
     CdDriveResult result = device->Eject();
     m_device.reset(); // the disc is gone, or the handle is in doubt: open afresh next time
     return result;

@@ -23,8 +23,11 @@ public:
 
     const QString& DevicePath() const { return m_devicePath; }
 
-    // Opens the device afresh, so the TOC is that of the disc in the drive now.
-    bool ReadToc(CdRawToc& raw);
+    // Opens the device afresh, so the TOC is that of the disc in the drive now. Not ok, with
+    // the reason when the system gives one, when there is no TOC.
+    CdDriveResult ReadToc(CdRawToc& raw);
+    // Where the last session of the disc begins (0 for one session).
+    int LastSessionStart();
     bool ReadAudio(int lsn, int count, quint8* buffer);
     bool MediaPresent();
     // For a poll that must not wait: empty while another thread uses the drive.
@@ -39,4 +42,5 @@ private:
     const QString m_devicePath;
     std::mutex m_lock;
     std::unique_ptr<ICdDevice> m_device;
+    QString m_openError; // why the last open failed
 };

@@ -1,6 +1,6 @@
 #include "platform/cdrom/LibcdioDevice.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QLoggingCategory>
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -51,27 +51,15 @@ void LibcdioDevice::Destroy::operator()(_CdIo* cdio) const
     cdio_destroy(cdio);
 }
 
-LibcdioDevice::LibcdioDevice(Handle handle, QString path, bool isImage)
-    : m_cdio(std::move(handle)), m_path(std::move(path)), m_isImage(isImage)
-{
-}
+LibcdioDevice::LibcdioDevice(Handle handle, QString path) : m_cdio(std::move(handle)), m_path(std::move(path)) {}
 
-std::unique_ptr<LibcdioDevice> LibcdioDevice::OpenDrive(const QString& devicePath)
+CdOpenResult LibcdioDevice::OpenDrive(const QString& devicePath)
 {
     InitLibcdio();
     Handle handle(cdio_open(QFile::encodeName(devicePath).constData(), DRIVER_LINUX));
     if (!handle)
-        return nullptr;
-    return std::unique_ptr<LibcdioDevice>(new LibcdioDevice(std::move(handle), devicePath, false));
-}
-
-std::unique_ptr<LibcdioDevice> LibcdioDevice::OpenImage(const QString& cueFile)
-{
-    InitLibcdio();
-    Handle handle(cdio_open_cue(QFile::encodeName(cueFile).constData()));
-    if (!handle)
-        return nullptr;
-    return std::unique_ptr<LibcdioDevice>(new LibcdioDevice(std::move(handle), cueFile, true));
+        return {nullptr, QStringLiteral("Cannot open %1").arg(devicePath)};
+    return {std::unique_ptr<ICdDevice>(new LibcdioDevice(std::move(handle), devicePath)), {}};
 }
 
 bool LibcdioDevice::ReadToc(CdRawToc& raw)
@@ -83,11 +71,7 @@ bool LibcdioDevice::ReadToc(CdRawToc& raw)
         || last - first + 1 > kMaxTracks)
         return false;
     const int count = last - first + 1;
-    const int length = 2 + 8 * (count + 1);
-    raw[0] = quint8(length >> 8);
-    raw[1] = quint8(length);
-    raw[2] = first;
-    raw[3] = last;
+    PutTocHeader(raw, first, last);
     for (int i = 0; i <= count; ++i) {
         const bool leadOut = i == count;
         const track_t track = leadOut ? track_t(CDIO_CDROM_LEADOUT_TRACK) : track_t(first + i);
@@ -99,6 +83,14 @@ bool LibcdioDevice::ReadToc(CdRawToc& raw)
     return true;
 }
 
+int LibcdioDevice::LastSessionStart()
+{
+    lsn_t start = 0;
+    if (cdio_get_last_session(m_cdio.get(), &start) != DRIVER_OP_SUCCESS || start < 0)
+        return 0;
+    return start;
+}
+
 bool LibcdioDevice::ReadAudio(int lsn, int count, quint8* buffer)
 {
     return cdio_read_audio_sectors(m_cdio.get(), buffer, lsn, uint32_t(count)) == DRIVER_OP_SUCCESS;
@@ -106,15 +98,11 @@ bool LibcdioDevice::ReadAudio(int lsn, int count, quint8* buffer)
 
 bool LibcdioDevice::MediaPresent()
 {
-    if (m_isImage)
-        return QFileInfo::exists(m_path);
     return mmc_test_unit_ready(m_cdio.get(), 0) == DRIVER_OP_SUCCESS;
 }
 
 CdDriveResult LibcdioDevice::Eject()
 {
-    if (m_isImage)
-        return {true, {}}; // an image has no tray
     CdIo_t* cdio = m_cdio.release();
     const driver_return_code_t code = cdio_eject_media(&cdio);
     m_cdio.reset(cdio); // libcdio frees the handle only when the disc went out
@@ -126,7 +114,5 @@ CdDriveResult LibcdioDevice::Eject()
 
 bool LibcdioDevice::LockDoor(bool lock)
 {
-    if (m_isImage)
-        return true;
     return mmc_prevent_allow_medium_removal(m_cdio.get(), false, lock, 0) == DRIVER_OP_SUCCESS;
 }

@@ -1,6 +1,5 @@
 #pragma once
-// A CD drive or a BIN/CUE disc image opened through libcdio. Not thread-safe: use it through
-// its drive owner (CdDrive).
+// A CD drive opened through libcdio. Not thread-safe: use it through its drive owner (CdDrive).
 
 #include "platform/cdrom/CdDevice.h"
 
@@ -9,16 +8,15 @@
 struct _CdIo;
 
 // Sets libcdio up once, before any thread opens a device. Its messages go to Qt's log: its
-// own handler ends the program on an error, such as a .cue file that does not parse.
+// own handler ends the program on an error.
 void InitLibcdio();
 
 class LibcdioDevice : public ICdDevice {
 public:
-    // Null when the device or the image cannot be opened.
-    static std::unique_ptr<LibcdioDevice> OpenDrive(const QString& devicePath);
-    static std::unique_ptr<LibcdioDevice> OpenImage(const QString& cueFile);
+    static CdOpenResult OpenDrive(const QString& devicePath);
 
     bool ReadToc(CdRawToc& raw) override;
+    int LastSessionStart() override;
     bool ReadAudio(int lsn, int count, quint8* buffer) override;
     bool MediaPresent() override;
     CdDriveResult Eject() override;
@@ -30,9 +28,8 @@ private:
     };
     using Handle = std::unique_ptr<_CdIo, Destroy>;
 
-    LibcdioDevice(Handle handle, QString path, bool isImage);
+    LibcdioDevice(Handle handle, QString path);
 
     Handle m_cdio;
     QString m_path;
-    bool m_isImage;
 };

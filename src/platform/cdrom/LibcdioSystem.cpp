@@ -1,10 +1,9 @@
 #include "platform/cdrom/LibcdioSystem.h"
 
 #include "platform/cdrom/CdDriveList.h"
+#include "platform/cdrom/CueImageDevice.h"
 #include "platform/cdrom/LibcdioDevice.h"
 #include "platform/cdrom/UdevMediaMonitor.h"
-
-#include <cdio/cdio.h>
 
 namespace {
 
@@ -23,8 +22,7 @@ SeamSlot<ICdSystem>& CdSystem()
 
 bool LibcdioSystem::IsAvailable()
 {
-    InitLibcdio();
-    return cdio_have_driver(DRIVER_LINUX) || cdio_have_driver(DRIVER_BINCUE);
+    return true; // disc images need nothing of the system, and drives are listed by sysfs
 }
 
 std::vector<CdDriveEntry> LibcdioSystem::ListDrives()
@@ -35,10 +33,10 @@ std::vector<CdDriveEntry> LibcdioSystem::ListDrives()
     return drives;
 }
 
-std::unique_ptr<ICdDevice> LibcdioSystem::Open(const QString& devicePath)
+CdOpenResult LibcdioSystem::Open(const QString& devicePath)
 {
     if (IsImage(devicePath))
-        return LibcdioDevice::OpenImage(devicePath);
+        return CueImageDevice::Open(devicePath);
     return LibcdioDevice::OpenDrive(devicePath);
 }
 
