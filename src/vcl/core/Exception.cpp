@@ -5,7 +5,7 @@
 #include <memory>
 
 // Kept out of line so that the return address is the raise site's code.
-[[gnu::noinline]] Exception::Exception(QString message, const std::source_location& where)
+[[gnu::noinline]] Exception::Exception(QString message, const SourceLocation& where)
     : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_where(where),
       m_address(__builtin_extract_return_addr(__builtin_return_address(0)))
 {

@@ -7,11 +7,39 @@
 #include <QString>
 #include <exception>
 #include <source_location>
+#include <cstdint>
 #include <typeinfo>
+
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// clang 14 (the fuzz build) lacks the builtin std::source_location needs; its own builtins
+// give the same facts.
+class SourceLocation {
+public:
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(), std::uint_least32_t line = __builtin_LINE(),
+                                            const char* function = __builtin_FUNCTION()) noexcept
+    {
+        SourceLocation where;
+        where.m_file = file;
+        where.m_line = line;
+        where.m_function = function;
+        return where;
+    }
+    constexpr const char* file_name() const noexcept { return m_file; }
+    constexpr std::uint_least32_t line() const noexcept { return m_line; }
+    constexpr const char* function_name() const noexcept { return m_function; }
+
+private:
+    const char* m_file = "";
+    std::uint_least32_t m_line = 0;
+    const char* m_function = "";
+};
+#endif
 
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message, const std::source_location& where = std::source_location::current());
+    explicit Exception(QString message, const SourceLocation& where = SourceLocation::current());
     const QString& Message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
@@ -26,14 +54,14 @@ public:
 private:
     QString m_message;
     QByteArray m_utf8;
-    std::source_location m_where;
+    SourceLocation m_where;
     const void* m_address;
 };
 
 // The file errors of the component library: a file that cannot be opened or created.
 class EFOpenError : public Exception {
 public:
-    explicit EFOpenError(const QString& path, const std::source_location& where = std::source_location::current())
+    explicit EFOpenError(const QString& path, const SourceLocation& where = SourceLocation::current())
         : Exception(QStringLiteral("Cannot open file \"%1\"").arg(path), where)
     {
     }
@@ -43,7 +71,7 @@ public:
 class EFCreateError : public Exception {
 public:
     explicit EFCreateError(const QString& path, const QString& reason = QString(),
-                           const std::source_location& where = std::source_location::current())
+                           const SourceLocation& where = SourceLocation::current())
         : Exception(reason.isEmpty() ? QStringLiteral("Cannot create file \"%1\"").arg(path)
                                      : QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason),
                     where)
@@ -55,7 +83,7 @@ public:
 class EWriteError : public Exception {
 public:
     EWriteError(const QString& path, const QString& reason,
-                const std::source_location& where = std::source_location::current())
+                const SourceLocation& where = SourceLocation::current())
         : Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason), where)
     {
     }

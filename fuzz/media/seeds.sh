@@ -1,5 +1,5 @@
 #!/bin/bash
-# Writes small seed files for the media reader fuzz targets: media_seeds.sh <kind> <folder>,
+# Writes small seed files for the media reader fuzz targets: seeds.sh <kind> <folder>,
 # kind one of mpeg (MPEG streams with ID3v1 and ID3v2 tags), id3v2, wma, ogg. Made by the same
 # Debian tools as the tests' fixtures: sox, lame, ffmpeg, oggenc, vorbiscomment, mutagen.
 set -euo pipefail
