@@ -5,6 +5,7 @@
 // temporary folder that is removed at the end.
 
 #include "cdengine/CdReader.h"
+#include "PeakMemory.h"
 #include "support/CdImageMaker.h"
 
 #include <QCoreApplication>
@@ -24,13 +25,6 @@ constexpr int kShortTracks = 10;
 constexpr int kShortTrackSectors = 3 * 60 * 75;
 constexpr int kDiscSectors = 74 * 60 * 75;
 constexpr int kRounds = 4;
-
-long PeakMemoryKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 double Seconds(const timeval& time)
 {
@@ -72,11 +66,11 @@ OurRun RipWithOurReader(const QString& cueFile, const QString& folder, bool corr
         if (!reader.ReadTrack(track, wav, {}))
             qFatal("track %d failed: %s", track, qPrintable(reader.LastError()));
         if (track == 1)
-            run.peakAfterShortTrackKb = PeakMemoryKb();
+            run.peakAfterShortTrackKb = PeakResidentKiB();
     }
     run.seconds = timer.elapsed() / 1000.0;
     run.systemSeconds = SystemSeconds(RUSAGE_SELF) - systemBefore;
-    run.peakAfterLongTrackKb = PeakMemoryKb();
+    run.peakAfterLongTrackKb = PeakResidentKiB();
     return run;
 }
 

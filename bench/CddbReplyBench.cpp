@@ -5,21 +5,14 @@
 
 #include "cddb/Cddb.h"
 #include "cddb/DiscId.h"
+#include "PeakMemory.h"
 #include "support/cddb/CddbTestServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
-#include <sys/resource.h>
 
 namespace {
-
-long PeakResidentKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 struct Outcome {
     qint64 milliseconds = 0;
