@@ -1,6 +1,7 @@
 #include "vcl/core/Component.h"
 
 #include "vcl/core/Exception.h"
+#include "vcl/core/MessageBoxes.h"
 
 #include <algorithm>
 #include <utility>
@@ -61,4 +62,15 @@ TComponent* TComponent::FindComponent(const QString& name) const
         return c->Name().compare(name, Qt::CaseInsensitive) == 0;
     });
     return found == m_components.cend() ? nullptr : *found;
+}
+
+void CallNotifyEvent(const TNotifyEvent& event, TObject* sender)
+{
+    if (!event)
+        return;
+    try {
+        event(sender);
+    } catch (const std::exception& error) {
+        ShowExceptionBox(ExceptionMessage(error));
+    }
 }

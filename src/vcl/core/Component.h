@@ -42,3 +42,7 @@ private:
     TComponent* m_owner;
     std::vector<TComponent*> m_components;
 };
+
+// Calls event with sender from the event loop, where nothing may be thrown: a failure of the
+// handler is shown by the standard exception display. An empty event does nothing.
+void CallNotifyEvent(const TNotifyEvent& event, TObject* sender);
