@@ -169,6 +169,7 @@ void TMediaPlayer::Open()
     }
     ReadStreams();
     m_mode = TMPModes::mpStopped;
+    m_loadedLength = Length();
     m_atEnd = false;
 }
 
@@ -285,7 +286,10 @@ void TMediaPlayer::Close()
 
 qint64 TMediaPlayer::Length() const
 {
-    return m_mode == TMPModes::mpNotReady ? 0 : MillisecondsProperty(m_mpv.get(), "duration");
+    if (m_mode == TMPModes::mpNotReady)
+        return 0;
+    // A file that libmpv unloaded after an error keeps the length it had.
+    return m_entryId >= 0 ? MillisecondsProperty(m_mpv.get(), "duration") : m_loadedLength;
 }
 
 qint64 TMediaPlayer::Position() const
