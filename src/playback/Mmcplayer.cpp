@@ -29,6 +29,8 @@ void TMMCPlayer::InitPlayer(TComponent*, TDisplayHandle, const TNotifyEvent& not
 
 void TMMCPlayer::DeinitPlayer()
 {
+    if (!m_mediaPlayer)
+        return;
     Close();
     delete m_mediaPlayer.data();
 }

@@ -75,12 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
     Files, OpenEach,
     ::testing::Values(OpenCase{"Wav", &PlaybackFixtures::wav, true, true, 0, 0},
                       OpenCase{"Mp3", &PlaybackFixtures::mp3, true, true, 0, 0},
+                      OpenCase{"Mp3WithCoverArt", &PlaybackFixtures::coverMp3, true, true, 0, 0},
                       OpenCase{"Ogg", &PlaybackFixtures::ogg, true, true, 0, 0},
                       OpenCase{"Mpg", &PlaybackFixtures::mpg, true, false, 320, 240},
                       OpenCase{"TextNamedMp3", &PlaybackFixtures::textMp3, false, true, 0, 0},
                       OpenCase{"Missing", &PlaybackFixtures::missing, false, true, 0, 0},
                       OpenCase{"Folder", &PlaybackFixtures::folder, false, true, 0, 0},
-                      OpenCase{"Fifo", &PlaybackFixtures::fifo, false, true, 0, 0}),
+                      OpenCase{"Fifo", &PlaybackFixtures::fifo, false, true, 0, 0},
+                      OpenCase{"Device", &PlaybackFixtures::device, false, true, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefaultPlayer, UrlsAreRefusedWithAClearText)
@@ -99,7 +101,11 @@ TEST_F(DefaultPlayer, ModesFollowMciThroughEveryCommand)
     EXPECT_EQ(player->GetMode(), Stopped);
     player->Play();
     EXPECT_EQ(player->GetMode(), Playing);
+    player->SetFullScreen(true); // the window goes full screen; playback stays as it was
+    EXPECT_EQ(player->GetMode(), Playing);
     player->Pause();
+    EXPECT_EQ(player->GetMode(), Paused);
+    player->SetFullScreen(true);
     EXPECT_EQ(player->GetMode(), Paused);
     player->Resume();
     EXPECT_EQ(player->GetMode(), Playing);
@@ -168,6 +174,21 @@ TEST_F(DefaultPlayer, OpenRunsNoEventLoop)
     EXPECT_FALSE(ran);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ran);
+}
+
+// The owner frees the media-player component with itself; the back end outlives it safely.
+TEST(DefaultPlayerOwner, OwnsTheComponentAndSurvivesItsOwner)
+{
+    class TOwner : public QObject, public TComponent {
+    public:
+        TOwner() : TComponent(this, nullptr) {}
+    };
+    auto owner = std::make_unique<TOwner>();
+    TMMCPlayer player(owner.get(), 0, {}, QStringLiteral("null"), QStringLiteral("null"));
+    EXPECT_EQ(owner->ComponentCount(), 1);
+    owner.reset();
+    EXPECT_THROW(player.GetMode(), std::exception);
+    player.DeinitPlayer();
 }
 
 // A local playlist naming a URL on a listener of ours: nothing is fetched.

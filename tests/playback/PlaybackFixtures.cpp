@@ -27,6 +27,16 @@ PlaybackFixtures Make(const QString& folder)
                                 QStringLiteral("1.2"), QStringLiteral("sine"), QStringLiteral("440")});
     f.mp3 = path("tone.mp3");
     Run(QStringLiteral("lame"), {QStringLiteral("--quiet"), f.wav, f.mp3});
+    const QString cover = path("cover.png");
+    Run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                   QStringLiteral("-i"), QStringLiteral("color=c=red:s=64x64"), QStringLiteral("-frames:v"),
+                                   QStringLiteral("1"), cover});
+    f.coverMp3 = path("cover.mp3");
+    Run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), f.mp3,
+                                   QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0"),
+                                   QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"), QStringLiteral("copy"),
+                                   QStringLiteral("-id3v2_version"), QStringLiteral("3"), QStringLiteral("-disposition:v"),
+                                   QStringLiteral("attached_pic"), f.coverMp3});
     f.ogg = path("tone.ogg");
     Run(QStringLiteral("oggenc"), {QStringLiteral("--quiet"), QStringLiteral("-o"), f.ogg, f.wav});
     f.mpg = path("picture.mpg");
@@ -45,6 +55,7 @@ PlaybackFixtures Make(const QString& folder)
     QDir().mkpath(f.folder);
     f.fifo = path("pipe.mp3");
     mkfifo(QFile::encodeName(f.fifo).constData(), 0600);
+    f.device = QStringLiteral("/dev/null");
     return f;
 }
 
