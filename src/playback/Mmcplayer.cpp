@@ -39,15 +39,17 @@ std::unique_ptr<TMMFileInfo> TMMCPlayer::Open(const QString& path)
 {
     auto info = std::make_unique<TMMFileInfo>();
     info->FileName = path;
+    TMediaStreams streams;
     try {
-        Component().FileName = path;
-        Component().Open();
+        TMediaPlayer& component = Component();
+        component.FileName = path;
+        component.Open();
         info->Opened = true;
+        streams = component.Streams();
     } catch (const std::exception& error) {
         info->ErrorMessage = ExceptionMessage(error);
     }
     // What the file holds decides, not its extension.
-    const TMediaStreams& streams = Component().Streams();
     VideoFile = info->Opened && streams.HasVideo;
     info->AudioOnly = !VideoFile;
     if (VideoFile) {

@@ -133,7 +133,7 @@ TEST_F(AlsaPlayer, WithoutAnOutputPlayEndsAsAStop)
             << player->Description().toStdString();
         QTest::qWait(300);
         EXPECT_EQ(ends, 0);
-        EXPECT_NE(player->GetPosition(), player->GetLength()) << player->Description().toStdString();
+        EXPECT_EQ(player->GetPosition(), 0) << player->Description().toStdString();
         player.reset();
     }
 }

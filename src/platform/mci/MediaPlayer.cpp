@@ -167,6 +167,7 @@ void TMediaPlayer::Open()
         Unload();
         throw Exception(problem);
     }
+    m_loadedPath = canonical;
     ReadStreams();
     m_mode = TMPModes::mpStopped;
     m_loadedLength = Length();
@@ -178,6 +179,7 @@ QString TMediaPlayer::LoadAndWait(const QString& path)
     mpv_handle* mpv = m_mpv.get();
     SetPause(true);
     m_entryId = -1;
+    m_loadedLength = 0;
     m_mode = TMPModes::mpNotReady;
     const int loaded = Command(mpv, {QStringLiteral("loadfile"), path, QStringLiteral("replace")});
     if (loaded < 0)
@@ -239,7 +241,7 @@ void TMediaPlayer::Play()
     if (m_entryId < 0) {
         // A file that ended with an error was unloaded by libmpv: it is loaded again to play.
         SetPause(false);
-        Command(m_mpv.get(), {QStringLiteral("loadfile"), QFileInfo(FileName).canonicalFilePath(), QStringLiteral("replace")});
+        Command(m_mpv.get(), {QStringLiteral("loadfile"), m_loadedPath, QStringLiteral("replace")});
     } else {
         if (m_atEnd)
             SeekTo(0);
@@ -289,7 +291,8 @@ qint64 TMediaPlayer::Length() const
     if (m_mode == TMPModes::mpNotReady)
         return 0;
     // A file that libmpv unloaded after an error keeps the length it had.
-    return m_entryId >= 0 ? MillisecondsProperty(m_mpv.get(), "duration") : m_loadedLength;
+    const qint64 length = m_entryId >= 0 ? MillisecondsProperty(m_mpv.get(), "duration") : 0;
+    return length > 0 ? length : m_loadedLength;
 }
 
 qint64 TMediaPlayer::Position() const
@@ -325,6 +328,8 @@ void TMediaPlayer::SeekTo(qint64 milliseconds)
 void TMediaPlayer::Unload()
 {
     Command(m_mpv.get(), {QStringLiteral("stop")});
+    m_loadedPath.clear();
+    m_loadedLength = 0;
     m_entryId = -1;
     m_atEnd = false;
     m_streams = {};

@@ -74,6 +74,7 @@ private:
     TMPModes m_mode = TMPModes::mpNotReady;
     TMediaStreams m_streams;
     qint64 m_entryId = -1; // libmpv's id of the loaded file, -1 when none
+    QString m_loadedPath; // canonical
     qint64 m_loadedLength = 0;
     bool m_atEnd = false;
 };

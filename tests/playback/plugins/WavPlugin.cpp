@@ -71,12 +71,15 @@ public:
         Start();
     }
 
+    // Returns once the playing thread holds still, so the position no longer moves.
     void Pause()
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_mode == Playing)
-            m_mode = Paused;
+        std::unique_lock lock(m_mutex);
+        if (m_mode != Playing)
+            return;
+        m_mode = Paused;
         m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_parked || !m_running; });
     }
 
     void Resume()
@@ -145,6 +148,7 @@ private:
     {
         m_mode = Playing;
         m_halt = false;
+        m_running = true;
         m_thread = std::thread([this] { Run(); });
     }
 
@@ -162,6 +166,19 @@ private:
 
     void Run()
     {
+        const bool ended = PlayToEnd();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_running = false;
+        }
+        m_changed.notify_all();
+        if (ended && m_notify)
+            m_notify(m_context);
+    }
+
+    // Plays from m_frame; true when it reached the end.
+    bool PlayToEnd()
+    {
         QString error;
         std::unique_ptr<AlsaWaveOut> output =
             AlsaWaveOut::Open(WaveFormat{static_cast<int>(m_audio.SampleRate), m_audio.Channels}, error);
@@ -169,19 +186,18 @@ private:
             // No output, or it failed: the file stops where it is, without an end.
             const std::lock_guard lock(m_mutex);
             m_mode = Stopped;
-            return;
+            return false;
         }
         output->Drain();
         output.reset();
         {
             const std::lock_guard lock(m_mutex);
             if (m_halt)
-                return;
+                return false;
             m_atEnd = true;
             m_mode = Stopped;
         }
-        if (m_notify)
-            m_notify(m_context);
+        return true;
     }
 
     // Writes from m_frame to the end; false when halted or when the output fails.
@@ -196,7 +212,10 @@ private:
                 lock.unlock();
                 output.Pause();
                 lock.lock();
+                m_parked = true;
+                m_changed.notify_all();
                 m_changed.wait(lock, [&] { return m_halt || m_mode != Paused; });
+                m_parked = false;
                 if (m_halt)
                     return false;
                 lock.unlock();
@@ -237,6 +256,8 @@ private:
     qint64 m_frame = 0; // the next frame to write
     bool m_atEnd = false;
     bool m_halt = false;
+    bool m_running = false; // a playing thread is on its way
+    bool m_parked = false;  // it holds still in a pause
     std::thread m_thread;
 };
 
