@@ -96,16 +96,15 @@ OggConvertResult Convert(const QString& wavPath, const QString& oggPath, const Q
     if (acceptedBitrate == 0)
         throw ConvertError{OGG_NOT_ENCODABLE};
 
+    // Unbuffered: a failed write shows at once, with the system's reason in errno.
     QFile ogg(oggPath);
-    if (!ogg.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ConvertError{OGG_OUTPUT_FAILED};
+    if (!ogg.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw OutputFailed();
     try {
         VorbisWriter writer(ogg, audio.Channels, outputRate, acceptedBitrate);
         writer.WriteHeaders(comments);
         ProgressReport progress(callback);
         Encode(wav, audio, outputRate, writer, progress);
-        if (!ogg.flush())
-            throw ConvertError{OGG_OUTPUT_FAILED};
     } catch (...) {
         // A half-written file must not pass for a converted track; a device stays.
         if (QFileInfo(oggPath).isFile())
@@ -127,6 +126,7 @@ convert(const char* wavPath, const char* oggPath, const char* tagPath, int32_t s
         return Convert(QFile::decodeName(wavPath), QFile::decodeName(oggPath),
                        tagPath ? QFile::decodeName(tagPath) : QString(), sampleRate, bitrate, progress);
     } catch (const ConvertError& error) {
+        errno = error.systemError;
         return error.result;
     } catch (...) {
         return OGG_INTERNAL_ERROR;

@@ -24,7 +24,7 @@ enum OggConvertResult : int32_t {
 // sampleRate is the rate of the Ogg file (the audio is resampled when it differs from the
 // WAV's, 0 keeps the WAV's); bitrate in bit/s is brought to the nearest the encoder accepts
 // at that rate; reserved is 0; progress may be null. An empty tagPath writes no comments.
-// On failure no Ogg file is left behind.
+// On failure no Ogg file is left behind; after OGG_OUTPUT_FAILED, errno tells why.
 int32_t convert(const char* wavPath, const char* oggPath, const char* tagPath, int32_t sampleRate,
                 int32_t bitrate, int32_t reserved, OggProgressCallback progress);
 }

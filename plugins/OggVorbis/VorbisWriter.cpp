@@ -1,8 +1,10 @@
 #include "VorbisWriter.h"
 
 #include "ConvertError.h"
+#include "vcl/core/WriteAll.h"
 
 #include <QRandomGenerator>
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -10,17 +12,29 @@ namespace {
 constexpr long BitrateStep = 1000;
 constexpr long HighestBitrate = 1000000;
 
+// An average bit rate without hard management: the bit-rate manager would otherwise encode
+// every block at each of its candidate sizes, several times slower for no audible gain.
+bool SetUpAverageBitrate(vorbis_info& info, int channels, long rate, long bitrate)
+{
+    return vorbis_encode_setup_managed(&info, channels, rate, -1, bitrate, -1) == 0
+        && vorbis_encode_ctl(&info, OV_ECTL_RATEMANAGE2_SET, nullptr) == 0 && vorbis_encode_setup_init(&info) == 0;
+}
+
 bool Accepts(int channels, long rate, long bitrate)
 {
     vorbis_info info;
     vorbis_info_init(&info);
-    const bool accepted = vorbis_encode_setup_managed(&info, channels, rate, -1, bitrate, -1) == 0
-        && vorbis_encode_setup_init(&info) == 0;
+    const bool accepted = SetUpAverageBitrate(info, channels, rate, bitrate);
     vorbis_info_clear(&info);
     return accepted;
 }
 
 } // namespace
+
+ConvertError OutputFailed()
+{
+    return ConvertError{OGG_OUTPUT_FAILED, errno};
+}
 
 long NearestAcceptedBitrate(int channels, long rate, long bitrate)
 {
@@ -40,8 +54,7 @@ VorbisWriter::VorbisWriter(QFile& output, int channels, long rate, long bitrate)
     vorbis_info_init(&m_info);
     vorbis_comment_init(&m_comment);
     ogg_stream_init(&m_stream, int(QRandomGenerator::global()->generate() & 0x7fffffff));
-    if (vorbis_encode_init(&m_info, channels, rate, -1, bitrate, -1) != 0
-        || vorbis_analysis_init(&m_dsp, &m_info) != 0) {
+    if (!SetUpAverageBitrate(m_info, channels, rate, bitrate) || vorbis_analysis_init(&m_dsp, &m_info) != 0) {
         ogg_stream_clear(&m_stream);
         vorbis_comment_clear(&m_comment);
         vorbis_info_clear(&m_info);
@@ -114,7 +127,7 @@ void VorbisWriter::EncodeBlocks()
 
 void VorbisWriter::WritePage(const ogg_page& page)
 {
-    if (m_output.write(reinterpret_cast<const char*>(page.header), page.header_len) != page.header_len
-        || m_output.write(reinterpret_cast<const char*>(page.body), page.body_len) != page.body_len)
-        throw ConvertError{OGG_OUTPUT_FAILED};
+    if (WriteAll(m_output, reinterpret_cast<const char*>(page.header), page.header_len) != page.header_len
+        || WriteAll(m_output, reinterpret_cast<const char*>(page.body), page.body_len) != page.body_len)
+        throw OutputFailed();
 }

@@ -2,6 +2,7 @@
 
 #include "cdengine/WavThread.h"
 #include "platform/cdrom/CdDrive.h"
+#include "vcl/core/Exception.h"
 
 #include <algorithm>
 #include <cstring>
@@ -256,9 +257,10 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
     const bool cancelled = m_cancelled;
     if (!writer.Stop())
         ok = false;
-    if (!writer.ErrorText().isEmpty())
-        SetLastError(QStringLiteral("Cannot write %1: %2").arg(wavFile, writer.ErrorText()));
     LockDoor(false);
+    // The file system's failure, not the disc's: raised as the file's creation is.
+    if (!writer.ErrorText().isEmpty())
+        throw EWriteError(wavFile, writer.ErrorText());
 
     const bool whole = ok && !cancelled;
     if (whole && progress)

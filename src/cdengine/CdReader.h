@@ -71,8 +71,9 @@ public:
 
     void SetReadSettings(const TCdReadSettings& settings);
     // Rips track into wavFile. True only when the whole track reached the file; false after
-    // a failed read or write and after a cancel. progress gets rising percentages, and 100
-    // only for a whole track. Raises Exception when the file cannot be created.
+    // a failed read and after a cancel. progress gets rising percentages, and 100 only for a
+    // whole track. Raises Exception when the file cannot be created, EWriteError when it
+    // cannot be written.
     bool ReadTrack(int track, const QString& wavFile, const TProgressCallback& progress);
 
     static bool Compare(const quint8* bufferA, int offsetA, const quint8* bufferB, int offsetB, int length);

@@ -2,6 +2,7 @@
 
 #include "cdengine/WavChunks.h"
 #include "vcl/core/Paths.h"
+#include "vcl/core/WriteAll.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -121,9 +122,10 @@ void TLameCoder::EncodeFile(int index)
         const auto closeStream = qScopeGuard([this] { CloseStream(); });
         if (OnBeginFile)
             OnBeginFile(this, quint16(index), inputPath);
+        // Unbuffered, so a failed write raises at the chunk that met it, with its reason.
         QFile output(outputPath);
-        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EFCreateError(outputPath);
+        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw EFCreateError(outputPath, output.errorString());
         EncodeAudio(input, audio, output);
         Flush(output);
     }
@@ -157,8 +159,8 @@ void TLameCoder::EncodeAudio(QFile& input, const Audio& audio, QFile& output)
         const BE_ERR result = beEncodeChunk(m_stream.get(), uint32_t(size / 2), chunk.data(), m_outputBuffer.data(), &bytes);
         if (result != BE_ERR_SUCCESSFUL)
             throw ELameError(QStringLiteral("beEncodeChunk failed %1").arg(result));
-        if (output.write(reinterpret_cast<const char*>(m_outputBuffer.data()), bytes) != qint64(bytes))
-            throw ELameError(QStringLiteral("Write Error"));
+        if (WriteAll(output, reinterpret_cast<const char*>(m_outputBuffer.data()), bytes) != qint64(bytes))
+            throw EWriteError(output.fileName(), output.errorString());
         done += size;
         ReportProgress(done, audio.size);
     }
@@ -166,9 +168,10 @@ void TLameCoder::EncodeAudio(QFile& input, const Audio& audio, QFile& output)
 
 void TLameCoder::Flush(QFile& output)
 {
+    const auto writeFailed = [&output] { return EWriteError(output.fileName(), output.errorString()); };
     const auto write = [&](uint32_t bytes) {
-        if (output.write(reinterpret_cast<const char*>(m_outputBuffer.data()), bytes) != qint64(bytes))
-            throw ELameError(QStringLiteral("Write error"));
+        if (WriteAll(output, reinterpret_cast<const char*>(m_outputBuffer.data()), bytes) != qint64(bytes))
+            throw writeFailed();
     };
     uint32_t bytes = 0;
     BE_ERR result = DeinitStream(m_outputBuffer.data(), bytes);
@@ -181,11 +184,9 @@ void TLameCoder::Flush(QFile& output)
         throw ELameError(QStringLiteral("beInfoTag failed %1").arg(result));
     if (bytes > 0) {
         if (!output.seek(0))
-            throw ELameError(QStringLiteral("Write error"));
+            throw writeFailed();
         write(bytes);
     }
-    if (!output.flush())
-        throw ELameError(QStringLiteral("Write error"));
 }
 
 void TLameCoder::ReportProgress(qint64 done, qint64 total)

@@ -88,8 +88,8 @@ public:
     // Copies every setting, not the file lists, events or version.
     void Assign(const TLameCoder& other);
 
-    // Encodes every input file into its output file; raises ELameError, EFOpenError or
-    // EFCreateError and leaves the remaining files alone.
+    // Encodes every input file into its output file; raises ELameError, EFOpenError,
+    // EFCreateError or EWriteError and leaves the remaining files alone.
     void Encode();
 
     // The stream of the file in work; inputRate is the rate of the audio handed in.

@@ -3,6 +3,7 @@
 #include "Support/core/Supportlanguage.h"
 #include "Support/core/Supportstring.h"
 #include "cdengine/LameCoder.h"
+#include "cdengine/PendingFiles.h"
 #include "cdengine/mp3Tag.h"
 #include "vcl/core/DateTimeText.h"
 #include "vcl/core/Exception.h"
@@ -134,7 +135,7 @@ void TTrackProcesser::Execute()
     } catch (...) {
         // A failing host call outside a track; the end step still follows.
         try {
-            ReportException(std::current_exception());
+            ReportFailure(ExceptionMessage(std::current_exception()));
         } catch (...) {
         }
     }
@@ -194,6 +195,8 @@ void TTrackProcesser::ProcessTrack()
     const int track = index + 1;
     if (!m_checked[index])
         return;
+    // What the track writes; whatever it has not completed goes with it.
+    TPendingFiles outputs;
     try {
         QElapsedTimer elapsed;
         elapsed.start();
@@ -206,7 +209,8 @@ void TTrackProcesser::ProcessTrack()
             m_host.SelectTrack(index);
             m_host.SetStatus(1, TrackText("MSG_TRACK_RIPENC_START", "Estrazione traccia {0} in corso", track));
         });
-        const bool ripped = m_reader.ReadTrack(track, wavFile, [this](int percent) { RipProgressCallback(percent); });
+        const bool ripped =
+            m_reader.ReadTrack(track, outputs.Add(wavFile), [this](int percent) { RipProgressCallback(percent); });
         if (const int corrections = m_reader.Corrections(); corrections > 0)
             Report(2, TranslateFormat(QStringLiteral("MSG_CORRECTIONS"), QStringLiteral("Correzioni: {0}"),
                                       {QString::number(corrections)}));
@@ -222,12 +226,13 @@ void TTrackProcesser::ProcessTrack()
             ReportTrackError(track);
             return;
         }
+        outputs.Commit(wavFile);
         const QString format = m_run.Format.toUpper();
         const bool mp3 = format == QLatin1String("MP3");
         const bool ogg = format == QLatin1String("OGG");
         if (mp3) {
-            EncodeMp3(base, track);
-        } else if (ogg && !EncodeOggTrack(base, track)) {
+            EncodeMp3(outputs, base, track);
+        } else if (ogg && !EncodeOggTrack(outputs, base, track)) {
             ReportTrackError(track);
             return;
         }
@@ -244,31 +249,37 @@ void TTrackProcesser::ProcessTrack()
             });
         }
     } catch (...) {
-        ReportException(std::current_exception());
+        const QString failure = outputs.InFinalTerms(ExceptionMessage(std::current_exception()));
+        outputs.Discard();
+        ReportFailure(failure);
         ReportTrackError(track);
     }
 }
 
-void TTrackProcesser::EncodeMp3(const QString& base, int track)
+void TTrackProcesser::EncodeMp3(TPendingFiles& outputs, const QString& base, int track)
 {
     const QString mp3File = base + QLatin1String(".mp3");
+    const QString partial = outputs.Add(mp3File);
     m_lameCoder->InputFiles().Clear();
     m_lameCoder->InputFiles().Add(base + QLatin1String(".wav"));
     m_lameCoder->OutputFiles().Clear();
-    m_lameCoder->OutputFiles().Add(mp3File);
+    m_lameCoder->OutputFiles().Add(partial);
     m_lameCoder->Encode();
-    WriteMp3Tags(track, mp3File);
+    WriteMp3Tags(track, partial);
+    outputs.Commit(mp3File);
 }
 
-bool TTrackProcesser::EncodeOggTrack(const QString& base, int track)
+bool TTrackProcesser::EncodeOggTrack(TPendingFiles& outputs, const QString& base, int track)
 {
     const QString tagFile = base + QLatin1String(".tag");
     const QString oggFile = base + QLatin1String(".ogg");
     WriteTagFile(track, tagFile);
     const auto removeTagFile = qScopeGuard([&tagFile] { QFile::remove(tagFile); });
-    if (!m_host.EncodeOgg(base + QLatin1String(".wav"), oggFile, tagFile))
+    const QString partial = outputs.Add(oggFile);
+    if (!m_host.EncodeOgg(base + QLatin1String(".wav"), partial, tagFile))
         return false;
-    WriteMp3Tags(track, oggFile);
+    WriteMp3Tags(track, partial);
+    outputs.Commit(oggFile);
     return true;
 }
 
@@ -289,8 +300,9 @@ void TTrackProcesser::WriteMp3Tags(int track, const QString& fileName)
 
 void TTrackProcesser::WriteTagFile(int track, const QString& fileName)
 {
-    if (!TextCodec::WriteTextFile(fileName, TagFileText(m_run.Tracks[size_t(track - 1)].Values)))
-        throw EFCreateError(fileName);
+    QString error;
+    if (!TextCodec::WriteTextFile(fileName, TagFileText(m_run.Tracks[size_t(track - 1)].Values), &error))
+        throw EFCreateError(fileName, error);
 }
 
 QString TTrackProcesser::TrackValue(int track, const QString& name) const
@@ -319,8 +331,15 @@ void TTrackProcesser::ReportTrackError(int track)
     Report(2, TrackText("MSG_TRACK_RIPENC_ERROR", "Errore in estrazione traccia {0}", track));
 }
 
-void TTrackProcesser::ReportException(const std::exception_ptr& error)
+void TTrackProcesser::ReportFailure(const QString& text)
 {
-    const QString text = ExceptionMessage(error);
-    Synchronize([this, &text] { m_host.ShowException(text); });
+    // One box a run: a full disk fails every later track alike, and the log keeps them all.
+    const bool showBox = !m_failureShown;
+    m_failureShown = true;
+    Synchronize([this, &text, showBox] {
+        m_host.ClearProgress();
+        m_host.SetStatus(2, text);
+        if (showBox)
+            m_host.ShowException(text);
+    });
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class TLameCoder;
+class TPendingFiles;
 
 // Icon kinds of a tray notice.
 enum TNotifyIcon { NotifyInfo = 1, NotifyWarning = 2, NotifyError = 3 };
@@ -41,7 +42,7 @@ public:
     virtual void LameCoderBeginFile() = 0;
     virtual void LameCoderProgress(int percent) = 0;
     virtual void LameCoderEndFile() = 0;
-    // True only when the Ogg file was written.
+    // True only when the Ogg file was written; raises EWriteError when it could not be.
     virtual bool EncodeOgg(const QString& wavPath, const QString& oggPath, const QString& tagPath) = 0;
     // The window's controls that a run must not touch, off or on again.
     virtual void SwitchControls(bool enabled) = 0;
@@ -110,15 +111,16 @@ private:
     void FinishRun();
     void EndRun();
     void ProcessTrack();
-    // Raises what the encoder or the tag raises.
-    void EncodeMp3(const QString& base, int track);
-    bool EncodeOggTrack(const QString& base, int track);
+    // The encoded file is one of the track's outputs. Raise what the encoder or the tag raises.
+    void EncodeMp3(TPendingFiles& outputs, const QString& base, int track);
+    bool EncodeOggTrack(TPendingFiles& outputs, const QString& base, int track);
     void WriteMp3Tags(int track, const QString& fileName);
     void WriteTagFile(int track, const QString& fileName);
     void RipProgressCallback(int percent);
     void Report(int level, const QString& text);
     void ReportTrackError(int track);
-    void ReportException(const std::exception_ptr& error);
+    // In the status and the log; the first of the run in a box too.
+    void ReportFailure(const QString& text);
     QString TrackValue(int track, const QString& name) const;
 
     // Runs work on the GUI thread and waits for it; what it raises is raised here. Nothing
@@ -140,4 +142,5 @@ private:
     bool m_ejectWhenDone = false;
     int m_failedTracks = 0;
     bool m_abortReported = false; // a track already ended on the user's cancel
+    bool m_failureShown = false; // worker thread only
 };

@@ -1,6 +1,7 @@
 #include "cdengine/WavThread.h"
 
 #include "vcl/core/Exception.h"
+#include "vcl/core/WriteAll.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -151,9 +152,8 @@ void TWavThread::WriteBlock()
     if (m_failed)
         return;
     const qint64 wanted = m_count - m_skip;
-    const qint64 written = m_stream->write(reinterpret_cast<const char*>(m_buffer) + m_skip, wanted);
-    if (written > 0)
-        m_dataSize += written;
+    const qint64 written = WriteAll(*m_stream, reinterpret_cast<const char*>(m_buffer) + m_skip, wanted);
+    m_dataSize += written;
     if (written != wanted) {
         m_failed = true;
         m_errorText = m_stream->errorString();

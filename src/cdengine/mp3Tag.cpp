@@ -2,6 +2,7 @@
 
 #include "cdengine/Id3v1Block.h"
 #include "vcl/core/Exception.h"
+#include "vcl/core/WriteAll.h"
 
 #include <QFile>
 #include <cstring>
@@ -147,9 +148,10 @@ void Tmp3Tag::SaveToFile(const QString& path)
     QByteArray marker("NON");
     if (size >= TagSize && file.seek(size - TagSize))
         marker = file.read(3);
-    if (!file.seek(marker == "TAG" ? size - TagSize : size))
-        throw Exception(QStringLiteral("Stream write error"));
-    SaveToStream(file);
+    char block[TagSize];
+    Save(block, TagSize);
+    if (!file.seek(marker == "TAG" ? size - TagSize : size) || WriteAll(file, block, TagSize) != TagSize)
+        throw EWriteError(path, file.errorString());
 }
 
 void Tmp3Tag::ResetData()

@@ -53,7 +53,8 @@ public:
     void Save(char* buffer, int size);
     // Writes the block at the device's position; raises Exception when it cannot.
     void SaveToStream(QIODevice& stream);
-    // Overwrites the file's tag in place, or appends one when it has none.
+    // Overwrites the file's tag in place, or appends one when it has none. Raises EFOpenError
+    // or EWriteError.
     void SaveToFile(const QString& path);
 
     // No tag: empty texts, track 0, genre number 94.

@@ -5,6 +5,8 @@
 #include "vcl/core/StringList.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -62,7 +64,25 @@ QString FolderNameFromTemplate(const QString& nameTemplate, const TStrings& valu
     expanded.removeIf(IsControl);
     QStringList segments = expanded.trimmed().split(QLatin1Char('\\'));
     segments.removeIf([](const QString& segment) { return !IsUsableSegment(segment); });
+    for (QString& segment : segments)
+        segment = FittedName(segment);
     return segments.join(QLatin1Char('/'));
+}
+
+QString FittedName(const QString& name, const QString& extension)
+{
+    const qsizetype room = MaxNameBytes - QFile::encodeName(extension).size();
+    if (QFile::encodeName(name).size() <= room)
+        return name + extension;
+    // Whole characters as the user sees them: a letter keeps its accents.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    qsizetype fits = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+        if (QFile::encodeName(name.left(end)).size() > room)
+            break;
+        fits = end;
+    }
+    return name.left(fits) + extension;
 }
 
 bool IsInsideFolder(const QString& path, const QString& folder)

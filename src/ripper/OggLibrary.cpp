@@ -3,6 +3,7 @@
 #include "vcl/core/NumberText.h"
 
 #include <QFile>
+#include <cerrno>
 #include <iterator>
 
 TOggLibrary::TOggLibrary(const QString& path) : m_library(path)
@@ -14,11 +15,15 @@ TOggLibrary::TOggLibrary(const QString& path) : m_library(path)
 }
 
 int32_t TOggLibrary::Convert(const QString& wavPath, const QString& oggPath, const QString& tagPath,
-                             int32_t sampleRate, int32_t bitrate, OggProgressCallback progress) const
+                             int32_t sampleRate, int32_t bitrate, OggProgressCallback progress)
 {
     Q_ASSERT(m_state == TOggLibraryState::Loaded);
-    return m_convert(QFile::encodeName(wavPath).constData(), QFile::encodeName(oggPath).constData(),
-                     QFile::encodeName(tagPath).constData(), sampleRate, bitrate, 0, progress);
+    const QByteArray wav = QFile::encodeName(wavPath);
+    const QByteArray ogg = QFile::encodeName(oggPath);
+    const QByteArray tag = QFile::encodeName(tagPath);
+    const int32_t result = m_convert(wav.constData(), ogg.constData(), tag.constData(), sampleRate, bitrate, 0, progress);
+    m_outputError = result == OGG_OUTPUT_FAILED ? errno : 0;
+    return result;
 }
 
 int OggSampleRateFromText(const QString& frequencyText)

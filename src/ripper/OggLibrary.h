@@ -18,12 +18,15 @@ public:
     TOggLibraryState State() const { return m_state; }
     // Only when State() is Loaded; returns the library's result.
     int32_t Convert(const QString& wavPath, const QString& oggPath, const QString& tagPath, int32_t sampleRate,
-                    int32_t bitrate, OggProgressCallback progress) const;
+                    int32_t bitrate, OggProgressCallback progress);
+    // After a Convert that gave OGG_OUTPUT_FAILED: the system's error number.
+    int OutputError() const { return m_outputError; }
 
 private:
     DynamicLibrary m_library;
     decltype(&convert) m_convert = nullptr;
     TOggLibraryState m_state = TOggLibraryState::LibraryMissing;
+    int m_outputError = 0;
 };
 
 // The Ogg file's rate from the frequency box: 44100 unless the text is a whole number.

@@ -31,6 +31,6 @@ TPresetOptions ReadPresetFile(const QString& path, const TPresetOptions& current
 // empty when the text has no blank.
 QString FormatCode(const QString& formatText);
 
-// The file of a named preset in the user's Presets folder. A name holding a path separator
-// or ".." names no file: the result is empty.
+// The file of a named preset in the user's Presets folder. A name holding a path separator,
+// "..", "[" or "]" names no file: the result is empty.
 QString PresetFilePath(const QString& name);

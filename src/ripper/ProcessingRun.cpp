@@ -16,8 +16,8 @@ bool IsChecked(const std::vector<bool>& checked, int index)
 QString TargetOf(const TStrings& values, const TTargetNaming& naming)
 {
     const QString folder = PathJoin(naming.Directory, FolderNameFromTemplate(naming.FolderTemplate, values));
-    const QString target = PathJoin(folder, FileNameFromTemplate(naming.FileTemplate, values)) + QLatin1Char('.')
-        + naming.FormatCode;
+    const QString target = PathJoin(
+        folder, FittedName(FileNameFromTemplate(naming.FileTemplate, values), QLatin1Char('.') + naming.FormatCode));
     if (!IsInsideFolder(target, naming.Directory))
         throw Exception(QStringLiteral("The target \"%1\" lies outside the folder \"%2\"").arg(target, naming.Directory));
     if (!ForceDirectories(folder))

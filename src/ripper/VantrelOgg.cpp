@@ -9,6 +9,7 @@
 #include "Support/core/Supportfolders.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/core/Supportmsg.h"
+#include "vcl/core/Exception.h"
 #include "vcl/core/MessageBoxes.h"
 #include "vcl/core/Paths.h"
 #include "vcl/core/Synchronize.h"
@@ -45,7 +46,7 @@ bool TFormVantrel::EncodeOgg(const QString& wavPath, const QString& oggPath, con
     });
     if (!windowThere)
         return false;
-    const TOggLibrary library(PathJoin(GetAppDir(), QStringLiteral("OggVorbis.so")));
+    TOggLibrary library(PathJoin(GetAppDir(), QStringLiteral("OggVorbis.so")));
     switch (library.State()) {
     case TOggLibraryState::LibraryMissing:
         m_workerCalls.Run([] {
@@ -69,12 +70,17 @@ bool TFormVantrel::EncodeOgg(const QString& wavPath, const QString& oggPath, con
             LameCoderEndFile();
             return;
         }
+        ProgressBar->SetPosition(0);
+        // The worker reports a file that could not be written, as it does for every format.
+        if (result == OGG_OUTPUT_FAILED)
+            return;
         // A failed conversion is no finished track: the worker keeps its WAV file.
         SetStatus(2, TranslateFormat(QStringLiteral("MSG_OGG_ENC_ERROR"),
                                      QStringLiteral("Errore in compressione traccia {0} (codice {1})"),
                                      {QString::number(CurrentTrack + 1), QString::number(result)}));
-        ProgressBar->SetPosition(0);
     });
+    if (result == OGG_OUTPUT_FAILED)
+        throw EWriteError(oggPath, qt_error_string(library.OutputError()));
     return result == OGG_OK;
 }
 

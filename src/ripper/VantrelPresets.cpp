@@ -132,7 +132,7 @@ void TFormVantrel::BtnSalvaCombinazioneClick(TObject*)
     if (path.isEmpty()) {
         ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_COMBINAZIONE_NON_VALIDA"),
                                          QStringLiteral("Il nome \"{0}\" non è valido per una combinazione: non può "
-                                                        "contenere / \\ o .."),
+                                                        "contenere / \\ .. [ o ]"),
                                          {name}));
         return;
     }

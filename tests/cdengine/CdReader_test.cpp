@@ -2,6 +2,7 @@
 #include "cdengine/WavThread.h"
 #include "support/CdImageMaker.h"
 #include "support/FakeCdDevice.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 #include "vcl/core/Exception.h"
 
@@ -272,6 +273,24 @@ TEST_F(FakeDriveRip, RaisesWhenTheFileOrTheInterfaceIsMissing)
     m_system->available = false;
     EXPECT_THROW(m_reader.ReadTrack(1, Wav(), {}), Exception);
     EXPECT_FALSE(QFile::exists(Wav()));
+}
+
+TEST_F(FakeDriveRip, AFullDiskRaisesNamingTheFileAndTheReason)
+{
+    QString message;
+    std::vector<bool> locks;
+    {
+        const FileSizeLimit limit(WavHeaderSize + 100 * kSector);
+        try {
+            m_reader.ReadTrack(1, Wav(), {});
+        } catch (const EWriteError& error) {
+            message = error.Message();
+        }
+        locks = m_state->doorLocks;
+    }
+    EXPECT_EQ(message, QStringLiteral("Cannot write file \"%1\". File too large").arg(Wav())) << message.toStdString();
+    ASSERT_FALSE(locks.empty());
+    EXPECT_FALSE(locks.back()) << "the door stays locked";
 }
 
 TEST(TCdReader, AnswersTrackAddressesFromTheToc)

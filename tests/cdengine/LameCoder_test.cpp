@@ -227,9 +227,9 @@ TEST_F(LameCoderTest, FailuresRaiseAndStopTheList)
     } cases[] = {
         {"missing input", missing, m_mp3, {}, QStringLiteral("Cannot open file \"%1\"").arg(missing)},
         {"output folder missing", m_source, m_folder.File("no/such/out.mp3"), {},
-         QStringLiteral("Cannot create file \"%1\"").arg(m_folder.File("no/such/out.mp3"))},
+         QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(m_folder.File("no/such/out.mp3"))},
         {"no data chunk", noData, m_mp3, {}, "Read Error"},
-        {"disk full", m_source, "/dev/full", {}, "Write Error"},
+        {"disk full", m_source, "/dev/full", {}, "Cannot write file \"/dev/full\". No space left on device"},
         {"rate the encoder refuses", m_source, m_mp3, [](TLameCoder& coder) { coder.SetSampleRate(12345); },
          "beInitStream failed 2"},
     };

@@ -4,6 +4,7 @@
 #include "cdengine/WavThread.h"
 #include "support/CdImageMaker.h"
 #include "support/FakeCdDevice.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,8 @@ public:
     {
         Note(QStringLiteral("ShowException"));
         exceptions << message;
+        if (onException)
+            onException();
     }
     void ProcessingEnded() override { Note(QStringLiteral("ProcessingEnded")); }
 
@@ -106,6 +109,7 @@ public:
     QByteArray oggWavBytes;
     std::function<void(const QString&)> onStatus;
     std::function<void(int)> onRipProgress;
+    std::function<void()> onException;
 
 private:
     void OnGuiThread()
@@ -330,6 +334,29 @@ TEST_F(TrackProcesserTest, AFailedMp3EncodingKeepsTheWavAndIsCounted)
     EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 1")));
 }
 
+TEST_F(TrackProcesserTest, AFullDiskFailsEachTrackWithOneBoxAndLeavesNothingCutShort)
+{
+    OpenImage();
+    QStringList filesAtTheBox;
+    m_host.onException = [&] { filesAtTheBox = QDir(m_folder.Path()).entryList({"0*", ".*"}, QDir::Files | QDir::Hidden); };
+    {
+        const FileSizeLimit fullDisk(WavHeaderSize + kTrackSectors * kSector / 2);
+        Process(Run(QStringLiteral("MP3"), {true, true, true}));
+    }
+
+    EXPECT_EQ(m_host.exceptions.size(), 1);
+    EXPECT_TRUE(filesAtTheBox.isEmpty()) << filesAtTheBox.join(", ").toStdString();
+    EXPECT_TRUE(QDir(m_folder.Path()).entryList({"0*", ".*"}, QDir::Files | QDir::Hidden).isEmpty());
+    const auto failure = [this](int track) {
+        return QStringLiteral("Cannot write file \"%1\". File too large").arg(File(track, "wav"));
+    };
+    for (const int track : {1, 2, 3})
+        EXPECT_TRUE(m_host.HasStatus(2, failure(track))) << failure(track).toStdString();
+    EXPECT_EQ(m_host.exceptions.value(0), failure(1));
+    EXPECT_TRUE(m_host.Called(QStringLiteral("ClearProgress")));
+    EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 3")));
+}
+
 TEST_F(TrackProcesserTest, OggRoadHandsTheTagFileAndTagsTheResult)
 {
     OpenImage();
@@ -392,9 +419,8 @@ TEST_F(TrackProcesserTest, CancelDuringTrackTwoStopsThere)
     EXPECT_TRUE(m_host.notices.empty());
     EXPECT_EQ(drive->ejects, 0);
     EXPECT_EQ(ReadFile(File(1, QStringLiteral("wav"))).size(), WavHeaderSize + 300 * kSector);
-    const qint64 partial = ReadFile(File(2, QStringLiteral("wav"))).size();
-    EXPECT_LT(partial, WavHeaderSize + 300 * kSector);
-    EXPECT_FALSE(QFile::exists(File(3, QStringLiteral("wav"))));
+    // What track 2 had written goes with it; track 3 was never begun.
+    EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"01. Track 1.wav"});
 }
 
 TEST_F(TrackProcesserTest, ACancelBeforeTheThreadBeginsIsKept)

@@ -1,11 +1,10 @@
 #include "cdengine/WavThread.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 #include "vcl/core/Exception.h"
 
 #include <QtEndian>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -101,28 +100,6 @@ TEST(TWavThread, ReplacesAnExistingFileAndRaisesWhenItCannotCreateOne)
     const QString notAFolder = folder.Write(QStringLiteral("plain"), "x");
     EXPECT_THROW(TWavThread(notAFolder + QStringLiteral("/track.wav")), Exception);
 }
-
-// A file size limit stands for a full disk: writes past it come up short.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 TEST(TWavThread, AFullDiskStopsTheTrackAndTheHeaderClaimsOnlyWhatTheFileHolds)
 {

@@ -1,10 +1,12 @@
 #include "OggVorbis.h"
 
 #include "support/ExternalTools.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <cerrno>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -165,6 +167,23 @@ TEST_F(OggVorbisTest, FailuresLeaveNoOggFile)
         EXPECT_EQ(m_library.Convert(c.wav, c.ogg, c.tag, c.rate, 128000), c.expected);
         EXPECT_FALSE(QFile::exists(c.ogg));
     }
+}
+
+TEST_F(OggVorbisTest, AFullDiskFailsWithTheSystemsReason)
+{
+    int32_t result = OGG_OK;
+    int reason = 0;
+    {
+        const FileSizeLimit fullDisk(6000); // the headers and a little audio
+        result = m_library.Convert(m_wav, m_ogg, QString(), 44100, 128000);
+        reason = errno;
+    }
+    EXPECT_EQ(result, OGG_OUTPUT_FAILED);
+    EXPECT_EQ(reason, EFBIG);
+    EXPECT_FALSE(QFile::exists(m_ogg));
+
+    EXPECT_EQ(m_library.Convert(m_wav, m_folder.File("no/such.ogg"), QString(), 44100, 128000), OGG_OUTPUT_FAILED);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 } // namespace

@@ -9,7 +9,7 @@ extern "C" __attribute__((visibility("default"))) int32_t convert(const char*, c
 {
     if (progress)
         progress(50);
-    return OGG_OUTPUT_FAILED;
+    return OGG_INTERNAL_ERROR;
 }
 #else
 extern "C" __attribute__((visibility("default"))) int32_t encode()

@@ -113,6 +113,6 @@ TEST_F(PresetsTest, PresetFileLiesInThePresetsFolderOrNowhere)
 {
     EXPECT_EQ(PresetFilePath("Rock"), UserFolder() + "Presets/Rock.cmb");
     EXPECT_EQ(PresetFilePath(" Rock "), UserFolder() + "Presets/ Rock .cmb");
-    for (const char* name : {"../Rock", "a/b", "a\\b", "..", "x..y"})
+    for (const char* name : {"../Rock", "a/b", "a\\b", "..", "x..y", "[Rock]", "Rock]", "a[b"})
         EXPECT_EQ(PresetFilePath(name), "") << name;
 }

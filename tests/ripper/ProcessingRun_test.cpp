@@ -67,6 +67,19 @@ TEST_F(ProcessingRunTest, ValuesFromOutsideStayInsideTheTargetFolder)
     EXPECT_EQ(target, InFolder(QStringLiteral("..../1. ....outside.WAV")));
 }
 
+TEST_F(ProcessingRunTest, LongTitlesGiveNamesTheFileSystemTakes)
+{
+    const QString longText = QString(200, QChar(0x97F3)); // 600 bytes
+    TStringList* values = m_tracks.ValueList(0);
+    values->SetValues(QStringLiteral("CDARTIST"), longText);
+    values->SetValues(QStringLiteral("TRACKTITLE"), longText);
+    const QString target = BuildFileList(m_tracks, {true}, Naming(QStringLiteral("[CdArtist]"))).first();
+
+    EXPECT_EQ(target, InFolder(longText.left(85) + "/1. " + longText.left(82) + ".WAV"));
+    QFile wav(target.chopped(4) + ".wav");
+    EXPECT_TRUE(wav.open(QIODevice::WriteOnly)) << wav.errorString().toStdString();
+}
+
 TEST_F(ProcessingRunTest, AFolderThatCannotBeMadeRaises)
 {
     QFile blocker(InFolder(QStringLiteral("Band - Album")));

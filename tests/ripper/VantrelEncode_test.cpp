@@ -9,6 +9,7 @@
 #include "ripper/ListaFiles.h"
 #include "support/CdImageMaker.h"
 #include "support/ExternalTools.h"
+#include "support/FileSizeLimit.h"
 #include "support/Mp3Oracle.h"
 #include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/ComCtrls.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -95,15 +97,15 @@ struct RunOptions {
 
 class VantrelEncodeTest : public RipperTest {
 protected:
-    VantrelEncodeTest()
+    explicit VantrelEncodeTest(qint64 trackFrames = TrackFrames)
     {
         // Two tracks cut from one tone, so the track boundary falls inside the tone.
         const QString imageFolder = temp.File("image");
         QDir().mkpath(imageFolder);
         const QString tone = temp.File("image/tone.wav");
-        MakeRightToneWav(tone, 2 * TrackSeconds, CdRate);
+        MakeRightToneWav(tone, 2.0 * double(trackFrames) / CdRate, CdRate);
         const QByteArray audio = WavAudioOf(tone);
-        const qsizetype trackBytes = TrackFrames * 4;
+        const qsizetype trackBytes = trackFrames * 4;
         cd->AddImage(WriteAudioCdImage(imageFolder, {audio.left(trackBytes), audio.mid(trackBytes)}).cueFile);
     }
 
@@ -115,9 +117,11 @@ protected:
     }
 
     // Scans the disc, tags and checks both tracks, sets the options and runs to the end;
-    // arrange acts on the shown window first.
+    // arrange acts on the shown window first; onceStarted runs when the run has started,
+    // before its first track.
     std::unique_ptr<TFormVantrel> Rip(const RunOptions& options,
-                                      const std::function<void(TFormVantrel&)>& arrange = {})
+                                      const std::function<void(TFormVantrel&)>& arrange = {},
+                                      const std::function<void()>& onceStarted = {})
     {
         auto window = ShowWindow();
         if (arrange)
@@ -147,6 +151,8 @@ protected:
         QTimer::singleShot(0, [] { FormListaFiles->BtnConferma->click(); });
         window->BtnRipCD->click();
         EXPECT_TRUE(window->Processing());
+        if (onceStarted)
+            onceStarted(); // the worker waits for this thread to begin
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 120000)) << "the run did not end";
         return window;
     }
@@ -321,7 +327,63 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OggFailureCase{"LibraryMissing", "", "Cannot find the library 'OggVorbis.so'", ""},
         OggFailureCase{"ConvertMissing", OGG_LIBRARY_WITHOUT_CONVERT, "Error calling the library 'OggVorbis.so'", ""},
-        OggFailureCase{"ConvertFails", OGG_LIBRARY_THAT_FAILS, "", "Error compressing track %1 (code 5)"}),
+        OggFailureCase{"ConvertFails", OGG_LIBRARY_THAT_FAILS, "", "Error compressing track %1 (code 6)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A full disk, stood for by a file size limit: what fits is kept whole under its final
+// name, nothing cut short is, and only the first failure of the run opens a box.
+struct FullDiskCase {
+    const char* name;
+    RunOptions options;
+    rlim_t limit;
+    const char* failedExtension; // of the file each track could not write
+    QStringList kept;            // in the album folder, hidden files included
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Frames: WAV files of 2,398 bytes; at 32 kHz and 320 kbit/s an MP3 file is larger, as an
+// Ogg file always is.
+constexpr qint64 OneSector = 588;
+
+class VantrelFullDiskTest : public VantrelEncodeTest, public ::testing::WithParamInterface<FullDiskCase> {
+protected:
+    VantrelFullDiskTest() : VantrelEncodeTest(OneSector) {}
+};
+
+TEST_P(VantrelFullDiskTest, LeavesNoFileCutShortOneBoxAndEveryFailureInTheLog)
+{
+    const FullDiskCase& c = GetParam();
+    InstallLibrary(QStringLiteral(OGGVORBIS_LIBRARY));
+    std::optional<FileSizeLimit> fullDisk;
+    const auto window = Rip(c.options, {}, [&] { fullDisk.emplace(c.limit); });
+    fullDisk.reset();
+
+    EXPECT_EQ(QDir(AlbumFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.kept);
+    for (const QString& wav : c.kept)
+        EXPECT_EQ(WavAudioOf(AlbumFolder() + "/" + wav).size(), OneSector * 4) << wav.toStdString();
+    QStringList failures;
+    for (const int track : {1, 2})
+        failures << QStringLiteral("APP_MSG KO: Cannot write file \"%1\". File too large").arg(Output(track, c.failedExtension));
+    const QStringList log = LogTexts(*window);
+    EXPECT_EQ(log.filter(QStringLiteral("Cannot write")), failures);
+    EXPECT_EQ(log.last(), QStringLiteral("APP_MSG KO: Tracks not extracted: 2"));
+    EXPECT_EQ(window->ProgressBar->Position(), 0);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(QStringLiteral("APP_MSG KO: ") + boxes->boxes[0].text, failures[0]);
+}
+
+const QStringList BothWavs = {"1. Café au lait.wav", "2. Second Song.wav"};
+
+INSTANTIATE_TEST_SUITE_P(
+    FromTheWindow, VantrelFullDiskTest,
+    ::testing::Values(FullDiskCase{"Mp3NoRoomForTheWav", {.format = 0}, 1000, "wav", {}},
+                      FullDiskCase{"Mp3NoRoomForTheMp3", {.format = 0, .bitrate = "320", .frequency = "32000"}, 2500, "mp3", BothWavs},
+                      FullDiskCase{"OggNoRoomForTheWav", {.format = 1}, 1000, "wav", {}},
+                      FullDiskCase{"OggNoRoomForTheOgg", {.format = 1}, 2500, "ogg", BothWavs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CancelCase {

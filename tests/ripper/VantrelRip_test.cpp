@@ -35,7 +35,7 @@ constexpr int kTrackSectors = 750; // ten seconds
 QStringList FilesBelow(const QString& folder)
 {
     QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
@@ -405,8 +405,8 @@ TEST_F(VantrelRipTest, CancelDuringTrackTwoOfThreeStopsThere)
     EXPECT_LT(at("APP_MSG WT: Waiting for the operation to stop"), at("APP_MSG KO: Operation interrupted by the user"));
     EXPECT_EQ(log.last(), QStringLiteral("APP_MSG KO: Operation interrupted by the user"));
     EXPECT_EQ(at("APP_MSG WT: Extracting track 3"), -1);
-    // The partial WAV of track 2 stays; track 3 was never begun.
-    EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(2)}));
+    // What track 2 had written goes with it; track 3 was never begun.
+    EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1)}));
     EXPECT_EQ(window->ProgressBar->Position(), 0);
     EXPECT_EQ(enabled, std::vector<bool>({false, false, false, false, true, true, true, false}));
     EXPECT_TRUE(window->BtnScanCD->isEnabled());

@@ -268,10 +268,11 @@ TEST_F(VantrelTest, PresetNamesOfBlanksSaveNothingAndALeadingBlankIsKept)
     EXPECT_EQ(dialogs->asked.first(), "Enter the preset name");
 }
 
-TEST_F(VantrelTest, PresetNameThatLeavesThePresetsFolderIsRefused)
+// A name that leaves the Presets folder, or one that would cut its section short.
+TEST_F(VantrelTest, PresetNameThatLeavesThePresetsFolderOrBreaksItsSectionIsRefused)
 {
     const auto window = ShowWindow();
-    for (const QString name : {"../Default", "sub/Rock", "a\\b", ".."}) {
+    for (const QString name : {"../Default", "sub/Rock", "a\\b", "..", "[Live]", "Rock ] Roll"}) {
         boxes->boxes.clear();
         dialogs->answers = {name};
         window->BtnSalvaCombinazioneClick(window.get());

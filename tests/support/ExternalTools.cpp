@@ -1,5 +1,7 @@
 #include "support/ExternalTools.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -46,4 +48,30 @@ QString Soxi(const QString& path, const QString& option)
     const ToolRun run = RunTool(QStringLiteral("soxi"), {option, path});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     return run.output.trimmed();
+}
+
+QStringList ZipEntries(const QString& archive)
+{
+    const ToolRun run = RunPython(QStringLiteral(R"(
+import hashlib, sys, zipfile
+try:
+    with zipfile.ZipFile(sys.argv[1]) as archive:
+        bad = archive.testzip()
+        if bad:
+            print('error crc', bad)
+        for name in archive.namelist():
+            print(name, hashlib.sha256(archive.read(name)).hexdigest())
+except Exception as error:
+    print('error', error)
+)"),
+                                  {archive});
+    return run.output.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString FileSha256(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
 }

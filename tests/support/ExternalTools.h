@@ -21,3 +21,8 @@ void MakeRightToneWav(const QString& path, double seconds, int rate);
 double ChannelRms(const QString& path, int channel);
 // What soxi reports for one of its single-value options ("-s", "-r", "-c", "-D").
 QString Soxi(const QString& path, const QString& option);
+// The entries of a ZIP archive as Python's zipfile reads them, each "name sha256-of-bytes",
+// after zipfile checked every entry's CRC; one "error ..." line when the archive is unreadable.
+QStringList ZipEntries(const QString& archive);
+// The SHA-256 of a file's bytes in hexadecimal, as ZipEntries writes it.
+QString FileSha256(const QString& path);

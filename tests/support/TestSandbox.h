@@ -33,3 +33,7 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
 };
+
+// The permission bits of a file or folder (0600, 0755, ...); -1 when it does not exist.
+int UnixMode(const QString& path);
+

@@ -5,9 +5,12 @@
 #include "vcl/core/StringList.h"
 #include "vcl/core/TextCodec.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <map>
@@ -104,6 +107,24 @@ struct IniContent {
     }
 };
 
+// A write killed between making its temporary "<file>.XXXXXX" and renaming it over the file
+// leaves the temporary behind. A write takes milliseconds: one this old is no live writer's.
+constexpr qint64 kStaleTemporaryAgeSeconds = 60;
+
+void RemoveStaleTemporaries(const QString& path)
+{
+    const QFileInfo file(path);
+    const QRegularExpression temporaryName(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStaleTemporaryAgeSeconds);
+    const QFileInfoList entries =
+        QDir(file.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (temporaryName.match(entry.fileName()).hasMatch() && entry.lastModified().toUTC() < staleBefore)
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
 class IniRegistry {
 public:
     static IniRegistry& Instance()
@@ -117,7 +138,10 @@ public:
     // The current content of a file, read again when another writer changed it.
     IniContent& Content(const QString& path)
     {
-        IniContent& content = m_files[path];
+        const auto [entry, opened] = m_files.try_emplace(path);
+        if (opened)
+            RemoveStaleTemporaries(path);
+        IniContent& content = entry->second;
         if (content.batchDepth > 0)
             return content;
         const FileSignature now = SignatureOf(path);

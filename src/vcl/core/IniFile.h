@@ -3,7 +3,8 @@
 // of duplicates wins, names and values trimmed, one pair of enclosing quotes dropped on read,
 // a new key at the end of its section, every other line kept. Each write reaches the disk
 // through an atomic replace before it returns; every object on the same file sees the last
-// write, also one made by another program. Safe to use from any thread.
+// write, also one made by another program. The first use of a file in a process removes the
+// temporary files that killed writes left beside it. Safe to use from any thread.
 
 #include <QString>
 #include <optional>

@@ -23,3 +23,11 @@ private:
     std::unique_ptr<Interface> m_fallback;
     std::unique_ptr<Interface> m_installed;
 };
+
+// The one slot of a seam, the Real implementation serving until another is installed.
+template <class Interface, class Real>
+SeamSlot<Interface>& SeamOf()
+{
+    static SeamSlot<Interface> slot(std::make_unique<Real>());
+    return slot;
+}

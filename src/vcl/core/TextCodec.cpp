@@ -70,6 +70,13 @@ QByteArray Encode(const QString& text)
     return text.toUtf8();
 }
 
+QString WithCrLf(const QString& text)
+{
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return normal.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
 bool ReadTextFile(const QString& path, QString& text)
 {
     QFile file(path);
@@ -79,17 +86,15 @@ bool ReadTextFile(const QString& path, QString& text)
     return file.error() == QFileDevice::NoError;
 }
 
-bool WriteTextFile(const QString& path, const QString& text)
+bool WriteTextFile(const QString& path, const QString& text, QString* error)
 {
+    // An uncommitted file is discarded when it goes, and keeps the reason of its failure.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = Encode(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written && error)
+        *error = file.errorString();
+    return written;
 }
 
 } // namespace TextCodec

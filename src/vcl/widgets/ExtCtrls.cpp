@@ -20,7 +20,19 @@ void TCustomPanel::paintEvent(QPaintEvent* event)
     if (m_caption.isEmpty())
         return;
     QPainter painter(this);
-    painter.drawText(contentsRect(), Qt::AlignCenter, m_caption);
+    painter.drawText(contentsRect(), int(m_alignment), m_caption);
+}
+
+void TCustomPanel::SetAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void TCustomPanel::resizeEvent(QResizeEvent* event)
+{
+    TControlOf<QFrame>::resizeEvent(event);
+    Fire(OnResize, this);
 }
 
 TScrollBox::TScrollBox(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)

@@ -17,12 +17,18 @@ public:
     explicit TCustomPanel(TComponent* owner, QWidget* parent = nullptr);
     QString Caption() const override { return m_caption; }
     void SetCaption(const QString& caption) override;
+    // Where the caption stands; centred at first.
+    void SetAlignment(Qt::Alignment alignment);
+
+    TNotifyEvent OnResize;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString m_caption;
+    Qt::Alignment m_alignment = Qt::AlignCenter;
 };
 
 class TPanel : public TCustomPanel {

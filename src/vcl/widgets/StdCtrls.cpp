@@ -77,6 +77,23 @@ TCustomEdit::TCustomEdit(TComponent* owner, QWidget* parent) : TControlOf(owner,
     connect(this, &QLineEdit::textChanged, this, [this] { Fire(OnChange, this); });
 }
 
+void TCustomEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    TControlOf<QLineEdit>::mouseDoubleClickEvent(event);
+    Fire(OnDblClick, this);
+}
+
+TMemo::TMemo(TComponent* owner, QWidget* parent)
+    : TControlOf(owner, parent), m_lines([this] { setPlainText(m_lines.Text()); })
+{
+    m_lines.LineBreak = QStringLiteral("\n");
+}
+
+void TMemo::SetWordWrap(bool on)
+{
+    setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
 TCustomCheckBox::TCustomCheckBox(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
 {
     connect(this, &QCheckBox::toggled, this, [this] { Fire(OnClick, this); });

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -111,6 +112,10 @@ public:
     void SetCaption(const QString& caption) override { setText(caption); }
 
     TNotifyEvent OnChange;
+    TNotifyEvent OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 class TEdit : public TCustomEdit {
@@ -123,6 +128,19 @@ class TMaskEdit : public TCustomEdit {
     Q_OBJECT
 public:
     using TCustomEdit::TCustomEdit;
+};
+
+// A text of several lines, one entry of Lines each (an entry holding line breaks shows as
+// several lines).
+class TMemo : public TControlOf<QPlainTextEdit> {
+    Q_OBJECT
+public:
+    explicit TMemo(TComponent* owner, QWidget* parent = nullptr);
+    TStrings& Lines() { return m_lines; }
+    void SetWordWrap(bool on);
+
+private:
+    TControlStrings m_lines;
 };
 
 class TButton : public TButtonControl<QPushButton> {

@@ -1,7 +1,7 @@
 #include "Support/core/Supportfiles.h"
-#include "platform/desktop/PosixProcessLauncher.h"
 #include "vcl/core/StringList.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FakeProcessLauncher.h"
 #include "support/TestSandbox.h"
 
 #include <QCoreApplication>
@@ -131,23 +131,10 @@ TEST(MemoryHelpers, FreeStringListFreesObjectsThenTheList)
     SafeDelete(nothing);
 }
 
-class RecordingLauncher : public IProcessLauncher {
-public:
-    LaunchResult StartDetached(const QString& program, const QStringList& arguments) override
-    {
-        started.append(program + u'|' + arguments.join(u'|'));
-        return result;
-    }
-    QStringList started;
-    LaunchResult result;
-};
-
 TEST(RunCommand, StartsWithoutAShellAndReportsFailureInTheSystemBox)
 {
     ScopedFakeMessageBoxes boxes;
-    auto fake = std::make_unique<RecordingLauncher>();
-    RecordingLauncher* launcher = fake.get();
-    auto previous = InstallProcessLauncher(std::move(fake));
+    ScopedFakeProcessLauncher launcher;
 
     launcher->result = {4242, 0};
     EXPECT_EQ(RunCommand(QStringLiteral("Help/Quenby"), {QStringLiteral("a b"), QStringLiteral("$(x)")}), 4242);
@@ -161,7 +148,6 @@ TEST(RunCommand, StartsWithoutAShellAndReportsFailureInTheSystemBox)
     EXPECT_TRUE(boxes->boxes[0].text.contains(QStringLiteral("No such file or directory")));
     EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Error executing command"));
     EXPECT_EQ(boxes->boxes[0].flags, 0x30u);
-    InstallProcessLauncher(std::move(previous));
 }
 
 TEST(RunCommand, RealLauncherFailureShowsTheSystemReason)

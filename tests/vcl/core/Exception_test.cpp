@@ -48,4 +48,51 @@ TEST(ExceptionMessage, OfAnExceptionTakesTheOwnMessageThroughABaseReference)
     EXPECT_EQ(ExceptionMessage(std::logic_error("plain")), QStringLiteral("plain"));
 }
 
+class ERaisedHere : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct Raise {
+    const char* name;
+    std::function<void()> raise;
+    const char* className;
+    const char* file; // where the project's own exceptions were raised; empty for others
+    int line;
+};
+
+class RaisedAt : public ::testing::TestWithParam<Raise> {};
+// Each raise stands on the line that __LINE__ names.
+const Raise Raises[] = {
+    {"Own", [] { throw Exception(QStringLiteral("x")); }, "Exception", "Exception_test.cpp", __LINE__},
+    {"InheritedConstructor", [] { throw ERaisedHere(QStringLiteral("x")); }, "(anonymous namespace)::ERaisedHere", "Exception_test.cpp", __LINE__},
+    {"FileError", [] { throw EFCreateError(QStringLiteral("/x")); }, "EFCreateError", "Exception_test.cpp", __LINE__},
+    {"Standard", [] { throw std::out_of_range("x"); }, "std::out_of_range", "", 0},
+    {"NoException", [] { throw 42; }, "int", "", 0},
+};
+
+TEST_P(RaisedAt, TellsItsClassAndWhereTheProjectsOwnWereRaised)
+{
+    const std::exception_ptr error = Raised(GetParam().raise);
+    EXPECT_EQ(ExceptionClassName(error), QString::fromUtf8(GetParam().className));
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& own) {
+        EXPECT_EQ(own.ClassName(), QString::fromUtf8(GetParam().className));
+        EXPECT_EQ(own.SourceFile(), QString::fromUtf8(GetParam().file));
+        EXPECT_EQ(own.SourceLine(), GetParam().line);
+        EXPECT_NE(own.Address(), nullptr);
+    } catch (...) {
+        EXPECT_STREQ(GetParam().file, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RaisedAt, ::testing::ValuesIn(Raises),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExceptionClassName, OfNothingIsEmpty)
+{
+    EXPECT_EQ(ExceptionClassName(std::exception_ptr()), QString());
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include "vcl/core/StringList.h"
 #include "support/TestSandbox.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -184,6 +186,35 @@ TEST(IniFile, IntegersAndBooleansReadLikeTheComponentLibrary)
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("bad"), -1), -1);
     EXPECT_FALSE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("no"), true));
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("missing"), true));
+}
+
+// Leftovers of writes killed before their rename: "<ini>.XXXXXX" of an ini the program opens.
+TEST(IniFile, FirstUseRemovesItsOwnStaleTemporaryFiles)
+{
+    TempFolder folder;
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto writeAged = [&folder](const QString& name, const QDateTime& when) {
+        QFile file(folder.Write(name, "[S]\nK=partial\n"));
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QString ini = folder.Write(QStringLiteral("My [1].ini"), "[S]\nK=v\n");
+    for (const char* name : {"My [1].ini.a1B2c3", "My [1].ini.ZZZZZZ"})
+        writeAged(QString::fromLatin1(name), old);
+    // Another process's write in progress, other files' temporaries, other names, a folder.
+    writeAged(QStringLiteral("My [1].ini.Live01"), QDateTime::currentDateTime());
+    for (const char* name : {"Other.ini.a1B2c3", "My [1].ini.bak", "My [1].ini.a1B2c3d", "My [1].ini.a1-2c3",
+                             "Xy [1].ini.a1B2c3", "sub/My [1].ini.a1B2c3"})
+        writeAged(QString::fromLatin1(name), old);
+    ASSERT_TRUE(QDir().mkpath(folder.File(QStringLiteral("My [1].ini.Folder"))));
+
+    EXPECT_EQ(TIniFile(ini).ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("v"));
+
+    QStringList left = QDir(folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"My [1].ini", "My [1].ini.Folder", "My [1].ini.Live01", "My [1].ini.a1-2c3",
+                                 "My [1].ini.a1B2c3d", "My [1].ini.bak", "Other.ini.a1B2c3", "Xy [1].ini.a1B2c3",
+                                 "sub"}));
+    EXPECT_TRUE(QFile::exists(folder.File(QStringLiteral("sub/My [1].ini.a1B2c3"))));
 }
 
 TEST(IniBatch, WritesManyKeysInOneReplace)

@@ -34,6 +34,12 @@ TEST(SplitLines, AcceptsEveryLineEnd)
     EXPECT_TRUE(TextCodec::SplitLines(QString()).isEmpty());
 }
 
+TEST(WithCrLf, MakesEveryLineEndCrLf)
+{
+    EXPECT_EQ(TextCodec::WithCrLf(QStringLiteral("a\r\nb\nc\rd\n\n")), QStringLiteral("a\r\nb\r\nc\r\nd\r\n\r\n"));
+    EXPECT_EQ(TextCodec::WithCrLf(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
 TEST(TextFiles, Windows1252FileReadsBackAsUtf8AfterWriting)
 {
     TempFolder folder;
@@ -46,7 +52,9 @@ TEST(TextFiles, Windows1252FileReadsBackAsUtf8AfterWriting)
     ASSERT_TRUE(TextCodec::ReadTextFile(path, again));
     EXPECT_EQ(again, text);
     EXPECT_FALSE(TextCodec::ReadTextFile(folder.File(QStringLiteral("none")), text));
-    EXPECT_FALSE(TextCodec::WriteTextFile(path + QStringLiteral("/x"), text));
+    QString error;
+    EXPECT_FALSE(TextCodec::WriteTextFile(path + QStringLiteral("/x"), text, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Not a directory"))) << error.toStdString();
 }
 
 } // namespace

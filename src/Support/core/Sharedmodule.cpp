@@ -1,0 +1,3 @@
+#include "Support/core/Sharedmodule.h"
+
+TExceptionReportSender* ExceptionReportSender = nullptr;
