@@ -1,12 +1,12 @@
 #include "playback/Dllplayer.h"
 
+#include "Support/core/Log.h"
 #include "Support/core/Supportfolders.h"
 #include "Support/core/Supportlanguage.h"
 #include "platform/dynlib/DynamicLibrary.h"
 #include "vcl/core/Exception.h"
 #include "vcl/core/MessageBoxes.h"
 
-#include <QDebug>
 #include <QObject>
 #include <cstring>
 #include <map>
@@ -120,7 +120,9 @@ void TDllPlayer::LoadLibrary(const QString& libraryPath)
     m_library = std::make_unique<DynamicLibrary>(libraryPath);
     if (m_library->isLoaded())
         return;
-    qWarning().noquote() << "Player plug-in" << libraryPath << "not loaded:" << m_library->errorString();
+    // The box says only that the player cannot be loaded; the daily log keeps why.
+    TLog(GetUserAppDataSubDir(QStringLiteral("Debug")))
+        .Add(QStringLiteral("Player plug-in \"%1\" not loaded: %2").arg(libraryPath, m_library->errorString()));
     const Exception error(Translate(QStringLiteral("MSG_CANT_LOAD_PLAYER"), QStringLiteral("Impossibile caricare il modulo del player")));
     ShowExceptionBox(error.Message());
     throw error;
