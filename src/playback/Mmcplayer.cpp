@@ -84,6 +84,7 @@ void TMMCPlayer::Stop()
 void TMMCPlayer::Close()
 {
     Component().Close();
+    VideoFile = false;
 }
 
 int TMMCPlayer::GetLength()

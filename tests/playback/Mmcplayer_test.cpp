@@ -164,6 +164,9 @@ TEST_F(DefaultPlayer, OpenWhilePlayingReplacesTheFileWithoutAnEnd)
     EXPECT_EQ(player->GetPosition(), 0);
     QTest::qWait(1500);
     EXPECT_EQ(ends, 0);
+    player->Close();
+    EXPECT_FALSE(player->HasVideo());
+    EXPECT_EQ(player->GetVideoWidth(), 0);
 }
 
 TEST_F(DefaultPlayer, OpenRunsNoEventLoop)

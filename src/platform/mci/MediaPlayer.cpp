@@ -142,6 +142,10 @@ void TMediaPlayer::Configure(quint64 display, const QString& ao, const QString& 
         {"demuxer-lavf-o", "protocol_whitelist=file"},
         {"stream-lavf-o", "protocol_whitelist=file"},
         {"force-window", "no"},
+        // The host's window has the mouse and draws the controls; nothing is drawn over the picture.
+        {"input-cursor", "no"},
+        {"cursor-autohide", "no"},
+        {"osd-level", "0"},
         {"idle", "yes"},
     };
     for (const auto& [name, value] : fixed)
