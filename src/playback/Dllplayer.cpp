@@ -20,15 +20,15 @@ public:
     explicit TPluginNotifyRelay(TNotifyEvent notification, TObject* sender)
         : m_notification(std::move(notification)), m_sender(sender)
     {
-        const std::lock_guard lock(Mutex());
-        m_id = ++LastId();
-        Relays()[m_id] = this;
+        const std::lock_guard lock(s_mutex);
+        m_id = ++s_lastId;
+        s_relays[m_id] = this;
     }
 
     ~TPluginNotifyRelay() override
     {
-        const std::lock_guard lock(Mutex());
-        Relays().erase(m_id);
+        const std::lock_guard lock(s_mutex);
+        s_relays.erase(m_id);
     }
 
     void* Context() const { return reinterpret_cast<void*>(m_id); }
@@ -36,30 +36,18 @@ public:
     // The plug-in's callback: any thread.
     static void Notify(void* context)
     {
-        const std::lock_guard lock(Mutex());
-        const auto found = Relays().find(reinterpret_cast<quintptr>(context));
-        if (found == Relays().end())
+        const std::lock_guard lock(s_mutex);
+        const auto found = s_relays.find(reinterpret_cast<quintptr>(context));
+        if (found == s_relays.end())
             return;
         TPluginNotifyRelay* relay = found->second;
         QMetaObject::invokeMethod(relay, [relay] { relay->Deliver(); }, Qt::QueuedConnection);
     }
 
 private:
-    static std::mutex& Mutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::map<quintptr, TPluginNotifyRelay*>& Relays()
-    {
-        static std::map<quintptr, TPluginNotifyRelay*> relays;
-        return relays;
-    }
-    static quintptr& LastId()
-    {
-        static quintptr id = 0;
-        return id;
-    }
+    static inline std::mutex s_mutex;
+    static inline std::map<quintptr, TPluginNotifyRelay*> s_relays;
+    static inline quintptr s_lastId = 0;
 
     void Deliver() { CallNotifyEvent(m_notification, m_sender); }
 
