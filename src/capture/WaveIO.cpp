@@ -44,7 +44,14 @@ void TWaveAudioIO::SetDeviceID(int id)
 
 QString TWaveAudioIO::GetLastErrorText() const
 {
-    return m_lastErrorText.isEmpty() ? GetErrorText(m_lastError) : m_lastErrorText;
+    int code = 0;
+    QString text;
+    {
+        const std::lock_guard lock(m_errorLock);
+        code = m_lastError;
+        text = m_lastErrorText;
+    }
+    return text.isEmpty() ? GetErrorText(code) : text;
 }
 
 void TWaveAudioIO::SetBufferLength(quint16 milliseconds)
@@ -97,8 +104,7 @@ qint64 TWaveAudioIO::mmTimeToMS(const TMMTime& time, const TWaveFormatEx& format
 
 bool TWaveAudioIO::Success(int code, const QString& text)
 {
-    m_lastError = code;
-    m_lastErrorText = code == WaveAudioCode::NoError ? QString() : text;
+    SetLastError(code, code == WaveAudioCode::NoError ? QString() : text);
     if (code == WaveAudioCode::NoError)
         return true;
     DoError();
@@ -133,7 +139,9 @@ void TWaveAudioIO::DoError()
 {
     const QString text = GetLastErrorText();
     if (OnCallbackThread()) {
-        QMetaObject::invokeMethod(this, [this, text] { DeliverError(text); }, Qt::QueuedConnection);
+        // Later calls may have replaced the last error by then: it goes with its own.
+        const int code = m_lastError;
+        QMetaObject::invokeMethod(this, [this, code, text] { DeliverError(code, text); }, Qt::QueuedConnection);
         return;
     }
     if (!OnError)
@@ -141,12 +149,21 @@ void TWaveAudioIO::DoError()
     OnError(this);
 }
 
-void TWaveAudioIO::DeliverError(const QString& text)
+void TWaveAudioIO::DeliverError(int code, const QString& text)
 {
-    if (OnError)
-        OnError(this);
-    else
+    if (!OnError) {
         MessageBoxes().Show(nullptr, text, ApplicationTitle(), MessageBoxFlags::IconError);
+        return;
+    }
+    SetLastError(code, text);
+    OnError(this);
+}
+
+void TWaveAudioIO::SetLastError(int code, const QString& text)
+{
+    const std::lock_guard lock(m_errorLock);
+    m_lastError = code;
+    m_lastErrorText = text;
 }
 
 void TWaveAudioIO::ReportException(std::exception_ptr error)

@@ -181,10 +181,12 @@ private:
     void ServeWaiting();
     void WaitWhile(const std::function<bool()>& busy);
     void JoinThread();
-    void DeliverError(const QString& text);
+    void DeliverError(int code, const QString& text);
+    void SetLastError(int code, const QString& text);
 
     bool m_async = false;
     int m_deviceId = DefaultWaveInDevice;
+    mutable std::mutex m_errorLock;
     std::atomic<int> m_lastError = 0;
     QString m_lastErrorText;
     quint16 m_bufferLength = 1000;

@@ -278,8 +278,9 @@ void TWaveAudioIn::DoWaveInDeviceClose()
 
 void TWaveAudioIn::CloseDevice()
 {
-    if (m_device)
-        Success(m_device->Close());
+    // A close that succeeds keeps the error that may have ended the recording.
+    if (const int code = m_device ? m_device->Close() : 0; code != 0)
+        Success(code);
 }
 
 void TWaveAudioIn::StopFromCallback()
