@@ -179,25 +179,26 @@ bool TWaveAudioIn::InternalClose()
 
 bool TWaveAudioIn::InternalPause()
 {
-    if (m_paused)
-        return false;
-    const std::lock_guard lock(m_section);
-    if (m_device && !Success(m_device->Stop()))
-        return false;
-    m_paused = true;
-    DoPause();
-    return true;
+    return SwitchPaused(true);
 }
 
 bool TWaveAudioIn::InternalResume()
 {
-    if (!m_paused)
+    return SwitchPaused(false);
+}
+
+bool TWaveAudioIn::SwitchPaused(bool paused)
+{
+    if (m_paused == paused)
         return false;
     const std::lock_guard lock(m_section);
-    if (m_device && !Success(m_device->Start()))
+    if (m_device && !Success(paused ? m_device->Stop() : m_device->Start()))
         return false;
-    m_paused = false;
-    DoResume();
+    m_paused = paused;
+    if (paused)
+        DoPause();
+    else
+        DoResume();
     return true;
 }
 

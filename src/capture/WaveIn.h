@@ -58,6 +58,8 @@ protected:
 
 private:
     void CloseDevice();
+    // Stops or starts the device (when open) and reports it; false when already so.
+    bool SwitchPaused(bool paused);
 
     std::unique_ptr<IWaveIn> m_device;
     bool m_paused = false;

@@ -1,5 +1,7 @@
 #include "CaptureTestSupport.h"
+#include "capture/WaveMixer.h"
 #include "capture/WaveRecorders.h"
+#include "platform/wave/Mixer.h"
 #include "platform/wave/WaveIn.h"
 #include "support/ExternalTools.h"
 #include "support/FakeMessageBoxes.h"
@@ -99,6 +101,22 @@ TEST(AlsaWithoutACard, CountsAreZeroAndARecordingFailsWithAlsasText)
     EXPECT_FALSE(recorder.Active());
     EXPECT_EQ(ReadFile(path), QByteArray("an older take"));
     EXPECT_THROW(recorder.SetDeviceID(0), EWaveAudioSysError);
+}
+
+TEST(AlsaWithoutACard, TheMixerHasNothingAndNeverRaises)
+{
+    UseTestAlsaNoOutput();
+    if (MixerSystem().Get().CardCount() > 0)
+        GTEST_SKIP() << "this machine has a sound card";
+    TAudioMixer mixer(nullptr);
+    EXPECT_EQ(mixer.MixerCount(), 0);
+    EXPECT_EQ(mixer.DestinationCount(), 0);
+    EXPECT_EQ(mixer.LineCount(), 0);
+    EXPECT_LT(mixer.Master()->LastError(), 0); // the open's result
+    EXPECT_FALSE(mixer.ErrorText(mixer.Master()->LastError()).isEmpty());
+    EXPECT_EQ(mixer.Master()->Volume(), -1);
+    EXPECT_TRUE(mixer.Master()->Mute());
+    EXPECT_EQ(mixer.MixerName(), QString());
 }
 
 } // namespace
