@@ -199,16 +199,26 @@ void TWaveAudioIO::DoDeviceOpen()
 {
     m_opening = false;
     DefineBuffers();
-    DoActivate();
+    Guarded([this] { DoActivate(); });
 }
 
 void TWaveAudioIO::DoDeviceClose()
 {
-    DoLevel(nullptr, 0);
+    // What the handlers raise must not keep the device from closing.
+    Guarded([this] { DoLevel(nullptr, 0); });
     m_closing = false;
     DestroyCallback();
     ResetBuffers();
-    DoDeactivate();
+    Guarded([this] { DoDeactivate(); });
+}
+
+void TWaveAudioIO::Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ReportException(std::current_exception());
+    }
 }
 
 TWaveHeader* TWaveAudioIO::NewHeader(qint64 length, char* data)
@@ -328,7 +338,7 @@ void TWaveAudioIO::ServeWaiting()
 bool TWaveAudioIO::ProcessWaveMessage(const Notification& notification)
 {
     const std::lock_guard section(m_section);
-    try {
+    Guarded([&] {
         switch (notification.Message) {
         case WaveInMessage::Open:
             DoWaveInDeviceOpen();
@@ -340,9 +350,7 @@ bool TWaveAudioIO::ProcessWaveMessage(const Notification& notification)
             DoWaveInDeviceClose();
             break;
         }
-    } catch (...) {
-        ReportException(std::current_exception());
-    }
+    });
     {
         // Waiters check the state under the queue's lock, so none misses this change.
         const std::lock_guard lock(m_queueLock);

@@ -158,6 +158,8 @@ protected:
     void WaitForStop();
     // Reports what a notification handler raised, on the component's thread.
     void ReportException(std::exception_ptr error);
+    // Runs a handler; what it raises is reported and goes no further.
+    void Guarded(const std::function<void()>& handler);
     bool OnCallbackThread() const;
 
     std::recursive_mutex m_section;

@@ -246,17 +246,16 @@ void TWaveAudioIn::DoWaveInDeviceData(WaveInBuffer* buffer)
     if (!header)
         return;
     if (buffer->recorded > 0) {
-        // What the receivers raise is reported; the buffers go on either way.
-        try {
+        // What the receivers raise is reported, each on its own: the data is kept and the
+        // buffers go on either way.
+        Guarded([&] { DoLevel(buffer->data, buffer->recorded); });
+        Guarded([&] { DoFilter(buffer->data, buffer->recorded); });
+        Guarded([&] {
             bool freeIt = true;
-            DoLevel(buffer->data, buffer->recorded);
-            DoFilter(buffer->data, buffer->recorded);
             WaveDataReady(buffer->data, buffer->recorded, freeIt);
             if (!freeIt)
                 (void)header->Owned.release();
-        } catch (...) {
-            ReportException(std::current_exception());
-        }
+        });
     }
     if (!m_closing && GetActiveBufferCount() <= BufferCount()) {
         header->Buffer.recorded = 0;

@@ -175,6 +175,19 @@ TEST_F(WaveRecorders, SettingsAreGuardedWhileTheDeviceIsOpen)
     }
 }
 
+TEST_F(WaveRecorders, WhatHandlersRaiseOnTheCallbackThreadIsShownOnTheGuiThread)
+{
+    recorder.SetAsync(true);
+    recorder.OnLevel = [](TObject*, int) { throw Exception(QStringLiteral("The level meter failed")); };
+    ASSERT_TRUE(recorder.RecordToFile(path));
+    Record(2 * CdBufferBytes);
+    StopAndWait();
+    ASSERT_TRUE(ProcessUntil([&] { return boxes->boxes.size() == 3; })); // two buffers and the close
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("The level meter failed"));
+    EXPECT_EQ(ReadWaveFileInfo(path).dataSize, 2 * CdBufferBytes); // the recording went on
+    EXPECT_EQ(deactivations, 1);
+}
+
 TEST_F(WaveRecorders, ABadDeviceIdRaisesUnlessOnErrorTakesIt)
 {
     recorder.SetDeviceID(1);

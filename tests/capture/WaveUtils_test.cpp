@@ -2,6 +2,7 @@
 #include "capture/WaveIO.h"
 #include "capture/WaveStorage.h"
 #include "capture/WaveUtils.h"
+#include "cdengine/WavChunks.h"
 #include "support/ExternalTools.h"
 #include "support/TestSandbox.h"
 
@@ -199,6 +200,17 @@ TEST(WaveUtils, AShortFormatChunkReadsZeroFilledAndKeepsThePosition)
     EXPECT_EQ(GetPCMAudioFormat(format), Stereo16bit44100Hz);
     EXPECT_EQ(size, 4);
     EXPECT_EQ(offset, 44);
+
+    QByteArray fourteen = image;
+    fourteen[16] = 14;
+    fourteen.remove(34, 2);
+    QBuffer fourteenStream(&fourteen);
+    fourteenStream.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(GetStreamWaveAudioInfo(fourteenStream, format, size, offset));
+    EXPECT_EQ(format.wBitsPerSample, 0);
+    EXPECT_EQ(offset, 42);
+    TWavAudio audio;
+    EXPECT_FALSE(FindWavAudio(fourteenStream, audio)); // the encoders still want 16 bytes
 
     QByteArray tooShort = image;
     tooShort[16] = 12;
