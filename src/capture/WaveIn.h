@@ -62,7 +62,7 @@ private:
     bool SwitchPaused(bool paused);
 
     std::unique_ptr<IWaveIn> m_device;
-    bool m_paused = false;
+    std::atomic<bool> m_paused = false;
     bool m_stopped = false; // this recording was ended by a failure
     TPCMFormat m_pcmFormat = Mono16bit8000Hz;
 };

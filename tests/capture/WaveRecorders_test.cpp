@@ -226,6 +226,10 @@ TEST_F(WaveRecorders, AFailedStartLeavesAnExistingFileAsItWas)
     EXPECT_EQ(device->opens, 0);
 
     device->queryError = 0;
+    EXPECT_THROW(recorder.RecordToFile(folder.File(QStringLiteral("missing/take.wav"))), EFCreateError);
+    EXPECT_FALSE(recorder.Active());
+    EXPECT_EQ(device->opens, 0);
+
     int errors = 0;
     recorder.OnError = [&](TObject*) { ++errors; };
     device->openError = -16;

@@ -15,59 +15,40 @@ public:
 
     int VolumeRange(int element, MixerDirection, long& min, long& max) override
     {
-        if (const int code = Use(element); code != 0)
-            return code;
-        min = At(element).min;
-        max = At(element).max;
-        return 0;
+        return Using(element, [&](FakeMixerElement& at) {
+            min = at.min;
+            max = at.max;
+        });
     }
 
     int Volume(int element, MixerDirection direction, long& value) override
     {
-        if (const int code = Use(element); code != 0)
-            return code;
-        value = direction == MixerDirection::Playback ? At(element).playbackValue : At(element).captureValue;
-        return 0;
+        return Using(element, [&](FakeMixerElement& at) { value = Pick(at.playbackValue, at.captureValue, direction); });
     }
 
     int SetVolume(int element, MixerDirection direction, long value) override
     {
-        if (const int code = Use(element); code != 0)
-            return code;
-        (direction == MixerDirection::Playback ? At(element).playbackValue : At(element).captureValue) = value;
-        return 0;
+        return Using(element, [&](FakeMixerElement& at) { Pick(at.playbackValue, at.captureValue, direction) = value; });
     }
 
     int Switch(int element, MixerDirection direction, bool& on) override
     {
-        if (const int code = Use(element); code != 0)
-            return code;
-        on = direction == MixerDirection::Playback ? At(element).playbackOn : At(element).captureOn;
-        return 0;
+        return Using(element, [&](FakeMixerElement& at) { on = Pick(at.playbackOn, at.captureOn, direction); });
     }
 
     int SetSwitch(int element, MixerDirection direction, bool on) override
     {
-        if (const int code = Use(element); code != 0)
-            return code;
-        (direction == MixerDirection::Playback ? At(element).playbackOn : At(element).captureOn) = on;
-        return 0;
+        return Using(element, [&](FakeMixerElement& at) { Pick(at.playbackOn, at.captureOn, direction) = on; });
     }
 
     int EnumItem(int element, int& item) override
     {
-        if (const int code = Use(element); code != 0)
-            return code;
-        item = At(element).item;
-        return 0;
+        return Using(element, [&](FakeMixerElement& at) { item = at.item; });
     }
 
     int SetEnumItem(int element, int item) override
     {
-        if (const int code = Use(element); code != 0)
-            return code;
-        At(element).item = item;
-        return 0;
+        return Using(element, [&](FakeMixerElement& at) { at.item = item; });
     }
 
     std::vector<int> PollDescriptors() override { return {m_system.Descriptor()}; }
@@ -83,7 +64,15 @@ private:
     bool Valid(int element) { return element >= 0 && element < ElementCount(); }
     FakeMixerElement& At(int element) { return Card().elements[static_cast<size_t>(element)]; }
 
-    int Use(int element)
+    template <class Value>
+    static Value& Pick(Value& playback, Value& capture, MixerDirection direction)
+    {
+        return direction == MixerDirection::Playback ? playback : capture;
+    }
+
+    // Runs action on the element, unless it is missing or told to fail.
+    template <class Action>
+    int Using(int element, Action action)
     {
         if (!Valid(element))
             return -EINVAL;
@@ -91,6 +80,7 @@ private:
             --At(element).failures;
             return -EIO;
         }
+        action(At(element));
         return 0;
     }
 
