@@ -14,6 +14,7 @@
 #include "vcl/widgets/ImgList.h"
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/PngButton.h"
+#include "vcl/widgets/RxCtrls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -321,15 +322,23 @@ void TFormVantrel::CreatePlayerBar(QBoxLayout* layout)
     LblPlayerStatus->setMinimumWidth(160);
     LblPlayerStatus->SetEndEllipsis(true);
     row->addWidget(LblPlayerStatus);
-    ScrollPlayerStatus = Make<TPanel>(BarraPlayer, "ScrollPlayerStatus");
+    ScrollPlayerStatus = Make<TSecretPanel>(BarraPlayer, "ScrollPlayerStatus");
+    ScrollPlayerStatus->SetDirection(sdHorizontal);
+    ScrollPlayerStatus->setFrameStyle(QFrame::NoFrame);
+    ScrollPlayerStatus->setMinimumWidth(160);
     ScrollPlayerStatus->hide();
     row->addWidget(ScrollPlayerStatus);
     Trackbar = Make<TScrollBar>(BarraPlayer, "Trackbar");
+    Trackbar->setRange(0, 100);
+    Trackbar->setPageStep(10);
+    Trackbar->setEnabled(false);
     row->addWidget(Trackbar, 1);
     LblPosition = Make<TLabel>(BarraPlayer, "LblPosition");
     LblPosition->SetCaption(QStringLiteral("00:00"));
     row->addWidget(LblPosition);
     PlayerTimer = MakeComponent<TTimer>("PlayerTimer");
+    PlayerTimer->SetInterval(1000);
+    PlayerTimer->SetEnabled(false);
     layout->addWidget(BarraPlayer);
 }
 
@@ -411,6 +420,7 @@ void TFormVantrel::BindEvents()
     OnShow = Handler(&TFormVantrel::FormShow);
     OnResize = Handler(&TFormVantrel::FormResize);
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+    OnClose = [this](TObject* sender, TCloseAction&) { FormClose(sender); };
     EditDrives->OnChange = Handler(&TFormVantrel::EditDrivesChange);
     BtnImpostazioni->OnClick = Handler(&TFormVantrel::BtnImpostazioniClick);
     BtnLog->OnClick = Handler(&TFormVantrel::BtnLogClick);
@@ -423,17 +433,13 @@ void TFormVantrel::BindEvents()
     BindTrackEvents();
     BindRunEvents();
     BindCddbEvents();
+    BindPlayerEvents();
 }
 
 void TFormVantrel::DisableUnbuiltCommands()
 {
-    // The one-click rip, playback and the report are enabled as their handlers join the window.
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{BtnSilentRip, BtnPlay, BtnStop, BtnPrev, BtnNext, BtnEject, Trackbar})
-        control->setEnabled(false);
-    for (TMenuItem* item :
-         {PopCatturaCD, PopRiproduciTraccia, PopPausaRiproduzione, PopArrestaRiproduzione, PopTracciaSuccessiva,
-          PopTracciaPrecedente, PopEspelliCD, PopGuidaInLinea, PopStampaTracce})
+    // Help and the report are enabled as their handlers join the window.
+    for (TMenuItem* item : {PopGuidaInLinea, PopStampaTracce})
         item->setEnabled(false);
 }
 

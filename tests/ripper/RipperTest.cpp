@@ -1,5 +1,7 @@
 #include "RipperTest.h"
 
+#include "Support/core/Configurazione.h"
+
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/IniFile.h"
 #include "vcl/core/StringList.h"
@@ -36,6 +38,15 @@ RipperTest::RipperTest()
     SetCommandLineArguments({});
     SetApplicationTitle(QStringLiteral("Sorvik"));
     FreeMessages();
+    // The shown window would scan and look up a disc at once; the tests of that switch it on.
+    SetDiscEvents(false, false);
+}
+
+void RipperTest::SetDiscEvents(bool scan, bool lookUp)
+{
+    InitConfigurations(QStringLiteral("Grelvant\\Sorvell"));
+    GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("LetturaTracceInserimento"), scan);
+    GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("LetturaTitoliInserimento"), lookUp);
 }
 
 RipperTest::~RipperTest()

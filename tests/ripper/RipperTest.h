@@ -34,6 +34,8 @@ protected:
     RipperTest();
     ~RipperTest() override;
 
+    // The disc event settings in the user store; both off unless a test says otherwise.
+    void SetDiscEvents(bool scan, bool lookUp);
     // The window, constructed and shown.
     std::unique_ptr<TFormVantrel> ShowWindow();
     QString UserFolder() const { return temp.File("Kestrun/User/"); }
