@@ -179,10 +179,17 @@ void TFormVantrel::BtnEjectClick(TObject*)
         ShowNoCdBox();
         return;
     }
+    // The tray opens first; a play of the disc that left then ends quietly.
     const CdDriveResult result = CdDrive::ForPath(drive)->Eject();
-    if (!result.ok)
+    if (!result.ok) {
         ShowMessageBox(result.error, Translate(QStringLiteral("TTL_ERRORE"), QStringLiteral("Errore")),
                        MessageBoxFlags::IconError);
+        return;
+    }
+    if (CdPlayer->IsOpen()) {
+        StopPlayback();
+        CdPlayer->Close(true);
+    }
 }
 
 void TFormVantrel::CheckListTracceTDblClick(TObject*)

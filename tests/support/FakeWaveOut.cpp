@@ -29,7 +29,8 @@ public:
         if (state.failAfterFrames >= 0)
             taken = std::clamp<qint64>(state.failAfterFrames - state.framesWritten, 0, frames);
         const int frameBytes = WaveFrameBytes(state.format);
-        state.written.append(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(taken * frameBytes));
+        if (state.keepBytes)
+            state.written.append(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(taken * frameBytes));
         state.framesWritten += taken;
         if (taken < frames)
             return {false, state.writeError};

@@ -19,6 +19,7 @@ struct FakeWaveState {
     QString writeError = QStringLiteral("Input/output error");
     int delayFrames = 0;          // unpaced: frames a write leaves queued
     bool paced = false;           // Delay is what Advance has not played yet
+    bool keepBytes = true;        // false: count long plays without keeping them
 
     WaveFormat format;
     QByteArray written;           // every frame taken, in order
