@@ -328,7 +328,8 @@ void TFormVantrel::ScanInsertedDisc()
     if (settings.LetturaTracceInserimento) {
         if (!ScanCd(false))
             return;
-    } else if (!Reader->Open(SelectedDriveLetter()) || ::DiscQueryText(*Reader) != DiscQueryText) {
+    } else if (TrackList->Count() == 0 || !Reader->Open(SelectedDriveLetter())
+               || ::DiscQueryText(*Reader) != DiscQueryText) {
         return;
     }
     if (settings.LetturaTitoliInserimento)

@@ -38,8 +38,6 @@ RipperTest::RipperTest()
     SetCommandLineArguments({});
     SetApplicationTitle(QStringLiteral("Sorvik"));
     FreeMessages();
-    // The shown window would scan and look up a disc at once; the tests of that switch it on.
-    SetDiscEvents(false, false);
 }
 
 void RipperTest::SetDiscEvents(bool scan, bool lookUp)
@@ -47,6 +45,7 @@ void RipperTest::SetDiscEvents(bool scan, bool lookUp)
     InitConfigurations(QStringLiteral("Grelvant\\Sorvell"));
     GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("LetturaTracceInserimento"), scan);
     GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("LetturaTitoliInserimento"), lookUp);
+    m_discEventsSet = true;
 }
 
 RipperTest::~RipperTest()
@@ -57,6 +56,9 @@ RipperTest::~RipperTest()
 
 std::unique_ptr<TFormVantrel> RipperTest::ShowWindow()
 {
+    // The shown window would scan and look up a disc at once; the tests of that say so.
+    if (!m_discEventsSet)
+        SetDiscEvents(false, false);
     auto window = std::make_unique<TFormVantrel>();
     window->show();
     return window;

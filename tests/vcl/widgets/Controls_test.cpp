@@ -123,7 +123,7 @@ TEST_F(ControlsTest, AHorizontalSecretPanelRunsItsLineLeftwardsAndStartsAgain)
     panel->Lines().Add(QStringLiteral("ab"));
     form.show();
     panel->SetActive(true);
-    const int distance = 20 + panel->fontMetrics().horizontalAdvance(QStringLiteral("ab"));
+    const int distance = panel->contentsRect().width() + panel->fontMetrics().horizontalAdvance(QStringLiteral("ab"));
     int highest = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         highest = std::max(highest, panel->ScrollOffset());
