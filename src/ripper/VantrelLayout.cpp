@@ -28,6 +28,7 @@ constexpr int kTagMargin = 9;
 constexpr int kTagGap = 6;
 constexpr int kEditHeight = 21;
 constexpr int kRowHeight = 42;
+constexpr int kPlayerStatusWidth = 200;
 
 QHBoxLayout* RowLayout(QWidget* container)
 {
@@ -318,14 +319,17 @@ void TFormVantrel::CreatePlayerBar(QBoxLayout* layout)
     BtnEject = Make<TFlatSpeedButton>(BarraPlayer, "BtnEject");
     for (QWidget* button : {BtnPlay, BtnStop, BtnPrev, BtnNext, BtnEject})
         row->addWidget(button);
+    // The plain and the scrolling status take turns in the same room.
     LblPlayerStatus = Make<TLabel>(BarraPlayer, "LblPlayerStatus");
-    LblPlayerStatus->setMinimumWidth(160);
     LblPlayerStatus->SetEndEllipsis(true);
+    // An ignored width hint under a minimum width makes the layout give the label nothing.
+    LblPlayerStatus->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    LblPlayerStatus->setFixedWidth(kPlayerStatusWidth);
     row->addWidget(LblPlayerStatus);
     ScrollPlayerStatus = Make<TSecretPanel>(BarraPlayer, "ScrollPlayerStatus");
     ScrollPlayerStatus->SetDirection(sdHorizontal);
     ScrollPlayerStatus->setFrameStyle(QFrame::NoFrame);
-    ScrollPlayerStatus->setMinimumWidth(160);
+    ScrollPlayerStatus->setFixedWidth(kPlayerStatusWidth);
     ScrollPlayerStatus->hide();
     row->addWidget(ScrollPlayerStatus);
     Trackbar = Make<TScrollBar>(BarraPlayer, "Trackbar");

@@ -200,7 +200,9 @@ void TFormVantrel::CheckListTracceTDblClick(TObject*)
 
 void TFormVantrel::TrackbarScroll(int position)
 {
-    CdPlayer->SeekPercent(position);
+    // The time shows the new place at once, also while paused.
+    if (CdPlayer->SeekPercent(position))
+        PlayerTimerTimer(this);
 }
 
 void TFormVantrel::PlayerTimerTimer(TObject*)

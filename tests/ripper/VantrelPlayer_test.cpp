@@ -242,6 +242,8 @@ TEST_F(VantrelPlayerTest, TheBarSeeksWhereItIsLetGoAndTheTimerLeavesItAloneWhile
     EXPECT_EQ(wave.State().opens, opens + 2);
     EXPECT_GT(window->Trackbar->value(), 50);
     EXPECT_EQ(window->Player().Elapsed(), window->Trackbar->value() / 10 * 1000) << "whole seconds of the track";
+    EXPECT_EQ(window->LblPosition->Caption(), QStringLiteral("00:0%1").arg(window->Trackbar->value() / 10))
+        << "the time follows the seek at once";
 }
 
 TEST_F(VantrelPlayerTest, EjectWhilePlayingOpensTheTrayAndThePlayEndsQuietly)
@@ -282,6 +284,12 @@ TEST_F(VantrelPlayerTest, ARunStopsPlaybackAndRefusesItUntilItEnds)
     EXPECT_EQ(wave.State().opens, opens) << "nothing plays during a run";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->BtnPlay->isEnabled(); }, 5000));
     EXPECT_FALSE(window->PopPlayback->isEnabled());
+
+    // Disc events wait for the run: the list it reads stays.
+    window->CdEventsAfterRemove(window->CdEvents, Drive);
+    window->CdEventsAfterArrival(window->CdEvents, Drive);
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 5);
+    EXPECT_FALSE(window->WaitingForMedia());
 
     window->BtnCancelClick(window.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 60000));
@@ -492,4 +500,19 @@ TEST_F(OneClickRipTest, AFailedLookupRipsNothing)
     EXPECT_FALSE(QDir(temp.File("music")).exists());
     EXPECT_EQ(drive->ejects, 0);
     EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+TEST_F(VantrelPlayerTest, TheStatusTextKeepsItsRoomBesideTheBar)
+{
+    const auto window = ScannedWindow();
+    for (const auto& step : std::vector<std::function<void()>>{
+             [&] { DoubleClick(*window, 1); }, [&] { QTest::mouseClick(window->BtnStop, Qt::LeftButton); }}) {
+        step();
+        QTest::qWait(100);
+        QWidget* status = window->ScrollPlayerStatus->isVisible() ? static_cast<QWidget*>(window->ScrollPlayerStatus)
+                                                                 : window->LblPlayerStatus;
+        EXPECT_GE(status->width(), 160);
+        EXPECT_FALSE(status->geometry().intersects(window->Trackbar->geometry()))
+            << status->objectName().toStdString();
+    }
 }
