@@ -379,6 +379,12 @@ TEST_F(DiscEventsTest, ADiscNotReadyAtOnceIsWaitedForWithoutBlocking)
     window->CdEventsAfterArrival(window->CdEvents, Drive);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->WaitingForMedia(); }, 4000));
     EXPECT_TRUE(boxes->boxes.isEmpty());
+
+    // Closing the window ends a wait.
+    window->CdEventsAfterArrival(window->CdEvents, Drive);
+    boxes->answers.push_back(6);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->WaitingForMedia());
 }
 
 TEST_F(DiscEventsTest, WithOnlyTheLookupOnANewDiscIsNotLookedUpUnderTheOldList)
