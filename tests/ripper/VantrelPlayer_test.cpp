@@ -522,3 +522,14 @@ TEST_F(VantrelPlayerTest, TheStatusTextKeepsItsRoomBesideTheBar)
             << status->objectName().toStdString();
     }
 }
+
+TEST_F(VantrelPlayerTest, TheStatusNamesATitleOnlyForATrackTheListHolds)
+{
+    const auto window = ScannedWindow();
+    DoubleClick(*window, 4);
+    // Another disc is scanned while track 5 of the first goes on.
+    drive->disc = FakeDisc{1, {0, 750, 1500}, {}, 3750};
+    window->BtnScanCD->click();
+    QTest::mouseClick(window->BtnPlay, Qt::LeftButton);
+    EXPECT_EQ(PlayerStatus(*window), std::make_pair(QStringLiteral("Track 5 paused"), true));
+}
