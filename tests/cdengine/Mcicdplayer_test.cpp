@@ -110,6 +110,10 @@ TEST_F(CdPlayerTest, SeekPercentRestartsTheTrackAtItsShareAndKeepsAPause)
     EXPECT_EQ(player.Pause(false, false), 0u);
     EXPECT_TRUE(player.IsPlaying(true));
     EXPECT_TRUE(probe.notifications.empty());
+
+    EXPECT_EQ(player.Stop(false), 0u);
+    EXPECT_FALSE(player.SeekPercent(50)) << "a stopped player stays stopped";
+    EXPECT_FALSE(player.IsPlaying(true));
 }
 
 TEST_F(CdPlayerTest, FailuresBeforeAPlayShowOneBoxNamingTheCause)
@@ -163,7 +167,7 @@ TEST_F(CdPlayerTest, AnEarlierPlaysEndNeverStopsTheNext)
     EXPECT_TRUE(player.IsPlaying(true));
 
     WaitWritten(TrackFrames(150 + FourMinutes));
-    wave.State().Advance(242000); // the earlier play's two seconds too
+    wave.State().Advance(240000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !probe.notifications.empty(); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});
