@@ -398,7 +398,8 @@ void TFormVantrel::CreateMenus()
     PopSelezionaTutto = item(MenuTracce->Items(), "PopSelezionaTutto", "Seleziona tutto", 0);
     PopInvertiSelezione = item(MenuTracce->Items(), "PopInvertiSelezione", "Inverti selezione", 0);
     item(MenuTracce->Items(), "N6", "-", 0);
-    PopStampaTracce = item(MenuTracce->Items(), "PopStampaTracce", "Stampa tracce", 0);
+    PopStampaTracce = item(MenuTracce->Items(), "PopStampaTracce", "Stampa tracce", 0,
+                           Handler(&TFormVantrel::PopStampaTracceClick));
 
     PopupTagsNomeFile = MakeComponent<TPopupMenu>("PopupTagsNomeFile");
     PopupTagsNomeDirectory = MakeComponent<TPopupMenu>("PopupTagsNomeDirectory");
@@ -427,13 +428,13 @@ void TFormVantrel::BindEvents()
 
 void TFormVantrel::DisableUnbuiltCommands()
 {
-    // The one-click rip, playback and the report are enabled as their handlers join the window.
+    // The one-click rip and playback are enabled as their handlers join the window.
     for (QWidget* control :
          std::initializer_list<QWidget*>{BtnSilentRip, BtnPlay, BtnStop, BtnPrev, BtnNext, BtnEject, Trackbar})
         control->setEnabled(false);
     for (TMenuItem* item :
          {PopCatturaCD, PopRiproduciTraccia, PopPausaRiproduzione, PopArrestaRiproduzione, PopTracciaSuccessiva,
-          PopTracciaPrecedente, PopEspelliCD, PopGuidaInLinea, PopStampaTracce})
+          PopTracciaPrecedente, PopEspelliCD, PopGuidaInLinea})
         item->setEnabled(false);
 }
 
