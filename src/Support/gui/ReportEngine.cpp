@@ -17,8 +17,8 @@ std::vector<TReportDataSet*>& LivingDataSets()
     return dataSets;
 }
 
-// Hundredths of a millimetre per millimetre: the painter's unit, so that fonts keep their size.
-constexpr double Units = 100;
+// The painter's unit, so that fonts keep their size.
+constexpr double Units = ReportUnitsPerMm;
 
 // A band where it goes: on which page, how far down, for which row of its data set.
 struct Placement {
@@ -245,7 +245,7 @@ TPreparedReport PrepareReport(const TReportTemplate& report, const TReportValueE
 QFont RecordFont(const TReportFont& font)
 {
     QFont result(font.Family);
-    result.setPixelSize(qMax(1, qRound(font.Size * 25.4 / 72 * Units)));
+    result.setPixelSize(qMax(1, qRound(font.Size * MmPerInch / 72 * Units)));
     result.setBold(font.Bold);
     result.setItalic(font.Italic);
     result.setUnderline(font.Underline);

@@ -71,7 +71,11 @@ struct TPreparedReport {
 // first). Raises Exception for a data set or variable that is not there.
 TPreparedReport PrepareReport(const TReportTemplate& report, const TReportValueEvent& onValue);
 
-// The font of a record, its size in units of 1/100 mm.
+inline constexpr double MmPerInch = 25.4;
+// The painter's unit, in which RecordFont gives sizes: hundredths of a millimetre.
+inline constexpr double ReportUnitsPerMm = 100;
+
+// The font of a record, its size in ReportUnitsPerMm.
 QFont RecordFont(const TReportFont& font);
 // Draws page on painter at pixelsPerMm, from the painter's origin.
 void PaintReportPage(QPainter& painter, const TReportPage& page, double pixelsPerMm);

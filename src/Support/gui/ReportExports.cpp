@@ -20,7 +20,6 @@ namespace {
 
 constexpr double ImageDpi = 96;
 constexpr double PdfDpi = 1200;
-constexpr double MmPerInch = 25.4;
 // The character grid of the text export.
 constexpr double GridColumnMm = 1.8;
 constexpr double GridLineMm = 4.2;

@@ -17,9 +17,6 @@ namespace {
 
 // Logical units per millimetre.
 constexpr double Units = 10;
-// The engine's font unit per logical unit.
-constexpr double FontUnitsPerUnit = 10;
-constexpr double MmPerInch = 25.4;
 
 int32_t ToUnits(double mm)
 {
@@ -91,8 +88,8 @@ private:
         if (text.isEmpty())
             return;
         const QFontMetricsF metrics(RecordFont(record.Font));
-        const double width = metrics.horizontalAdvance(text) / (Units * FontUnitsPerUnit);
-        const double height = metrics.height() / (Units * FontUnitsPerUnit);
+        const double width = metrics.horizontalAdvance(text) / ReportUnitsPerMm;
+        const double height = metrics.height() / ReportUnitsPerMm;
         const QRectF inner = record.Box.adjusted(0.5, 0, -0.5, 0);
         double x = inner.left();
         if (record.Alignment & Qt::AlignRight)

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr double ScreenDpi = 96;
-constexpr double MmPerInch = 25.4;
 // Room around the page in the view.
 constexpr int PageMargin = 10;
 

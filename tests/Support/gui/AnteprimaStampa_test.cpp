@@ -243,6 +243,16 @@ TEST_F(AnteprimaStampaTest, ADoubleClickDumpsTheTextsToTheUserTempFolder)
     EXPECT_TRUE(dump.contains(QStringLiteral("BtnStampa"))) << dump.toStdString();
 }
 
+TEST_F(AnteprimaStampaTest, F1OpensTheWindowsHelpPage)
+{
+    Preview([&](TFormAnteprimaStampa& form) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &form, Qt::Key_F1);
+    });
+    // Without a page of its own, the window gets a placeholder page and no viewer starts.
+    EXPECT_TRUE(QFile::exists(temp.File("Kestrun/Help/FormAnteprimaStampa.htm")));
+}
+
 TEST(Contesto, GetValueReadsTheNamedLine)
 {
     TContesto context(QStringLiteral("ContestoStampa"));
