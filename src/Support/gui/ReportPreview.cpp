@@ -84,17 +84,33 @@ double TfrPreview::PixelsPerMm() const
 
 void TfrPreview::SetZoom(int percent)
 {
+    m_fitWidth = false;
     m_zoom = qMax(1, percent);
     ShowPage(m_page);
 }
 
 void TfrPreview::PageWidth()
 {
+    m_fitWidth = true;
+    FitWidth();
+}
+
+void TfrPreview::FitWidth()
+{
     if (!GetAllPages())
         return;
     const double width = m_report->Pages[m_page].Size.width();
+    // The vertical scroll bar is always there, so the viewport's width is the room.
     const int room = viewport()->width() - 2 * PageMargin;
-    SetZoom(qMax(1, int(room / (width * ScreenDpi / MmPerInch) * 100)));
+    m_zoom = qMax(1, int(room / (width * ScreenDpi / MmPerInch) * 100));
+    ShowPage(m_page);
+}
+
+void TfrPreview::resizeEvent(QResizeEvent* event)
+{
+    TControlOf<QScrollArea>::resizeEvent(event);
+    if (m_fitWidth)
+        FitWidth();
 }
 
 void TfrPreview::Next()

@@ -45,7 +45,8 @@ public:
     // Percent of the page's real size on a screen of 96 dots per inch.
     int GetZoom() const { return m_zoom; }
     void SetZoom(int percent);
-    // Zooms so that the page's width fills the view.
+    // Zooms so that the page's width fills the view, and keeps it so as the view is resized
+    // until the zoom is set.
     void PageWidth();
     void Next();
     void Prev();
@@ -60,8 +61,12 @@ public:
     // Prints every page on printer; raises Exception when the printer cannot print.
     void Print(QPrinter& printer) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     class PageView;
+    void FitWidth();
     void ShowPage(int page);
     double PixelsPerMm() const;
 
@@ -69,6 +74,7 @@ private:
     const TPreparedReport* m_report = nullptr;
     int m_page = 0;
     int m_zoom = 100;
+    bool m_fitWidth = false;
     int m_foundPage = -1;
     int m_foundRecord = -1;
 };

@@ -74,6 +74,9 @@ TEST_F(AnteprimaStampaTest, PagesShowTheirNumberAndStayAtTheEnds)
     Preview([&](TFormAnteprimaStampa& form) {
         EXPECT_TRUE(form.isVisible() && form.Anteprima->isVisible() && form.EditPagina->isVisible());
         EXPECT_TRUE(form.isMaximized());
+        // The page fills the width of the maximised window.
+        EXPECT_NEAR(form.Anteprima->widget()->width(), form.Anteprima->viewport()->width(), 10);
+        EXPECT_GT(form.Anteprima->viewport()->width(), 700);
         EXPECT_EQ(form.EditPagina->Caption(), "1/3");
         Click(form.BtnPageLeft);
         EXPECT_EQ(form.EditPagina->Caption(), "1/3");
