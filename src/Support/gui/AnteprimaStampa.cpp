@@ -187,6 +187,8 @@ void TFormAnteprimaStampa::CreateToolBar()
             EditRicerca->SetName(QStringLiteral("EditRicerca"));
             EditRicerca->SetHint(QStringLiteral("Testo ricerca."));
             EditRicerca->setMinimumWidth(160);
+            // Enter in the search text searches, as the button does.
+            connect(EditRicerca, &QLineEdit::returnPressed, this, [this] { Guarded([this] { BtnRicercaClick(EditRicerca); }); });
             BarraPulsantiStampa->AddControl(EditRicerca);
         }
     }

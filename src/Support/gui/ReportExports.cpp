@@ -100,29 +100,43 @@ QString OneLine(const QString& text)
     return line;
 }
 
+// The texts of a page sorted top to bottom, then left to right.
+std::vector<const TReportRecord*> TextsInReadingOrder(const TReportPage& page)
+{
+    std::vector<const TReportRecord*> texts;
+    for (const TReportRecord& record : page.Records)
+        if (record.Kind == TReportObjectKind::Text && !record.Text.trimmed().isEmpty())
+            texts.push_back(&record);
+    std::stable_sort(texts.begin(), texts.end(), [](const TReportRecord* a, const TReportRecord* b) {
+        return std::pair(a->Box.top(), a->Box.left()) < std::pair(b->Box.top(), b->Box.left());
+    });
+    return texts;
+}
+
 QString PageText(const TReportPage& page)
 {
     std::map<int, QString> lines;
-    int lastLine = -1;
-    for (const auto& row : ReportRows(page)) {
-        const int line = std::max(lastLine + 1, qRound(row.front()->Box.top() / GridLineMm));
-        QString& text = lines[line];
-        for (const TReportRecord* record : row) {
-            const int column = qRound(record->Box.left() / GridColumnMm);
-            const int width = std::max(1, qRound(record->Box.width() / GridColumnMm));
-            if (text.size() < column)
-                text += QString(column - text.size(), u' ');
-            text = text.left(column) + Padded(OneLine(record->Text), width, record->Alignment);
+    int line = -1;
+    double lineTop = -1;
+    for (const TReportRecord* record : TextsInReadingOrder(page)) {
+        // Texts at one height share a line; each lower one gets a line of its own.
+        if (line < 0 || record->Box.top() > lineTop + 0.05) {
+            line = std::max(line + 1, qRound(record->Box.top() / GridLineMm));
+            lineTop = record->Box.top();
         }
-        lastLine = line;
+        QString& text = lines[line];
+        const int column = qRound(record->Box.left() / GridColumnMm);
+        const int width = std::max(1, qRound(record->Box.width() / GridColumnMm));
+        if (text.size() < column)
+            text += QString(column - text.size(), u' ');
+        text = text.left(column) + Padded(OneLine(record->Text), width, record->Alignment);
     }
     QString result;
     int next = 0;
-    for (const auto& [line, text] : lines) {
-        result += QString(line - next, u'\n').replace(u'\n', QStringLiteral("\r\n"));
-        result += text.trimmed().isEmpty() ? QString() : QString(text).remove(QRegularExpression(QStringLiteral("\\s+$")));
-        result += QStringLiteral("\r\n");
-        next = line + 1;
+    for (const auto& [at, text] : lines) {
+        result += QString(at - next, u'\n').replace(u'\n', QStringLiteral("\r\n"));
+        result += QString(text).remove(QRegularExpression(QStringLiteral("\\s+$"))) + QStringLiteral("\r\n");
+        next = at + 1;
     }
     return result;
 }

@@ -123,7 +123,7 @@ TEST_F(AnteprimaStampaTest, SearchGoesOnFromTheLastMatchAndWraps)
         Click(form.BtnRicerca);
         EXPECT_EQ(form.Anteprima->Found()->Text, "Another TOM & jerry");
         EXPECT_EQ(form.EditPagina->Caption(), "2/3");
-        Click(form.BtnRicerca);
+        QTest::keyClick(form.EditRicerca, Qt::Key_Return);
         EXPECT_EQ(form.Anteprima->Found()->Text, MarkupTitle());
         EXPECT_EQ(form.EditPagina->Caption(), "1/3");
         form.EditRicerca->setText(QStringLiteral("nowhere"));

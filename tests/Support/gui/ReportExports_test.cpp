@@ -121,6 +121,9 @@ TEST_F(ReportExports, TextIsAGridWithFormFeedsBetweenPages)
     const QString text = QString::fromUtf8(ReadFile(Export(TReportExportFormat::Txt, QStringLiteral("list.txt"))));
     ExpectTitlesInOrder(text);
     EXPECT_EQ(text.count(u'\f'), 2);
+    // Texts of one band at different heights keep lines of their own.
+    EXPECT_TRUE(text.contains(QStringLiteral("Track list")));
+    EXPECT_TRUE(text.contains(QStringLiteral("The Band - The Album")));
     // Columns line up: each song's length ends where the header's "Length" ends.
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     const QString header = lines.filter(QStringLiteral("Length")).value(0);
