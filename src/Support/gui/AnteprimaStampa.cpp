@@ -115,7 +115,7 @@ QString TContesto::GetValue(const QString& name) const
 }
 
 TFormAnteprimaStampa::TFormAnteprimaStampa()
-    : TForm(nullptr), PrintContext(new TContesto(ContextName)), m_layout(new QVBoxLayout(this)), m_menuBar(new QMenuBar(this))
+    : TForm(nullptr), PrintContext(std::make_unique<TContesto>(ContextName)), m_layout(new QVBoxLayout(this)), m_menuBar(new QMenuBar(this))
 {
     SetName(QStringLiteral("FormAnteprimaStampa"));
     SetCaption(QStringLiteral("Anteprima di stampa"));
@@ -144,11 +144,6 @@ TFormAnteprimaStampa::TFormAnteprimaStampa()
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     OnKeyDown = [this](TObject* sender, int& key, Qt::KeyboardModifiers shift) { FormKeyUp(sender, key, shift); };
     FormCreate();
-}
-
-TFormAnteprimaStampa::~TFormAnteprimaStampa()
-{
-    delete PrintContext;
 }
 
 void TFormAnteprimaStampa::CreateToolBar()
@@ -361,8 +356,7 @@ void TFormAnteprimaStampa::BtnChiudiPaginaClick(TObject*)
 
 void TFormAnteprimaStampa::FormClose(TObject*, TCloseAction& Action)
 {
-    delete PrintContext;
-    PrintContext = nullptr;
+    PrintContext.reset();
     Action = caFree;
 }
 

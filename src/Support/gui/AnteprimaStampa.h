@@ -49,7 +49,6 @@ class TFormAnteprimaStampa : public TForm {
     Q_OBJECT
 public:
     TFormAnteprimaStampa();
-    ~TFormAnteprimaStampa() override;
 
     // Shows the report of file modally; returns when the window closes. A report that cannot
     // be shown is reported and its window freed.
@@ -103,7 +102,8 @@ public:
     TMinModal* MinModal;
 
     QString Language;
-    TContesto* PrintContext;
+    // Lives until the window closes.
+    std::unique_ptr<TContesto> PrintContext;
     // Where the export dialog starts when it proposes no file.
     QString ExportFolder;
 
