@@ -63,12 +63,41 @@ Bytes BeginOfFile(quint16 kind)
     return body;
 }
 
+// The style cells of the workbook that spreadsheet programs expect: fonts, the fifteen style
+// formats and the one cell format, window settings.
+constexpr quint16 CellFormat = 15;
+
+void Fonts(Bytes& globals)
+{
+    const QString name = QStringLiteral("Arial");
+    Bytes font;
+    font.U16(200).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).U8(quint8(name.size())).U8(1).Utf16(name);
+    // Font 4 does not exist in the format: four records make the fonts 0 to 3 and 5.
+    for (int i = 0; i < 5; ++i)
+        Record(globals, 0x0031, font);
+}
+
+void Formats(Bytes& globals)
+{
+    const auto format = [&](quint16 typeAndParent, quint8 usedAttributes) {
+        Bytes xf;
+        xf.U16(0).U16(0).U16(typeAndParent).U8(0x20).U8(0).U8(0).U8(usedAttributes).U32(0).U32(0).U16(0x20C0);
+        Record(globals, 0x00E0, xf);
+    };
+    for (int i = 0; i < CellFormat; ++i)
+        format(0xFFF5, 0xF4); // style formats: locked, no parent
+    format(0x0001, 0x00);     // the cells' format, of the normal style
+    Bytes style;
+    style.U16(0x8000).U8(0).U8(0xFF); // the built-in Normal style on format 0
+    Record(globals, 0x0293, style);
+}
+
 void Cell(Bytes& sheet, int row, int column, const QString& text)
 {
     bool isNumber = false;
     const double number = text.trimmed().toDouble(&isNumber);
     Bytes body;
-    body.U16(quint16(row)).U16(quint16(column)).U16(0);
+    body.U16(quint16(row)).U16(quint16(column)).U16(CellFormat);
     if (isNumber && !text.trimmed().isEmpty()) {
         body.F64(number);
         Record(sheet, 0x0203, body); // NUMBER
@@ -99,6 +128,9 @@ QByteArray Workbook(const TPreparedReport& report)
     Bytes dimensions;
     dimensions.U32(0).U32(quint32(rows)).U16(0).U16(quint16(columns)).U16(0);
     Record(sheet, 0x0200, dimensions);
+    Bytes sheetWindow;
+    sheetWindow.U16(0x06B6).U16(0).U16(0).U32(64).U16(0).U16(0).U32(0);
+    Record(sheet, 0x023E, sheetWindow); // WINDOW2
     sheet.Add(cells);
     Record(sheet, 0x000A, Bytes()); // EOF
 
@@ -106,6 +138,11 @@ QByteArray Workbook(const TPreparedReport& report)
     Bytes globals;
     Record(globals, 0x0809, BeginOfFile(0x0005));
     Record(globals, 0x0042, Bytes().U16(1200)); // CODEPAGE: UTF-16
+    Bytes workbookWindow;
+    workbookWindow.U16(0).U16(0).U16(0x3000).U16(0x2000).U16(0x0038).U16(0).U16(0).U16(1).U16(0x0258);
+    Record(globals, 0x003D, workbookWindow); // WINDOW1
+    Fonts(globals);
+    Formats(globals);
     Bytes boundSheet;
     boundSheet.U32(0).U16(0).U8(quint8(sheetName.size())).U8(1).Utf16(sheetName);
     const qsizetype sheetOffsetAt = globals.Size() + 4;

@@ -156,7 +156,7 @@ TEST_F(ReportExports, XlsGivesTheSameCellsWithNumbersAsNumbers)
     const QString xls = Export(TReportExportFormat::Xls, QStringLiteral("list.xls"));
     const ToolRun run = RunPython(QStringLiteral(R"(
 import sys, xlrd
-sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+sheet = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
 for r in range(sheet.nrows):
     print('|'.join(('n%g' % c.value) if c.ctype == xlrd.XL_CELL_NUMBER else c.value for c in sheet.row(r)))
 )"),
