@@ -16,7 +16,7 @@ namespace {
 constexpr std::array<quint32, 5> Rates = {8000, 11025, 22050, 44100, 48000};
 constexpr qsizetype FormatRecordSize = 18;
 
-// Rounding multiply-divide, as the format arithmetic is specified.
+// Rounding multiply-divide, which the format arithmetic uses throughout.
 qint64 MulDiv(qint64 value, qint64 multiplier, qint64 divisor)
 {
     if (divisor == 0)
