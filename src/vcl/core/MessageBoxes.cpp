@@ -1,5 +1,6 @@
 #include "vcl/core/MessageBoxes.h"
 
+#include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/Seam.h"
 
 #include <QTextStream>
@@ -52,4 +53,9 @@ IMessageBoxes& MessageBoxes()
 std::unique_ptr<IMessageBoxes> InstallMessageBoxes(std::unique_ptr<IMessageBoxes> boxes)
 {
     return Slot().Install(std::move(boxes));
+}
+
+void ShowExceptionBox(const QString& message)
+{
+    MessageBoxes().Show(nullptr, message, ApplicationTitle(), MessageBoxFlags::Ok | MessageBoxFlags::IconError);
 }

@@ -52,3 +52,7 @@ int DefaultButtonResult(unsigned flags);
 IMessageBoxes& MessageBoxes();
 // Returns the implementation installed before, so it can be put back.
 std::unique_ptr<IMessageBoxes> InstallMessageBoxes(std::unique_ptr<IMessageBoxes> boxes);
+
+// The standard exception display for code without windows of its own: an error box with the
+// exception's text, captioned with the application title, over the program's window.
+void ShowExceptionBox(const QString& message);

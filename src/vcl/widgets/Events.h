@@ -4,14 +4,12 @@
 // exception raised by a handler is shown by the standard exception display and never crosses
 // Qt's event loop. GUI thread only.
 
-#include "vcl/core/StringList.h"
+#include "vcl/core/Component.h"
 
 #include <QString>
 #include <exception>
 #include <functional>
 #include <utility>
-
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // The standard exception display: a message box with the exception's text.
 void ShowException(const std::exception& error);

@@ -1,0 +1,383 @@
+#include "platform/mci/MediaPlayer.h"
+
+#include "vcl/core/Exception.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <clocale>
+#include <mpv/client.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr quint64 EofReachedReply = 1;
+
+// The canonical path of a local regular file, or the reason it is not one.
+QString LocalFileProblem(const QString& path, QString& canonical)
+{
+    static const QRegularExpression url(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (url.match(path).hasMatch())
+        return QStringLiteral("Only local files can be played: %1").arg(path);
+    canonical = QFileInfo(path).canonicalFilePath();
+    struct stat facts {};
+    if (path.isEmpty() || canonical.isEmpty() || stat(QFile::encodeName(canonical).constData(), &facts) != 0)
+        return QStringLiteral("The file does not exist: %1").arg(path);
+    if (!S_ISREG(facts.st_mode))
+        return QStringLiteral("Not a regular file: %1").arg(path);
+    return {};
+}
+
+void SetOption(mpv_handle* mpv, const char* name, const QString& value)
+{
+    const int result = mpv_set_option_string(mpv, name, value.toUtf8().constData());
+    if (result < 0)
+        throw Exception(QStringLiteral("libmpv refused %1=%2: %3").arg(QLatin1String(name), value,
+                                                                        QString::fromUtf8(mpv_error_string(result))));
+}
+
+int Command(mpv_handle* mpv, const QStringList& words)
+{
+    std::vector<QByteArray> bytes;
+    std::vector<const char*> args;
+    for (const QString& word : words)
+        bytes.push_back(word.toUtf8());
+    for (const QByteArray& word : bytes)
+        args.push_back(word.constData());
+    args.push_back(nullptr);
+    return mpv_command(mpv, args.data());
+}
+
+qint64 Int64Property(mpv_handle* mpv, const QByteArray& name)
+{
+    int64_t value = 0;
+    return mpv_get_property(mpv, name.constData(), MPV_FORMAT_INT64, &value) >= 0 ? value : 0;
+}
+
+bool FlagProperty(mpv_handle* mpv, const QByteArray& name)
+{
+    int value = 0;
+    return mpv_get_property(mpv, name.constData(), MPV_FORMAT_FLAG, &value) >= 0 && value;
+}
+
+QString StringProperty(mpv_handle* mpv, const QByteArray& name)
+{
+    char* value = mpv_get_property_string(mpv, name.constData());
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
+}
+
+// Seconds of a time property as milliseconds; 0 when libmpv has none.
+qint64 MillisecondsProperty(mpv_handle* mpv, const char* name)
+{
+    double seconds = 0;
+    if (mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &seconds) < 0 || seconds < 0)
+        return 0;
+    return qRound64(seconds * 1000);
+}
+
+QString EndReason(const mpv_event_end_file& end)
+{
+    switch (end.reason) {
+    case MPV_END_FILE_REASON_ERROR: return QString::fromUtf8(mpv_error_string(end.error));
+    case MPV_END_FILE_REASON_REDIRECT: return QStringLiteral("The file refers to other files and is not played");
+    default: return QStringLiteral("The file could not be loaded");
+    }
+}
+
+} // namespace
+
+void TMediaPlayer::Destroyer::operator()(mpv_handle* handle) const
+{
+    mpv_set_wakeup_callback(handle, nullptr, nullptr);
+    mpv_terminate_destroy(handle);
+}
+
+TMediaPlayer::TMediaPlayer(TComponent* owner, quint64 display, const QString& ao, const QString& vo)
+    : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner)
+{
+    Q_ASSERT(QCoreApplication::instance());
+    // libmpv reads and writes numbers in the C form; Qt set the user's locale when it started.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv.reset(mpv_create());
+    if (!m_mpv)
+        throw Exception(QStringLiteral("libmpv could not be started"));
+    Configure(display, ao, vo);
+    const int started = mpv_initialize(m_mpv.get());
+    if (started < 0)
+        throw Exception(QStringLiteral("libmpv could not be started: %1").arg(QString::fromUtf8(mpv_error_string(started))));
+    mpv_observe_property(m_mpv.get(), EofReachedReply, "eof-reached", MPV_FORMAT_FLAG);
+    // Called on libmpv's threads: it only asks for the events to be read on ours.
+    mpv_set_wakeup_callback(
+        m_mpv.get(),
+        [](void* context) {
+            auto* self = static_cast<TMediaPlayer*>(context);
+            QMetaObject::invokeMethod(self, [self] { self->DrainEvents(); }, Qt::QueuedConnection);
+        },
+        this);
+}
+
+TMediaPlayer::~TMediaPlayer() = default;
+
+void TMediaPlayer::Configure(quint64 display, const QString& ao, const QString& vo)
+{
+    mpv_handle* mpv = m_mpv.get();
+    // Nothing of the user's mpv set-up, no scripts, no keys, no on-screen controller; local
+    // files only, so a playlist or a reference inside a file never makes libmpv fetch a URL.
+    const std::pair<const char*, const char*> fixed[] = {
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"keep-open", "yes"},
+        {"audio-display", "no"},
+        {"access-references", "no"},
+        {"demuxer-lavf-o", "protocol_whitelist=file"},
+        {"stream-lavf-o", "protocol_whitelist=file"},
+        {"force-window", "no"},
+        // The host's window has the mouse and draws the controls; nothing is drawn over the picture.
+        {"input-cursor", "no"},
+        {"cursor-autohide", "no"},
+        {"osd-level", "0"},
+        {"idle", "yes"},
+    };
+    for (const auto& [name, value] : fixed)
+        SetOption(mpv, name, QString::fromLatin1(value));
+    if (!ao.isEmpty())
+        SetOption(mpv, "ao", ao);
+    if (display == 0) {
+        SetOption(mpv, "vo", QStringLiteral("null"));
+        return;
+    }
+    SetOption(mpv, "wid", QString::number(display));
+    if (!vo.isEmpty())
+        SetOption(mpv, "vo", vo);
+}
+
+void TMediaPlayer::Open()
+{
+    QString canonical;
+    QString problem = LocalFileProblem(FileName, canonical);
+    if (problem.isEmpty())
+        problem = LoadAndWait(canonical);
+    if (!problem.isEmpty()) {
+        Unload();
+        throw Exception(problem);
+    }
+    m_loadedPath = canonical;
+    ReadStreams();
+    m_mode = TMPModes::mpStopped;
+    m_loadedLength = Length();
+    m_atEnd = false;
+}
+
+QString TMediaPlayer::LoadAndWait(const QString& path)
+{
+    mpv_handle* mpv = m_mpv.get();
+    SetPause(true);
+    m_entryId = -1;
+    m_loadedLength = 0;
+    m_mode = TMPModes::mpNotReady;
+    const int loaded = Command(mpv, {QStringLiteral("loadfile"), path, QStringLiteral("replace")});
+    if (loaded < 0)
+        return QString::fromUtf8(mpv_error_string(loaded));
+    // The end of the file this one replaces comes first; only the outcome of this load counts.
+    qint64 ours = -1;
+    const QDeadlineTimer deadline(OpenTimeoutMs);
+    while (!deadline.hasExpired()) {
+        const mpv_event* event = mpv_wait_event(mpv, static_cast<double>(deadline.remainingTime()) / 1000);
+        switch (event->event_id) {
+        case MPV_EVENT_START_FILE:
+            if (ours < 0)
+                ours = static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id;
+            break;
+        case MPV_EVENT_FILE_LOADED:
+            if (ours >= 0) {
+                m_entryId = ours;
+                return {};
+            }
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+            if (ours >= 0 && end->playlist_entry_id == ours)
+                return EndReason(*end);
+            break;
+        }
+        case MPV_EVENT_SHUTDOWN: return QStringLiteral("libmpv has shut down");
+        default: break;
+        }
+    }
+    return QStringLiteral("The file took too long to load");
+}
+
+void TMediaPlayer::ReadStreams()
+{
+    mpv_handle* mpv = m_mpv.get();
+    m_streams = {};
+    const qint64 count = Int64Property(mpv, "track-list/count");
+    for (qint64 i = 0; i < count; ++i) {
+        const QByteArray track = "track-list/" + QByteArray::number(i) + '/';
+        if (StringProperty(mpv, track + "type") != QLatin1String("video") || FlagProperty(mpv, track + "albumart"))
+            continue;
+        m_streams.HasVideo = true;
+        m_streams.VideoWidth = static_cast<int>(Int64Property(mpv, track + "demux-w"));
+        m_streams.VideoHeight = static_cast<int>(Int64Property(mpv, track + "demux-h"));
+        return;
+    }
+}
+
+void TMediaPlayer::RequireOpen() const
+{
+    if (m_mode == TMPModes::mpNotReady)
+        throw Exception(QStringLiteral("No file is open"));
+}
+
+void TMediaPlayer::Play()
+{
+    RequireOpen();
+    if (m_entryId < 0) {
+        // A file that ended with an error was unloaded by libmpv: it is loaded again to play.
+        SetPause(false);
+        Command(m_mpv.get(), {QStringLiteral("loadfile"), m_loadedPath, QStringLiteral("replace")});
+    } else {
+        if (m_atEnd)
+            SeekTo(0);
+        SetPause(false);
+    }
+    m_atEnd = false;
+    m_mode = TMPModes::mpPlaying;
+}
+
+void TMediaPlayer::Pause()
+{
+    Switch(TMPModes::mpPlaying, TMPModes::mpPaused);
+}
+
+void TMediaPlayer::Resume()
+{
+    Switch(TMPModes::mpPaused, TMPModes::mpPlaying);
+}
+
+void TMediaPlayer::Switch(TMPModes from, TMPModes to)
+{
+    RequireOpen();
+    if (m_mode != from)
+        return;
+    SetPause(to == TMPModes::mpPaused);
+    m_mode = to;
+}
+
+void TMediaPlayer::Stop()
+{
+    RequireOpen();
+    // libmpv's own stop unloads the file; MCI's keeps it, at its start.
+    SetPause(true);
+    if (m_entryId >= 0)
+        SeekTo(0);
+    m_atEnd = false;
+    m_mode = TMPModes::mpStopped;
+}
+
+void TMediaPlayer::Close()
+{
+    Unload();
+}
+
+qint64 TMediaPlayer::Length() const
+{
+    if (m_mode == TMPModes::mpNotReady)
+        return 0;
+    // A file that libmpv unloaded after an error keeps the length it had.
+    const qint64 length = m_entryId >= 0 ? MillisecondsProperty(m_mpv.get(), "duration") : 0;
+    return length > 0 ? length : m_loadedLength;
+}
+
+qint64 TMediaPlayer::Position() const
+{
+    if (m_mode == TMPModes::mpNotReady)
+        return 0;
+    // libmpv stops a little short of the end; MCI's end is the length.
+    const qint64 length = Length();
+    if (m_atEnd || m_entryId < 0)
+        return m_atEnd ? length : 0;
+    return qMin(MillisecondsProperty(m_mpv.get(), "time-pos"), length);
+}
+
+void TMediaPlayer::SetPosition(qint64 milliseconds)
+{
+    RequireOpen();
+    SeekTo(qMax<qint64>(0, milliseconds));
+    m_atEnd = false;
+}
+
+void TMediaPlayer::SetPause(bool paused)
+{
+    int flag = paused ? 1 : 0;
+    mpv_set_property(m_mpv.get(), "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void TMediaPlayer::SeekTo(qint64 milliseconds)
+{
+    Command(m_mpv.get(), {QStringLiteral("seek"), QString::number(static_cast<double>(milliseconds) / 1000, 'f', 3),
+                          QStringLiteral("absolute+exact")});
+}
+
+void TMediaPlayer::Unload()
+{
+    Command(m_mpv.get(), {QStringLiteral("stop")});
+    m_loadedPath.clear();
+    m_loadedLength = 0;
+    m_entryId = -1;
+    m_atEnd = false;
+    m_streams = {};
+    m_mode = TMPModes::mpNotReady;
+}
+
+void TMediaPlayer::DrainEvents()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    for (;;) {
+        const mpv_event* event = mpv_wait_event(m_mpv.get(), 0);
+        switch (event->event_id) {
+        case MPV_EVENT_NONE: return;
+        case MPV_EVENT_START_FILE:
+            if (m_entryId < 0 && m_mode != TMPModes::mpNotReady)
+                m_entryId = static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id;
+            break;
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* change = static_cast<const mpv_event_property*>(event->data);
+            if (event->reply_userdata == EofReachedReply && change->format == MPV_FORMAT_FLAG
+                && *static_cast<const int*>(change->data) && m_mode == TMPModes::mpPlaying)
+                ReachedEnd();
+            break;
+        }
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+            if (m_entryId < 0 || end->playlist_entry_id != m_entryId)
+                break;
+            // An end with an error (no sound device, a damaged stream) is a stop, never the
+            // natural end: libmpv has unloaded the file.
+            m_entryId = -1;
+            if (m_mode != TMPModes::mpNotReady)
+                m_mode = TMPModes::mpStopped;
+            m_atEnd = false;
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+void TMediaPlayer::ReachedEnd()
+{
+    m_atEnd = true;
+    m_mode = TMPModes::mpStopped;
+    CallNotifyEvent(OnNotify, this);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The media-player component on libmpv: one local file at a time, played into a window given by
+// its X11 id (or into no window at all), with MCI's modes and MCI's notion of the end: at the
+// natural end the mode is stopped and the position equals the length. Open waits for libmpv
+// without running an event loop; libmpv's events are drained on the component's thread, which
+// is the only thread that may call it. Owns its libmpv handle.
+
+#include "vcl/core/Component.h"
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+struct mpv_handle;
+
+// MCI's mode numbers.
+enum class TMPModes { mpNotReady = 0, mpStopped = 1, mpPlaying = 2, mpRecording = 3, mpSeeking = 4, mpPaused = 5, mpOpen = 6 };
+
+// What a successful Open learnt of the file's streams.
+struct TMediaStreams {
+    bool HasVideo = false; // a video track that is not cover art
+    int VideoWidth = 0;
+    int VideoHeight = 0;
+};
+
+class TMediaPlayer : public QObject, public TComponent {
+    Q_OBJECT
+public:
+    // ao and vo name libmpv's outputs, empty for libmpv's own choice. display is the X11 id of the
+    // window the picture goes into; with none, no video is shown (never a window of libmpv's).
+    TMediaPlayer(TComponent* owner, quint64 display, const QString& ao = {}, const QString& vo = {});
+    ~TMediaPlayer() override;
+
+    QString FileName;
+    // Fired on the component's thread when the file reaches its natural end.
+    TNotifyEvent OnNotify;
+
+    // Opens FileName; raises Exception with the reason when it cannot be played.
+    void Open();
+    void Play();
+    void Pause();
+    void Resume();
+    void Stop();
+    void Close();
+    qint64 Length() const;
+    qint64 Position() const;
+    void SetPosition(qint64 milliseconds);
+    TMPModes Mode() const { return m_mode; }
+    const TMediaStreams& Streams() const { return m_streams; }
+
+    // How long Open waits for libmpv to load a file.
+    static constexpr int OpenTimeoutMs = 15000;
+
+private:
+    struct Destroyer {
+        void operator()(mpv_handle* handle) const;
+    };
+
+    void Configure(quint64 display, const QString& ao, const QString& vo);
+    void RequireOpen() const;
+    // Loads path paused and waits for the outcome of that load; the reason when it failed.
+    QString LoadAndWait(const QString& path);
+    void ReadStreams();
+    void DrainEvents();
+    void ReachedEnd();
+    void Unload();
+    void SetPause(bool paused);
+    // Between playing and paused; nothing in any other mode.
+    void Switch(TMPModes from, TMPModes to);
+    void SeekTo(qint64 milliseconds);
+
+    std::unique_ptr<mpv_handle, Destroyer> m_mpv;
+    TMPModes m_mode = TMPModes::mpNotReady;
+    TMediaStreams m_streams;
+    qint64 m_entryId = -1; // libmpv's id of the loaded file, -1 when none
+    QString m_loadedPath; // canonical
+    qint64 m_loadedLength = 0;
+    bool m_atEnd = false;
+};

@@ -1,0 +1,57 @@
+#include "platform/wave/AlsaWaveOut.h"
+#include "support/TestAlsa.h"
+#include "support/TestSandbox.h"
+
+#include <gtest/gtest.h>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+std::vector<qint16> Ramp(int frames, qint16 first)
+{
+    std::vector<qint16> samples(static_cast<size_t>(frames) * 2);
+    std::iota(samples.begin(), samples.end(), first);
+    return samples;
+}
+
+QByteArray Bytes(const std::vector<qint16>& samples)
+{
+    return QByteArray(reinterpret_cast<const char*>(samples.data()), static_cast<qsizetype>(samples.size() * 2));
+}
+
+} // namespace
+
+TEST(AlsaWaveOut, DefaultOutputTakesEveryFrameThroughPauseDropAndDrain)
+{
+    TempFolder folder;
+    const QString outputFile = folder.File(QStringLiteral("out.raw"));
+    UseTestAlsaFileOutput(outputFile);
+    QString error;
+    std::unique_ptr<IWaveOut> output = WaveSystem().Get().OpenOutput(WaveFormat{}, error);
+    ASSERT_TRUE(output) << error.toStdString();
+
+    const std::vector<qint16> first = Ramp(30000, 1);
+    const std::vector<qint16> second = Ramp(5000, -20000);
+    EXPECT_TRUE(output->Write(first.data(), 30000).ok);
+    EXPECT_TRUE(output->Pause().ok);
+    EXPECT_TRUE(output->Resume().ok);
+    EXPECT_TRUE(output->Write(second.data(), 5000).ok);
+    EXPECT_GE(output->Delay(), 0);
+    EXPECT_TRUE(output->Drain().ok);
+    EXPECT_EQ(output->Delay(), 0);
+    output->Drop();
+    EXPECT_TRUE(output->Write(first.data(), 100).ok);
+    output.reset();
+
+    const QByteArray expected = Bytes(first) + Bytes(second) + Bytes(first).left(400);
+    EXPECT_EQ(ReadFile(outputFile), expected);
+}
+
+TEST(AlsaWaveOut, AnOutputThatCannotOpenGivesAlsasReason)
+{
+    UseTestAlsaNoOutput();
+    QString error;
+    EXPECT_FALSE(WaveSystem().Get().OpenOutput(WaveFormat{}, error));
+    EXPECT_EQ(error, QStringLiteral("No such device"));
+}

@@ -1,0 +1,119 @@
+#include "support/FakeWaveOut.h"
+
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+class FakeWaveOut : public IWaveOut {
+public:
+    explicit FakeWaveOut(std::shared_ptr<FakeWaveState> state) : m_state(std::move(state)) {}
+    ~FakeWaveOut() override
+    {
+        const std::lock_guard guard(m_state->lock);
+        --m_state->openOutputs;
+    }
+
+    WaveResult Write(const qint16* samples, int frames) override
+    {
+        int delayMs = 0;
+        {
+            const std::lock_guard guard(m_state->lock);
+            delayMs = m_state->writeDelayMs;
+        }
+        if (delayMs > 0)
+            QThread::msleep(static_cast<unsigned long>(delayMs));
+        const std::lock_guard guard(m_state->lock);
+        FakeWaveState& state = *m_state;
+        qint64 taken = frames;
+        if (state.failAfterFrames >= 0)
+            taken = std::clamp<qint64>(state.failAfterFrames - state.framesWritten, 0, frames);
+        const int frameBytes = WaveFrameBytes(state.format);
+        state.written.append(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(taken * frameBytes));
+        state.framesWritten += taken;
+        if (taken < frames)
+            return {false, state.writeError};
+        return {true, {}};
+    }
+
+    WaveResult Pause() override
+    {
+        const std::lock_guard guard(m_state->lock);
+        ++m_state->pauses;
+        m_state->paused = true;
+        return {true, {}};
+    }
+
+    WaveResult Resume() override
+    {
+        const std::lock_guard guard(m_state->lock);
+        ++m_state->resumes;
+        m_state->paused = false;
+        return {true, {}};
+    }
+
+    void Drop() override
+    {
+        const std::lock_guard guard(m_state->lock);
+        ++m_state->drops;
+        m_state->framesHeard = m_state->framesWritten;
+    }
+
+    WaveResult Drain() override
+    {
+        const std::lock_guard guard(m_state->lock);
+        ++m_state->drains;
+        m_state->framesHeard = m_state->framesWritten;
+        return {true, {}};
+    }
+
+    int Delay() override
+    {
+        const std::lock_guard guard(m_state->lock);
+        return static_cast<int>(m_state->Queued());
+    }
+
+private:
+    std::shared_ptr<FakeWaveState> m_state;
+};
+
+} // namespace
+
+void FakeWaveState::Advance(int ms)
+{
+    const std::lock_guard guard(lock);
+    if (!paused)
+        framesHeard = std::min(framesWritten, framesHeard + qint64(ms) * format.sampleRate / 1000);
+}
+
+qint64 FakeWaveState::Queued() const
+{
+    if (paced)
+        return framesWritten - framesHeard;
+    return std::min<qint64>(delayFrames, framesWritten - framesHeard);
+}
+
+std::unique_ptr<IWaveOut> FakeWaveSystem::OpenOutput(const WaveFormat& format, QString& error)
+{
+    const std::lock_guard guard(state->lock);
+    ++state->opens;
+    if (!state->openError.isEmpty()) {
+        error = state->openError;
+        return nullptr;
+    }
+    state->format = format;
+    ++state->openOutputs;
+    return std::make_unique<FakeWaveOut>(state);
+}
+
+ScopedFakeWaveSystem::ScopedFakeWaveSystem()
+{
+    auto system = std::make_unique<FakeWaveSystem>();
+    m_state = system->state;
+    m_previous = WaveSystem().Install(std::move(system));
+}
+
+ScopedFakeWaveSystem::~ScopedFakeWaveSystem()
+{
+    WaveSystem().Install(std::move(m_previous));
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Points ALSA at a test configuration in tests/support/alsa. ALSA reads its configuration once,
+// at the process's first ALSA call, so call one of these before anything opens a device.
+
+#include <QString>
+
+// The default PCM writes what is played, raw and without real-time pacing, to outputFile.
+void UseTestAlsaFileOutput(const QString& outputFile);
+// The default PCM cannot open.
+void UseTestAlsaNoOutput();
