@@ -72,6 +72,7 @@ void TCddbLookup::QueryCddb(const QString& discQueryText, const TRipperSettings&
     m_cddb.Tag = silent ? 1 : 0;
     m_phase = Phase::Querying;
     m_lastReply.clear();
+    m_discQueryText = discQueryText;
     if (m_cddb.http_query_gen(QStringLiteral("cddb query ") + discQueryText) != 0 && m_phase == Phase::Querying)
         Fail(m_lastReply);
 }
@@ -102,6 +103,13 @@ void TCddbLookup::CddbStatusMessage(QObject* /*Sender*/, const QString& status)
             m_cddb.Tag = 0;
             m_host.SetStatus(2, Translate(QStringLiteral("MSG_CDDB_NOT_APPLIED"),
                                           QStringLiteral("Risultato CDDB non applicato: elaborazione in corso")));
+            return;
+        }
+        if (m_host.ListedDiscQuery() != m_discQueryText) {
+            // Another disc was scanned meanwhile: these titles are not its titles.
+            m_cddb.Tag = 0;
+            m_host.SetStatus(2, Translate(QStringLiteral("MSG_CDDB_OTHER_DISC"),
+                                          QStringLiteral("Risultato CDDB non applicato: il CD è cambiato")));
             return;
         }
         m_host.SetStatus(0, Translate(QStringLiteral("MSG_CDDB_OK"),

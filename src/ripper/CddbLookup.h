@@ -25,6 +25,8 @@ public:
     virtual void AddLogLine(const QString& text) = 0;
     // True while a processing run reads the track list.
     virtual bool IsProcessing() const = 0;
+    // The identifier text of the disc the track list shows now.
+    virtual QString ListedDiscQuery() const = 0;
     // Shows the chooser; the confirmed entries, or null when there is none or it was cancelled.
     virtual std::unique_ptr<TStringList> ChooseMatches(const QString& caption, const TStrings& entries) = 0;
     // The track list has new titles and values: show them, keeping the check marks.
@@ -74,6 +76,8 @@ private:
     Phase m_phase = Phase::Idle;
     // The component's last text that tells what a reply meant: the reason of a failure.
     QString m_lastReply;
+    // The disc the lookup asks about; its result belongs to that disc only.
+    QString m_discQueryText;
 };
 
 // Replaces the line of name in a track value list by name=value, appended at the end.

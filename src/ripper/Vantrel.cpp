@@ -17,8 +17,10 @@
 #include "Support/gui/Supportlanguage.h"
 #include "cdengine/CDEvents.h"
 #include "cdengine/CdReader.h"
+#include "cdengine/Mcicdplayer.h"
 #include "vcl/core/StringList.h"
 #include "vcl/widgets/Application.h"
+#include "vcl/widgets/Events.h"
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/PngButton.h"
@@ -39,8 +41,9 @@ TFormVantrel::TFormVantrel() : TForm(nullptr)
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
     TrackList = std::make_unique<TTrackList>();
     LoadingTags = false;
-    LblPlayerStatus->SetCaption(QString());
+    SetPlayerStatusText(QString(), false);
     Reader = std::make_unique<TCdReader>();
+    CdPlayer = std::make_unique<TMciCdPlayer>([this](int notifyCode) { Guarded([&] { MciNotify(notifyCode); }); });
     CentreOnScreen(*this);
     FormCreate(this);
 }
@@ -82,6 +85,9 @@ void TFormVantrel::FormShow(TObject*)
     RefreshPresetList();
     LoadButtonImages();
     FormResize(this);
+    const TRipperSettings& settings = RipperSettings();
+    if (settings.LetturaTracceInserimento || settings.LetturaTitoliInserimento)
+        HandleCdInserted(false);
 }
 
 void TFormVantrel::CopyTrayPlaybackItems()
@@ -185,6 +191,12 @@ void TFormVantrel::FormCloseQuery(TObject*, bool& CanClose)
         CanClose = false;
         m_cancelRun();
     }
+}
+
+void TFormVantrel::FormClose(TObject*)
+{
+    m_mediaWait->stop();
+    StopPlayback();
 }
 
 void TFormVantrel::RunStarted(std::function<void()> cancel)

@@ -4,7 +4,8 @@
 // handlers are spread over files by area: Vantrel.cpp (life of the window, menus, tray),
 // VantrelLayout.cpp (the components), VantrelPresets.cpp (options and presets),
 // VantrelStatus.cpp (status line and log), VantrelTracks.cpp (scan, track list, tags),
-// VantrelRun.cpp (name templates and the processing run), VantrelCddb.cpp (the CDDB lookup).
+// VantrelRun.cpp (name templates and the processing run), VantrelCddb.cpp (the CDDB lookup),
+// VantrelPlayer.cpp (CD playback, disc arrival and removal, the one-click rip).
 // GUI thread only.
 
 #include "cdengine/TrackProcesser.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QTimer;
 class TCDEvents;
 class TCdReader;
 class TCddb;
@@ -38,12 +40,14 @@ class TLabel;
 class TLameCoder;
 class TListView;
 class TMainMenu;
+class TMciCdPlayer;
 class TMenuItem;
 class TPNGButton;
 class TPanel;
 class TPopupMenu;
 class TProgressBar;
 class TScrollBar;
+class TSecretPanel;
 class TStringList;
 class TTimer;
 class TTrackList;
@@ -62,6 +66,7 @@ public:
     void FormShow(TObject* Sender);
     void FormResize(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormClose(TObject* Sender);
     void EditDrivesChange(TObject* Sender);
     void BtnImpostazioniClick(TObject* Sender);
     void BtnLogClick(TObject* Sender);
@@ -162,9 +167,42 @@ public:
     bool IsSilentQuery() const;
     TTrackList& LookupTracks() override;
     bool IsProcessing() const override { return Processing(); }
+    QString ListedDiscQuery() const override { return DiscQueryText; }
     std::unique_ptr<TStringList> ChooseMatches(const QString& caption, const TStrings& entries) override;
     void ShowCddbResult() override;
     void ContinueSilentRip() override;
+
+    // CD playback. Refused during a run.
+    void BtnPlayClick(TObject* Sender);
+    void BtnStopClick(TObject* Sender);
+    void BtnPrevClick(TObject* Sender);
+    void BtnNextClick(TObject* Sender);
+    void BtnEjectClick(TObject* Sender);
+    void CheckListTracceTDblClick(TObject* Sender);
+    void TrackbarScroll(int position);
+    void PlayerTimerTimer(TObject* Sender);
+    // The end of a play: 1 at the track's end, 8 when the disc or the output failed.
+    void MciNotify(int notifyCode);
+    void PlayTrack(int track);
+    void StopPlayback();
+    void ShowPlayerStatus(bool paused);
+    void SetPlayerStatusText(const QString& text, bool scrolling);
+    void ShowPlayerStopped();
+    TMciCdPlayer& Player() const { return *CdPlayer; }
+    int PlayingTrackNumber() const { return PlayingTrack; }
+    bool Paused() const { return PlayerPaused; }
+
+    // Discs arriving and leaving the selected drive, and the one-click rip. Disc events change
+    // nothing during a run.
+    void CdEventsAfterArrival(QObject* Sender, const QString& drive);
+    void CdEventsAfterRemove(QObject* Sender, const QString& drive);
+    void HandleCdInserted(bool wait);
+    // Checks for the disc up to five times, 500 ms apart, and goes on with it once it is
+    // there; a second call starts the one wait again.
+    void WaitForMedia();
+    bool WaitingForMedia() const;
+    void BtnSilentRipClick(TObject* Sender);
+    void SilentRip();
 
     // A run in progress keeps the window from closing: a confirmed close cancels the run and
     // is completed by the run's end step.
@@ -258,7 +296,7 @@ public:
     TFlatSpeedButton* BtnNext;
     TFlatSpeedButton* BtnEject;
     TLabel* LblPlayerStatus;
-    TPanel* ScrollPlayerStatus;
+    TSecretPanel* ScrollPlayerStatus;
     TScrollBar* Trackbar;
     TLabel* LblPosition;
     TTimer* PlayerTimer;
@@ -319,6 +357,14 @@ private:
     void BindTrackEvents();
     void BindRunEvents();
     void BindCddbEvents();
+    void BindPlayerEvents();
+    // The picture of BtnPlay and the play and pause menu items (with their tray copies).
+    void ShowPlayButtons(bool playing);
+    // The disc in the selected drive is there: scan and look it up as the settings say.
+    void ScanInsertedDisc();
+    void CheckMedia();
+    bool MediaInSelectedDrive() const;
+    void ClearTrackList();
     // The controls whose handlers are not part of the window yet.
     void DisableUnbuiltCommands();
     void ShowMenuImages(TMenuItem* root);
@@ -347,6 +393,9 @@ private:
     std::unique_ptr<TStringList> TargetFiles;
     int CurrentTrack = 0;
     std::unique_ptr<TCdReader> Reader;
+    std::unique_ptr<TMciCdPlayer> CdPlayer;
+    QTimer* m_mediaWait = nullptr;
+    int m_mediaChecks = 0;
     QPointer<TTrackProcesser> Worker;
     std::unique_ptr<TCddbLookup> m_cddbLookup;
 

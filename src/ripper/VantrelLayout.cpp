@@ -14,6 +14,7 @@
 #include "vcl/widgets/ImgList.h"
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/PngButton.h"
+#include "vcl/widgets/RxCtrls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@ constexpr int kTagMargin = 9;
 constexpr int kTagGap = 6;
 constexpr int kEditHeight = 21;
 constexpr int kRowHeight = 42;
+constexpr int kPlayerStatusWidth = 200;
 
 QHBoxLayout* RowLayout(QWidget* container)
 {
@@ -317,19 +319,30 @@ void TFormVantrel::CreatePlayerBar(QBoxLayout* layout)
     BtnEject = Make<TFlatSpeedButton>(BarraPlayer, "BtnEject");
     for (QWidget* button : {BtnPlay, BtnStop, BtnPrev, BtnNext, BtnEject})
         row->addWidget(button);
+    // The plain and the scrolling status take turns in the same room.
     LblPlayerStatus = Make<TLabel>(BarraPlayer, "LblPlayerStatus");
-    LblPlayerStatus->setMinimumWidth(160);
     LblPlayerStatus->SetEndEllipsis(true);
+    // An ignored width hint under a minimum width makes the layout give the label nothing.
+    LblPlayerStatus->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    LblPlayerStatus->setFixedWidth(kPlayerStatusWidth);
     row->addWidget(LblPlayerStatus);
-    ScrollPlayerStatus = Make<TPanel>(BarraPlayer, "ScrollPlayerStatus");
+    ScrollPlayerStatus = Make<TSecretPanel>(BarraPlayer, "ScrollPlayerStatus");
+    ScrollPlayerStatus->SetDirection(sdHorizontal);
+    ScrollPlayerStatus->setFrameStyle(QFrame::NoFrame);
+    ScrollPlayerStatus->setFixedWidth(kPlayerStatusWidth);
     ScrollPlayerStatus->hide();
     row->addWidget(ScrollPlayerStatus);
     Trackbar = Make<TScrollBar>(BarraPlayer, "Trackbar");
+    Trackbar->setRange(0, 100);
+    Trackbar->setPageStep(10);
+    Trackbar->setEnabled(false);
     row->addWidget(Trackbar, 1);
     LblPosition = Make<TLabel>(BarraPlayer, "LblPosition");
     LblPosition->SetCaption(QStringLiteral("00:00"));
     row->addWidget(LblPosition);
     PlayerTimer = MakeComponent<TTimer>("PlayerTimer");
+    PlayerTimer->SetInterval(1000);
+    PlayerTimer->SetEnabled(false);
     layout->addWidget(BarraPlayer);
 }
 
@@ -411,6 +424,7 @@ void TFormVantrel::BindEvents()
     OnShow = Handler(&TFormVantrel::FormShow);
     OnResize = Handler(&TFormVantrel::FormResize);
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+    OnClose = [this](TObject* sender, TCloseAction&) { FormClose(sender); };
     EditDrives->OnChange = Handler(&TFormVantrel::EditDrivesChange);
     BtnImpostazioni->OnClick = Handler(&TFormVantrel::BtnImpostazioniClick);
     BtnLog->OnClick = Handler(&TFormVantrel::BtnLogClick);
@@ -423,17 +437,13 @@ void TFormVantrel::BindEvents()
     BindTrackEvents();
     BindRunEvents();
     BindCddbEvents();
+    BindPlayerEvents();
 }
 
 void TFormVantrel::DisableUnbuiltCommands()
 {
-    // The one-click rip, playback and the report are enabled as their handlers join the window.
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{BtnSilentRip, BtnPlay, BtnStop, BtnPrev, BtnNext, BtnEject, Trackbar})
-        control->setEnabled(false);
-    for (TMenuItem* item :
-         {PopCatturaCD, PopRiproduciTraccia, PopPausaRiproduzione, PopArrestaRiproduzione, PopTracciaSuccessiva,
-          PopTracciaPrecedente, PopEspelliCD, PopGuidaInLinea, PopStampaTracce})
+    // Help and the report are enabled as their handlers join the window.
+    for (TMenuItem* item : {PopGuidaInLinea, PopStampaTracce})
         item->setEnabled(false);
 }
 

@@ -3,6 +3,8 @@
 
 #include "ripper/Vantrel.h"
 
+#include "cdengine/Mcicdplayer.h"
+
 #include "ripper/ListaFiles.h"
 #include "ripper/NameTemplates.h"
 #include "ripper/ProcessingRun.h"
@@ -15,6 +17,7 @@
 #include "Support/gui/Supportaspetto.h"
 #include "cdengine/CdReader.h"
 #include "cdengine/LameCoder.h"
+#include "cdengine/Mcicdplayer.h"
 #include "vcl/core/NumberText.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/CoolTrayIcon.h"
@@ -109,6 +112,10 @@ void TFormVantrel::StartProcessing(bool silent)
             return;
     }
     SetStatus(1, Translate(QStringLiteral("MSG_INITPROCESS"), QStringLiteral("Inizializzazione in corso")));
+    if (CdPlayer->IsOpen()) {
+        StopPlayback();
+        CdPlayer->Close(true);
+    }
     if (FormatCode() == QLatin1String("MP3"))
         ConfigureLame();
 

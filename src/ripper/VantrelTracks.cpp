@@ -9,6 +9,7 @@
 #include "Support/core/Supportlanguage.h"
 #include "Support/core/Supportmsg.h"
 #include "cdengine/CdReader.h"
+#include "cdengine/Mcicdplayer.h"
 #include "vcl/core/MessageBoxes.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -80,6 +81,7 @@ void TFormVantrel::ReadTrackList()
 {
     SetStatus(1, Text("MSG_READ_TRACK_LIST", "Lettura tracce in corso"));
     TrackList->Fill(*Reader);
+    CdPlayer->DiscTrackCount = TrackList->Count();
     FillTrackListView(*TrackList, false);
     SetStatus(0, Text("MSG_READ_TRACK_LIST_OK", "Lettura tracce conclusa"));
 }

@@ -163,7 +163,7 @@ TEST_F(CdPlayerTest, AnEarlierPlaysEndNeverStopsTheNext)
     EXPECT_TRUE(player.IsPlaying(true));
 
     WaitWritten(TrackFrames(150 + FourMinutes));
-    wave.State().Advance(242000); // the earlier play's two seconds too
+    wave.State().Advance(240000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !probe.notifications.empty(); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});

@@ -61,6 +61,7 @@ public:
     void SetStatus(int level, const QString& text) override { statuses.append({level, text}); }
     void AddLogLine(const QString& text) override { log.append(text); }
     bool IsProcessing() const override { return processing; }
+    QString ListedDiscQuery() const override { return listedDisc; }
     std::unique_ptr<TStringList> ChooseMatches(const QString& caption, const TStrings& entries) override
     {
         chooserCaption = caption;
@@ -77,6 +78,7 @@ public:
     QList<std::pair<int, QString>> statuses;
     QStringList log;
     bool processing = false;
+    QString listedDisc = DiscQueryText;
     std::function<std::unique_ptr<TStringList>(const TStrings&)> chooser = [](const TStrings&) { return nullptr; };
     int choosersShown = 0;
     QString chooserCaption;
@@ -339,17 +341,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "THttpCli.GetAsync failed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CddbLookupTest, DuringARunAResultChangesNothing)
+TEST_F(CddbLookupTest, DuringARunOrForAnotherDiscAResultChangesNothing)
 {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a run reads the list", [this] { window.processing = true; }},
+        {"another disc was scanned", [this] { window.listedDisc = QStringLiteral("0A01A302 2 150 14270 421"); }},
+    };
     server.addEntry(ScannedDisc());
-    window.processing = true;
-    const QStringList before = window.Snapshot();
-    Lookup(true);
-    EXPECT_EQ(window.Snapshot(), before);
-    EXPECT_EQ(window.resultsShown, 0);
-    EXPECT_EQ(window.silentRipsContinued, 0);
-    EXPECT_EQ(LastStatus().first, 2);
-    EXPECT_FALSE(lookup.IsSilentQuery());
+    for (const auto& [name, arrange] : cases) {
+        SCOPED_TRACE(name);
+        window.processing = false;
+        window.listedDisc = DiscQueryText;
+        arrange();
+        const QStringList before = window.Snapshot();
+        Lookup(true);
+        EXPECT_EQ(window.Snapshot(), before);
+        EXPECT_EQ(window.resultsShown, 0);
+        EXPECT_EQ(window.silentRipsContinued, 0);
+        EXPECT_EQ(LastStatus().first, 2);
+        EXPECT_FALSE(lookup.IsSilentQuery());
+    }
 }
 
 TEST_F(CddbLookupTest, CddbValuesByName)

@@ -4,6 +4,7 @@
 
 #include "Support/core/InstanceLock.h"
 #include "support/CdImageMaker.h"
+#include "vcl/core/IniFile.h"
 
 #include <QFile>
 #include <QImage>
@@ -119,6 +120,10 @@ TEST_F(KestrunProcessTest, WindowOnAnXServerShowsToolBarPicturesAndTheGreenLed)
     const QString display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
 
     const CdImage image = WriteCdImage(temp.Path(), {{.sectors = 1500}, {.sectors = 1500}, {.sectors = 900}});
+    // No lookup at start: this machine reaches no CDDB server.
+    QDir().mkpath(temp.File("data/Kestrun/Config/Grelvant"));
+    TIniFile userStore(temp.File("data/Kestrun/Config/Grelvant/Sorvell.ini"));
+    userStore.WriteString(QStringLiteral("Events"), QStringLiteral("LetturaTitoliInserimento"), QStringLiteral("False"));
     QProcessEnvironment env = Environment("xcb");
     env.insert("DISPLAY", display);
     env.insert("KESTRUN_CD_IMAGES", image.cueFile);

@@ -1,5 +1,7 @@
 #include "RipperTest.h"
 
+#include "Support/core/Configurazione.h"
+
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/IniFile.h"
 #include "vcl/core/StringList.h"
@@ -38,6 +40,14 @@ RipperTest::RipperTest()
     FreeMessages();
 }
 
+void RipperTest::SetDiscEvents(bool scan, bool lookUp)
+{
+    InitConfigurations(QStringLiteral("Grelvant\\Sorvell"));
+    GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("LetturaTracceInserimento"), scan);
+    GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("LetturaTitoliInserimento"), lookUp);
+    m_discEventsSet = true;
+}
+
 RipperTest::~RipperTest()
 {
     FreeMessages();
@@ -46,6 +56,9 @@ RipperTest::~RipperTest()
 
 std::unique_ptr<TFormVantrel> RipperTest::ShowWindow()
 {
+    // The shown window would scan and look up a disc at once; the tests of that say so.
+    if (!m_discEventsSet)
+        SetDiscEvents(false, false);
     auto window = std::make_unique<TFormVantrel>();
     window->show();
     return window;

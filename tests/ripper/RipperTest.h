@@ -30,10 +30,14 @@ protected:
     ScopedFakeMessageBoxes boxes;
     ScopedFakeDialogs dialogs;
     ScopedFakeCdSystem cd;
+    bool m_discEventsSet = false;
 
     RipperTest();
     ~RipperTest() override;
 
+    // The disc event settings in the user store; ShowWindow switches both off unless a test
+    // said otherwise.
+    void SetDiscEvents(bool scan, bool lookUp);
     // The window, constructed and shown.
     std::unique_ptr<TFormVantrel> ShowWindow();
     QString UserFolder() const { return temp.File("Kestrun/User/"); }

@@ -289,7 +289,7 @@ TEST_F(VantrelRipTest, RipOfTracksOneAndThreeWritesTwoWavFilesNamedByTheDefaultT
     EXPECT_TRUE(window->EditFormato->isEnabled());
     EXPECT_FALSE(window->EditBitRateMassimo->isEnabled());
     EXPECT_FALSE(window->ChkDeleteWav->isEnabled());
-    EXPECT_FALSE(window->BtnSilentRip->isEnabled());
+    EXPECT_TRUE(window->BtnSilentRip->isEnabled());
     EXPECT_EQ(window->ProgressBar->Position(), 0);
     EXPECT_TRUE(boxes->boxes.isEmpty());
 }

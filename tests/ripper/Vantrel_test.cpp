@@ -189,6 +189,7 @@ TEST_F(VantrelTest, LayoutTagPanelFitsTheTagEditsToThePanelWidth)
 
 TEST_F(VantrelTest, ApplySettingsSwitchesTheCdEventsAndTheTray)
 {
+    SetDiscEvents(true, true);
     const auto window = ShowWindow();
     EXPECT_TRUE(window->CdEvents->Enabled);
     EXPECT_TRUE(window->TrayIcon->MinimizeToTray);

@@ -7,7 +7,7 @@ namespace {
 
 class FakeWaveOut : public IWaveOut {
 public:
-    explicit FakeWaveOut(std::shared_ptr<FakeWaveState> state) : m_state(std::move(state)) {}
+    FakeWaveOut(std::shared_ptr<FakeWaveState> state, int id) : m_state(std::move(state)), m_id(id) {}
     ~FakeWaveOut() override
     {
         const std::lock_guard guard(m_state->lock);
@@ -29,8 +29,11 @@ public:
         if (state.failAfterFrames >= 0)
             taken = std::clamp<qint64>(state.failAfterFrames - state.framesWritten, 0, frames);
         const int frameBytes = WaveFrameBytes(state.format);
-        state.written.append(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(taken * frameBytes));
+        if (state.keepBytes)
+            state.written.append(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(taken * frameBytes));
         state.framesWritten += taken;
+        if (Current())
+            state.currentWritten += taken;
         if (taken < frames)
             return {false, state.writeError};
         return {true, {}};
@@ -56,25 +59,31 @@ public:
     {
         const std::lock_guard guard(m_state->lock);
         ++m_state->drops;
-        m_state->framesHeard = m_state->framesWritten;
+        if (Current())
+            m_state->currentHeard = m_state->currentWritten;
     }
 
     WaveResult Drain() override
     {
         const std::lock_guard guard(m_state->lock);
         ++m_state->drains;
-        m_state->framesHeard = m_state->framesWritten;
+        if (Current())
+            m_state->currentHeard = m_state->currentWritten;
         return {true, {}};
     }
 
     int Delay() override
     {
         const std::lock_guard guard(m_state->lock);
-        return static_cast<int>(m_state->Queued());
+        return Current() ? static_cast<int>(m_state->Queued()) : 0;
     }
 
 private:
+    // Under the state's lock.
+    bool Current() const { return m_state->currentOutput == m_id; }
+
     std::shared_ptr<FakeWaveState> m_state;
+    const int m_id;
 };
 
 } // namespace
@@ -83,14 +92,14 @@ void FakeWaveState::Advance(int ms)
 {
     const std::lock_guard guard(lock);
     if (!paused)
-        framesHeard = std::min(framesWritten, framesHeard + qint64(ms) * format.sampleRate / 1000);
+        currentHeard = std::min(currentWritten, currentHeard + qint64(ms) * format.sampleRate / 1000);
 }
 
 qint64 FakeWaveState::Queued() const
 {
     if (paced)
-        return framesWritten - framesHeard;
-    return std::min<qint64>(delayFrames, framesWritten - framesHeard);
+        return currentWritten - currentHeard;
+    return std::min<qint64>(delayFrames, currentWritten - currentHeard);
 }
 
 std::unique_ptr<IWaveOut> FakeWaveSystem::OpenOutput(const WaveFormat& format, QString& error)
@@ -103,7 +112,11 @@ std::unique_ptr<IWaveOut> FakeWaveSystem::OpenOutput(const WaveFormat& format, Q
     }
     state->format = format;
     ++state->openOutputs;
-    return std::make_unique<FakeWaveOut>(state);
+    state->currentOutput = state->opens;
+    state->currentWritten = 0;
+    state->currentHeard = 0;
+    state->paused = false;
+    return std::make_unique<FakeWaveOut>(state, state->opens);
 }
 
 ScopedFakeWaveSystem::ScopedFakeWaveSystem()

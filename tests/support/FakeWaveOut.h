@@ -19,11 +19,16 @@ struct FakeWaveState {
     QString writeError = QStringLiteral("Input/output error");
     int delayFrames = 0;          // unpaced: frames a write leaves queued
     bool paced = false;           // Delay is what Advance has not played yet
+    bool keepBytes = true;        // false: count long plays without keeping them
 
     WaveFormat format;
     QByteArray written;           // every frame taken, in order
-    qint64 framesWritten = 0;
-    qint64 framesHeard = 0;       // paced: played so far (dropped frames count as heard)
+    qint64 framesWritten = 0;     // by every output
+    // The output opened last, the one that plays; the others are on their way out and hold
+    // nothing.
+    int currentOutput = 0;
+    qint64 currentWritten = 0;
+    qint64 currentHeard = 0;      // paced: played so far (dropped frames count as heard)
     int opens = 0;
     int openOutputs = 0;          // outputs not yet destroyed
     int pauses = 0;
@@ -34,7 +39,7 @@ struct FakeWaveState {
 
     // Paced: the device plays ms of audio (not while paused).
     void Advance(int ms);
-    // Frames written and not heard yet.
+    // Frames the current output holds, not heard yet.
     qint64 Queued() const;
 };
 

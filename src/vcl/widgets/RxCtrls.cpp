@@ -27,15 +27,29 @@ void TSecretPanel::SetActive(bool active)
     update();
 }
 
+void TSecretPanel::SetDirection(TScrollDirection direction)
+{
+    m_direction = direction;
+    m_offset = 0;
+    update();
+}
+
 int TSecretPanel::TextHeight() const
 {
     return fontMetrics().lineSpacing() * m_lines.Count();
 }
 
+int TSecretPanel::ScrollDistance() const
+{
+    if (m_direction == sdHorizontal)
+        return contentsRect().width() + fontMetrics().horizontalAdvance(m_lines.ToStringList().join(u' '));
+    return contentsRect().height() + TextHeight();
+}
+
 void TSecretPanel::ScrollStep()
 {
-    // Starts again once the last line has left the top.
-    m_offset = m_offset > contentsRect().height() + TextHeight() ? 0 : m_offset + 1;
+    // Starts again once the text has left the top, or the left edge.
+    m_offset = m_offset > ScrollDistance() ? 0 : m_offset + 1;
     update();
 }
 
@@ -50,6 +64,12 @@ void TSecretPanel::paintEvent(QPaintEvent* event)
     }
     const QRect area = contentsRect();
     painter.setClipRect(area);
+    if (m_direction == sdHorizontal) {
+        const QString line = m_lines.ToStringList().join(u' ');
+        painter.drawText(QRect(area.right() - m_offset, area.top(), fontMetrics().horizontalAdvance(line) + 1, area.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, line);
+        return;
+    }
     painter.drawText(QRect(area.left(), area.bottom() - m_offset, area.width(), TextHeight() + 1),
                      Qt::AlignHCenter | Qt::AlignTop, text);
 }

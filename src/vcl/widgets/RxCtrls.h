@@ -26,8 +26,11 @@ protected:
     void ShowGlyph(const QIcon& icon) override { setIcon(icon); }
 };
 
+enum TScrollDirection { sdVertical, sdHorizontal };
+
 // A panel that shows lines of text in its middle instead of a caption; while active they
-// scroll upwards, one pixel per step, and start again from the bottom after the last line.
+// scroll, one pixel per step, upwards (starting again from the bottom after the last line) or,
+// horizontally, leftwards on one line (starting again from the right once it has left).
 class TSecretPanel : public TCustomPanel {
     Q_OBJECT
 public:
@@ -35,7 +38,9 @@ public:
     TStrings& Lines() { return m_lines; }
     bool Active() const { return m_scroll.isActive(); }
     void SetActive(bool active);
-    // How far the lines have scrolled up, in pixels.
+    TScrollDirection Direction() const { return m_direction; }
+    void SetDirection(TScrollDirection direction);
+    // How far the lines have scrolled up or left, in pixels.
     int ScrollOffset() const { return m_offset; }
 
 protected:
@@ -44,10 +49,13 @@ protected:
 private:
     void ScrollStep();
     int TextHeight() const;
+    // How far the text travels before it starts again.
+    int ScrollDistance() const;
 
     TControlStrings m_lines;
     QTimer m_scroll;
     int m_offset = 0;
+    TScrollDirection m_direction = sdVertical;
 };
 
 // A list box of text lines with a horizontal scroll bar for long lines.

@@ -115,6 +115,25 @@ TEST_F(ControlsTest, LinesOfASecretPanel)
     EXPECT_EQ(panel->Lines().Count(), 2);
 }
 
+TEST_F(ControlsTest, AHorizontalSecretPanelRunsItsLineLeftwardsAndStartsAgain)
+{
+    auto* panel = new TSecretPanel(&form);
+    panel->SetDirection(sdHorizontal);
+    panel->setFixedSize(20, 20);
+    panel->Lines().Add(QStringLiteral("ab"));
+    form.show();
+    panel->SetActive(true);
+    const int distance = panel->contentsRect().width() + panel->fontMetrics().horizontalAdvance(QStringLiteral("ab"));
+    int highest = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        highest = std::max(highest, panel->ScrollOffset());
+        return highest > distance / 2 && panel->ScrollOffset() < highest;
+    }, 20000)) << "the line came round again";
+    EXPECT_GE(highest, distance);
+    panel->SetActive(false);
+    EXPECT_EQ(panel->ScrollOffset(), 0);
+}
+
 QImage Filled(QColor color)
 {
     QImage image(4, 4, QImage::Format_ARGB32);

@@ -1,0 +1,518 @@
+// The player bar, discs arriving and leaving, and the one-click rip, as a user meets them: a
+// fake drive, the scripted audio output, and a loopback CDDB server.
+
+#include "RipperTest.h"
+
+#include "Support/core/Configurazione.h"
+#include "cdengine/CDEvents.h"
+#include "cdengine/Mcicdplayer.h"
+#include "ripper/DiscScan.h"
+#include "ripper/TrackList.h"
+#include "support/FakeWaveOut.h"
+#include "support/cddb/CddbTestServer.h"
+#include "vcl/widgets/ComCtrls.h"
+#include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/Menus.h"
+#include "vcl/widgets/PngButton.h"
+#include "vcl/widgets/RxCtrls.h"
+#include "vcl/widgets/StdCtrls.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+constexpr int TrackSectors = 750; // ten seconds
+const QString Drive = QStringLiteral("/dev/sr0");
+
+// Five tracks of ten seconds.
+FakeDisc FiveTracks()
+{
+    return FakeDisc{1, {0, 750, 1500, 2250, 3000}, {}, 3750};
+}
+
+class VantrelPlayerTest : public RipperTest {
+public:
+    VantrelPlayerTest()
+    {
+        drive = cd->AddDrive(Drive, FiveTracks());
+        wave.State().paced = true;
+        EXPECT_TRUE(server.start());
+        InitConfigurations(QStringLiteral("Grelvant\\Sorvell"));
+        GetUserConfig()->WriteString(QStringLiteral("CDDB"), QStringLiteral("ServerAddr"), server.address());
+    }
+
+    std::unique_ptr<TFormVantrel> ScannedWindow()
+    {
+        auto window = ShowWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->BtnScanCD->click();
+        EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 5);
+        return window;
+    }
+
+    static void DoubleClick(TFormVantrel& window, int index)
+    {
+        TListView* view = window.CheckListTracce;
+        const QPoint at = view->visualItemRect(view->topLevelItem(index)).center();
+        // As the system delivers it: a click, then the double click and its release.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // The status text the user sees in the player bar, and whether it scrolls.
+    static std::pair<QString, bool> PlayerStatus(const TFormVantrel& window)
+    {
+        if (window.ScrollPlayerStatus->isVisible()) {
+            EXPECT_FALSE(window.LblPlayerStatus->isVisible());
+            EXPECT_TRUE(window.ScrollPlayerStatus->Active());
+            return {window.ScrollPlayerStatus->Lines().ToStringList().join(u'\n'), true};
+        }
+        EXPECT_TRUE(window.LblPlayerStatus->isVisible());
+        return {window.LblPlayerStatus->Caption(), false};
+    }
+
+    // Lets the output play ms of what the player wrote.
+    void Hear(int ms)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const std::lock_guard guard(wave.State().lock);
+            return wave.State().Queued() * 1000 / 44100 >= ms;
+        }, 10000));
+        wave.State().Advance(ms);
+    }
+    void HearTheTrack() { Hear(TrackSectors * 1000 / 75); }
+
+    // The identifier text of the disc in the drive, as a scan computes it.
+    QString QueryTextOfDrive() const
+    {
+        TCdReader reader;
+        EXPECT_TRUE(reader.Open(Drive));
+        return DiscQueryText(reader);
+    }
+
+    void ServeDiscInDrive(const QStringList& titles)
+    {
+        const QString discId = QueryTextOfDrive().section(u' ', 0, 0).toLower();
+        QStringList lines{"DISCID=" + discId, "DTITLE=The Artist / The Album", "DYEAR=2001", "DGENRE=Rock"};
+        for (int i = 0; i < titles.size(); ++i)
+            lines << QStringLiteral("TTITLE%1=%2").arg(i).arg(titles[i]);
+        lines << QStringLiteral("EXTD=") << QStringLiteral("PLAYORDER=");
+        server.addEntry({QStringLiteral("rock"), discId, QStringLiteral("The Artist / The Album"), int(titles.size()), lines});
+    }
+
+    static QStringList ListedTitles(const TFormVantrel& window)
+    {
+        QStringList titles;
+        for (int i = 0; i < window.CheckListTracce->topLevelItemCount(); ++i)
+            titles << window.CheckListTracce->topLevelItem(i)->text(1);
+        return titles;
+    }
+
+    int Queries() const
+    {
+        int queries = 0;
+        for (const auto& request : server.requests())
+            queries += request.query.value("cmd").startsWith(QStringLiteral("cddb query"));
+        return queries;
+    }
+
+    ScopedFakeWaveSystem wave;
+    CddbTestServer server;
+    std::shared_ptr<FakeDriveState> drive;
+};
+
+struct PlayerCase {
+    const char* name;
+    std::function<void(VantrelPlayerTest&, TFormVantrel&)> act;
+    int playingTrack;
+    bool paused;
+    bool playing;
+    QString status;
+};
+
+class PlayerBar : public VantrelPlayerTest, public ::testing::WithParamInterface<PlayerCase> {};
+
+const PlayerCase PlayerCases[] = {
+    {"DoubleClickPlaysTheTrack", [](VantrelPlayerTest& t, TFormVantrel& w) { t.DoubleClick(w, 3); }, 4, false, true,
+     "Playing track 4 - Track 4"},
+    {"PlayWhilePlayingPauses",
+     [](VantrelPlayerTest& t, TFormVantrel& w) {
+         t.DoubleClick(w, 3);
+         QTest::mouseClick(w.BtnPlay, Qt::LeftButton);
+     },
+     4, true, false, "Track 4 paused - Track 4"},
+    {"PlayAgainResumes",
+     [](VantrelPlayerTest& t, TFormVantrel& w) {
+         t.DoubleClick(w, 3);
+         QTest::mouseClick(w.BtnPlay, Qt::LeftButton);
+         QTest::mouseClick(w.BtnPlay, Qt::LeftButton);
+     },
+     4, false, true, "Playing track 4 - Track 4"},
+    {"NextOnTheLastPlaysItAgain",
+     [](VantrelPlayerTest& t, TFormVantrel& w) {
+         t.DoubleClick(w, 4);
+         QTest::mouseClick(w.BtnNext, Qt::LeftButton);
+     },
+     5, false, true, "Playing track 5 - Track 5"},
+    {"PreviousOnTheFirstPlaysItAgain",
+     [](VantrelPlayerTest& t, TFormVantrel& w) {
+         t.DoubleClick(w, 0);
+         QTest::mouseClick(w.BtnPrev, Qt::LeftButton);
+     },
+     1, false, true, "Playing track 1 - Track 1"},
+    {"PlayWithNothingSelectedPlaysTheFirst",
+     [](VantrelPlayerTest&, TFormVantrel& w) { QTest::mouseClick(w.BtnPlay, Qt::LeftButton); }, 1, false, true,
+     "Playing track 1 - Track 1"},
+    {"StopStops",
+     [](VantrelPlayerTest& t, TFormVantrel& w) {
+         t.DoubleClick(w, 3);
+         QTest::mouseClick(w.BtnStop, Qt::LeftButton);
+     },
+     4, false, false, "Playback stopped"},
+    {"TheTrackEndsAndTheNextDoesNotStart",
+     [](VantrelPlayerTest& t, TFormVantrel& w) {
+         t.DoubleClick(w, 3);
+         t.HearTheTrack();
+         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.PlayerTimer->Enabled(); }, 5000));
+         QTest::qWait(100);
+     },
+     4, false, false, "Playback stopped"},
+};
+
+} // namespace
+
+TEST_P(PlayerBar, DoesWhatTheUserAskedAndShowsIt)
+{
+    const PlayerCase& c = GetParam();
+    const auto window = ScannedWindow();
+    c.act(*this, *window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->PlayingTrackNumber(), c.playingTrack);
+    EXPECT_EQ(window->Paused(), c.paused);
+    EXPECT_EQ(window->Player().IsPlaying(true), c.playing);
+    EXPECT_EQ(window->SelectedTrackIndex(), c.playingTrack - 1);
+    EXPECT_EQ(window->TagTitolo->text(), QStringLiteral("Track %1").arg(c.playingTrack));
+    EXPECT_EQ(PlayerStatus(*window), std::make_pair(c.status, c.playing || c.paused));
+    EXPECT_EQ(window->PlayerTimer->Enabled(), c.playing);
+    EXPECT_EQ(window->PopPausaRiproduzione->isEnabled(), c.playing);
+    EXPECT_EQ(window->PopRiproduciTraccia->isEnabled(), !c.playing);
+    EXPECT_EQ(window->PopTrayPlayback->Items(1)->isEnabled(), c.playing) << "the tray's copy follows";
+    EXPECT_TRUE(window->Trackbar->isEnabled());
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerBar, ::testing::ValuesIn(PlayerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VantrelPlayerTest, TheTimeShowsMinutesAndSecondsOnlyAndTheBarFollowsIt)
+{
+    // One track of 1:04:01, so that 97 % of it is 1:02:05.
+    drive->disc = FakeDisc{1, {0}, {}, 3841 * 75};
+    wave.State().keepBytes = false;
+    const auto window = ShowWindow();
+    window->BtnScanCD->click();
+    QTest::mouseClick(window->BtnPlay, Qt::LeftButton);
+    ASSERT_TRUE(window->Player().SeekPercent(97));
+    window->PlayerTimerTimer(window.get());
+    EXPECT_TRUE(window->LblPosition->isVisible());
+    EXPECT_EQ(window->LblPosition->Caption(), QStringLiteral("02:05"));
+    EXPECT_EQ(window->Trackbar->value(), 97);
+}
+
+TEST_F(VantrelPlayerTest, TheBarSeeksWhereItIsLetGoAndTheTimerLeavesItAloneWhileHeld)
+{
+    const auto window = ScannedWindow();
+    DoubleClick(*window, 0);
+    const int opens = wave.State().opens;
+    window->Trackbar->setSliderDown(true);
+    for (int position = 10; position <= 50; position += 10)
+        window->Trackbar->setSliderPosition(position);
+    window->PlayerTimerTimer(window.get());
+    EXPECT_EQ(window->Trackbar->value(), 50) << "the timer leaves the held bar alone";
+    EXPECT_EQ(wave.State().opens, opens) << "no seek while the bar is dragged";
+    window->Trackbar->setSliderDown(false);
+    EXPECT_EQ(wave.State().opens, opens + 1) << "one seek at the release";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Player().Elapsed() == 5000; }, 5000)) << window->Player().Elapsed();
+
+    // A click beside the handle seeks at once.
+    QTest::mouseClick(window->Trackbar, Qt::LeftButton, {}, QPoint(window->Trackbar->width() - 20, window->Trackbar->height() / 2));
+    EXPECT_EQ(wave.State().opens, opens + 2);
+    EXPECT_GT(window->Trackbar->value(), 50);
+    EXPECT_EQ(window->Player().Elapsed(), window->Trackbar->value() / 10 * 1000) << "whole seconds of the track";
+    EXPECT_EQ(window->LblPosition->Caption(), QStringLiteral("00:0%1").arg(window->Trackbar->value() / 10))
+        << "the time follows the seek at once";
+}
+
+TEST_F(VantrelPlayerTest, EjectWhilePlayingOpensTheTrayAndThePlayEndsQuietly)
+{
+    const auto window = ScannedWindow();
+    DoubleClick(*window, 1);
+    ASSERT_TRUE(window->Player().IsPlaying(true));
+    QTest::mouseClick(window->BtnEject, Qt::LeftButton);
+    EXPECT_EQ(drive->ejects, 1);
+    QTest::qWait(200);
+    EXPECT_FALSE(window->Player().IsPlaying(true));
+    EXPECT_EQ(PlayerStatus(*window), std::make_pair(QStringLiteral("Playback stopped"), false));
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+TEST_F(VantrelPlayerTest, ARunStopsPlaybackAndRefusesItUntilItEnds)
+{
+    GetUserConfig()->WriteBool(QStringLiteral("RipAndEncode"), QStringLiteral("ConfermaListaFile"), false);
+    const auto window = ScannedWindow();
+    ReadSettings(*window);
+    window->EditFormato->setCurrentIndex(2); // WAV
+    emit window->EditFormato->activated(2);
+    window->EditDirectory->setText(temp.File("music"));
+    drive->readDelayMs = 20;
+    DoubleClick(*window, 1);
+    ASSERT_TRUE(window->Player().IsPlaying(true));
+
+    window->CheckListTracce->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(window->BtnRipCD, Qt::LeftButton);
+    ASSERT_TRUE(window->Processing());
+    EXPECT_FALSE(window->Player().IsOpen());
+    EXPECT_EQ(PlayerStatus(*window), std::make_pair(QStringLiteral("Playback stopped"), false));
+
+    const int opens = wave.State().opens;
+    DoubleClick(*window, 3);
+    window->BtnPlayClick(window.get());
+    window->BtnNextClick(window.get());
+    EXPECT_EQ(wave.State().opens, opens) << "nothing plays during a run";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->BtnPlay->isEnabled(); }, 5000));
+    EXPECT_FALSE(window->PopPlayback->isEnabled());
+
+    // Disc events wait for the run: the list it reads stays.
+    window->CdEventsAfterRemove(window->CdEvents, Drive);
+    window->CdEventsAfterArrival(window->CdEvents, Drive);
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 5);
+    EXPECT_FALSE(window->WaitingForMedia());
+
+    window->BtnCancelClick(window.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 60000));
+    DoubleClick(*window, 3);
+    EXPECT_TRUE(window->Player().IsPlaying(true));
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+// ---- discs arriving and leaving ----
+
+class DiscEventsTest : public VantrelPlayerTest {
+public:
+    DiscEventsTest()
+    {
+        other = cd->AddDrive(QStringLiteral("/dev/sr1"), FakeDisc{1, {0, 300}, {}, 600});
+        ServeDiscInDrive({"One", "Two", "Three", "Four", "Five"});
+    }
+
+    // The window with the disc events as given, shown with both drives empty.
+    std::unique_ptr<TFormVantrel> EmptyWindow(bool scan, bool lookUp)
+    {
+        SetDiscEvents(scan, lookUp);
+        drive->hasDisc = false;
+        other->hasDisc = false;
+        auto window = ShowWindow();
+        EXPECT_EQ(window->SelectedDriveLetter(), Drive);
+        EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 0);
+        return window;
+    }
+
+    // Puts a disc in (or takes it out of) a drive and lets the window hear of it.
+    static void SetDisc(TFormVantrel& window, FakeDriveState& state, bool present)
+    {
+        {
+            const std::lock_guard guard(state.lock);
+            state.hasDisc = present;
+        }
+        window.CdEvents->PollDrives();
+    }
+
+    void WaitForTheLookup(TFormVantrel& window)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ListedTitles(window).value(0) == QStringLiteral("One"); }, 10000))
+            << ListedTitles(window).join(u',').toStdString();
+    }
+
+    std::shared_ptr<FakeDriveState> other;
+};
+
+TEST_F(DiscEventsTest, ADiscInAnotherDriveChangesNothing)
+{
+    const auto window = EmptyWindow(true, true);
+    SetDisc(*window, *other, true);
+    QTest::qWait(600);
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 0);
+    EXPECT_FALSE(window->WaitingForMedia());
+    EXPECT_EQ(Queries(), 0);
+}
+
+TEST_F(DiscEventsTest, ADiscInTheSelectedDriveIsScannedThenLookedUp)
+{
+    const auto window = EmptyWindow(true, true);
+    SetDisc(*window, *drive, true);
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 5);
+    EXPECT_EQ(window->QueryText(), QueryTextOfDrive());
+    WaitForTheLookup(*window);
+    EXPECT_EQ(Queries(), 1);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+TEST_F(DiscEventsTest, ADiscNotReadyAtOnceIsWaitedForWithoutBlocking)
+{
+    const auto window = EmptyWindow(true, false);
+    // The drive tells of the disc before it can be read, twice.
+    window->CdEventsAfterArrival(window->CdEvents, Drive);
+    QTest::qWait(700);
+    window->CdEventsAfterArrival(window->CdEvents, Drive);
+    EXPECT_TRUE(window->WaitingForMedia());
+    QTest::qWait(700);
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 0);
+    drive->hasDisc = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->CheckListTracce->topLevelItemCount() == 5; }, 3000));
+    EXPECT_FALSE(window->WaitingForMedia());
+
+    // No disc: five checks, then nothing.
+    drive->hasDisc = false;
+    window->CdEventsAfterArrival(window->CdEvents, Drive);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->WaitingForMedia(); }, 4000));
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+TEST_F(DiscEventsTest, WithOnlyTheLookupOnANewDiscIsNotLookedUpUnderTheOldList)
+{
+    const auto window = EmptyWindow(false, true);
+    GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("CancellaTracceEject"), false);
+    ReadSettings(*window);
+    SetDisc(*window, *drive, true);
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 0) << "no scan";
+    EXPECT_EQ(Queries(), 0) << "the list is not this disc";
+
+    window->BtnScanCD->click();
+    SetDisc(*window, *drive, false);
+    drive->disc = FakeDisc{1, {0, 400, 800}, {}, 1200};
+    SetDisc(*window, *drive, true);
+    QTest::qWait(300);
+    EXPECT_EQ(Queries(), 0) << "a new disc under the old list";
+
+    SetDisc(*window, *drive, false);
+    drive->disc = FiveTracks();
+    SetDisc(*window, *drive, true);
+    WaitForTheLookup(*window);
+    EXPECT_EQ(Queries(), 1) << "the disc the list shows";
+
+    // A list emptied at the removal shows no disc to look up.
+    GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("CancellaTracceEject"), true);
+    ReadSettings(*window);
+    SetDisc(*window, *drive, false);
+    SetDisc(*window, *drive, true);
+    QTest::qWait(300);
+    EXPECT_EQ(Queries(), 1);
+}
+
+TEST_F(DiscEventsTest, RemovalStopsPlaybackAndEmptiesTheList)
+{
+    const auto window = EmptyWindow(true, false);
+    SetDisc(*window, *drive, true);
+    DoubleClick(*window, 2);
+    ASSERT_TRUE(window->Player().IsPlaying(true));
+    SetDisc(*window, *other, true);
+    SetDisc(*window, *other, false);
+    EXPECT_TRUE(window->Player().IsPlaying(true)) << "another drive's disc left";
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 5);
+
+    SetDisc(*window, *drive, false);
+    EXPECT_FALSE(window->Player().IsPlaying(true));
+    EXPECT_FALSE(window->Player().IsOpen());
+    EXPECT_FALSE(window->PlayerTimer->Enabled());
+    EXPECT_EQ(PlayerStatus(*window), std::make_pair(QStringLiteral("Playback stopped"), false));
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 0);
+    EXPECT_EQ(window->Tracks().Count(), 0);
+    QTest::qWait(100);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+TEST_F(DiscEventsTest, TheFirstShowWithADiscScansAndLooksItUp)
+{
+    SetDiscEvents(true, true);
+    other->hasDisc = false;
+    const auto window = ShowWindow();
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 5);
+    WaitForTheLookup(*window);
+    EXPECT_EQ(Queries(), 1);
+}
+
+// ---- the one-click rip ----
+
+class OneClickRipTest : public VantrelPlayerTest {
+public:
+    std::unique_ptr<TFormVantrel> WavWindow()
+    {
+        auto window = ShowWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->EditFormato->setCurrentIndex(2); // WAV
+        emit window->EditFormato->activated(2);
+        return window;
+    }
+    QString AlbumFolder() const { return temp.File("music/The Artist - The Album"); }
+};
+
+TEST_F(OneClickRipTest, RipsEveryTrackWithoutAskingAndEjectsOnce)
+{
+    ServeDiscInDrive({"One", "Two", "Three", "Four", "Five"});
+    const auto window = WavWindow();
+    window->EditDirectory->setText(temp.File("music"));
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Processing(); }, 10000)) << "the run did not start";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 60000)) << "the run did not end";
+    EXPECT_EQ(QDir(AlbumFolder()).entryList(QDir::Files, QDir::Name),
+              QStringList({"1. One.wav", "2. Two.wav", "3. Three.wav", "4. Four.wav", "5. Five.wav"}));
+    EXPECT_EQ(drive->ejects, 1);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_TRUE(dialogs->asked.isEmpty());
+}
+
+TEST_F(OneClickRipTest, WithoutAFolderOnlyTheFolderDialogAsks)
+{
+    ServeDiscInDrive({"One", "Two", "Three", "Four", "Five"});
+    const auto window = WavWindow();
+    window->EditDirectory->clear();
+    window->PopCatturaCD->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs->asked.isEmpty(); }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(dialogs->asked.size(), 1);
+    EXPECT_FALSE(window->Processing());
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_EQ(drive->ejects, 0);
+}
+
+TEST_F(OneClickRipTest, AFailedLookupRipsNothing)
+{
+    const auto window = WavWindow();
+    window->EditDirectory->setText(temp.File("music"));
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LedRed->isVisible(); }, 10000));
+    QTest::qWait(200);
+    EXPECT_FALSE(window->Processing());
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>(5, false));
+    EXPECT_FALSE(QDir(temp.File("music")).exists());
+    EXPECT_EQ(drive->ejects, 0);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+TEST_F(VantrelPlayerTest, TheStatusTextKeepsItsRoomBesideTheBar)
+{
+    const auto window = ScannedWindow();
+    for (const auto& step : std::vector<std::function<void()>>{
+             [&] { DoubleClick(*window, 1); }, [&] { QTest::mouseClick(window->BtnStop, Qt::LeftButton); }}) {
+        step();
+        QTest::qWait(100);
+        QWidget* status = window->ScrollPlayerStatus->isVisible() ? static_cast<QWidget*>(window->ScrollPlayerStatus)
+                                                                 : window->LblPlayerStatus;
+        EXPECT_GE(status->width(), 160);
+        EXPECT_FALSE(status->geometry().intersects(window->Trackbar->geometry()))
+            << status->objectName().toStdString();
+    }
+}
