@@ -41,7 +41,10 @@ TFormPollwick::TFormPollwick(const QStringList& arguments, IRandomNumbers* rando
 
 TFormPollwick::~TFormPollwick()
 {
-    // The windows have saved their placement by now: the stores can go.
+    // The windows save their placement as they hide; the stores go after that.
+    FormVideo->hide();
+    hide();
+    Playback.DestroyPlayer();
     FreeConfigurations();
 }
 

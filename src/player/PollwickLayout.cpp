@@ -115,7 +115,6 @@ void TFormPollwick::CreateComponents()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
 
     BarraTitolo = new TFlatTitlebar(this);
     BarraTitolo->SetName(QStringLiteral("BarraTitolo"));
@@ -166,6 +165,8 @@ void TFormPollwick::CreateComponents()
     CoolTrayIcon->SetHint(QStringLiteral("Pollwick"));
     CoolTrayIcon->SetPopupMenu(PlayMenu);
     CoolTrayIcon->SetIconVisible(true);
+    // The window's height follows the tag panel only.
+    setFixedHeight(sizeHint().height());
 }
 
 void TFormPollwick::CreateTitleStrip(QWidget* body)
@@ -496,12 +497,15 @@ void TFormPollwick::RollTagsClick(TObject*)
 
 void TFormPollwick::ToggleTagPanel()
 {
-    // The fixed-size layout grows and shrinks the window by the panel and its spacing of 3.
+    // The window grows and shrinks by the panel and the layout's spacing of 3 around it.
+    constexpr int step = kTagPanelHeight + 3;
     if (m_tagPanelOpen) {
         PannelloTags->hide();
         PannelloTagsBox->setFixedHeight(0);
         PannelloTagsBox->hide();
+        setFixedHeight(height() - step);
     } else {
+        setFixedHeight(height() + step);
         PannelloTagsBox->show();
         PannelloTagsBox->setFixedHeight(kTagPanelHeight);
         PannelloTags->show();

@@ -114,7 +114,7 @@ TEST_F(PollwickTest, AMissingPlugInGivesTheDefaultPlayerSilentlyABrokenOneTheBox
 TEST_F(PollwickTest, TheRipperStartsThroughItsLauncherWithTheLanguage)
 {
     auto window = ShowWindow();
-    Entry(window->ConfigMenu->Items(), "Acquisisci CD")->trigger();
+    window->PopupAcquisisci->trigger();
     ASSERT_EQ(launcher->started.size(), 1);
     EXPECT_EQ(launcher->started[0], temp.File("Pollwick/Vantrel/VantrelLaucher") + "|English");
 }
