@@ -343,7 +343,8 @@ qint64 TMciCdPlayer::GetTrackLength(int track) const
 
 bool TMciCdPlayer::SeekPercent(int percent)
 {
-    if (!IsOpen() || CurrentTrack == 0)
+    // Only a play that goes on, or is paused, moves: a stopped player stays silent.
+    if (!IsOpen() || !m_play || CurrentTrack == 0)
         return false;
     return PlayFrom(CurrentTrack, int(CurrentLength * percent / 100), true) == 0;
 }

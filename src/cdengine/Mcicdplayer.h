@@ -47,7 +47,8 @@ public:
     qint64 Elapsed() const;
     qint64 GetTrackLength(int track) const;
     qint64 CurrentTrackLength() const { return CurrentLength; }
-    // Restarts the current track at percent of its length; false when nothing was restarted.
+    // Restarts the current play (or pause) at percent of the track's length; false when
+    // nothing plays or nothing was restarted.
     bool SeekPercent(int percent);
     // 0 to 65535, a gain on the played samples.
     void SetVolume(int volume);

@@ -110,6 +110,10 @@ TEST_F(CdPlayerTest, SeekPercentRestartsTheTrackAtItsShareAndKeepsAPause)
     EXPECT_EQ(player.Pause(false, false), 0u);
     EXPECT_TRUE(player.IsPlaying(true));
     EXPECT_TRUE(probe.notifications.empty());
+
+    EXPECT_EQ(player.Stop(false), 0u);
+    EXPECT_FALSE(player.SeekPercent(50)) << "a stopped player stays stopped";
+    EXPECT_FALSE(player.IsPlaying(true));
 }
 
 TEST_F(CdPlayerTest, FailuresBeforeAPlayShowOneBoxNamingTheCause)

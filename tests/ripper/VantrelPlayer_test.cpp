@@ -379,6 +379,12 @@ TEST_F(DiscEventsTest, ADiscNotReadyAtOnceIsWaitedForWithoutBlocking)
     window->CdEventsAfterArrival(window->CdEvents, Drive);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->WaitingForMedia(); }, 4000));
     EXPECT_TRUE(boxes->boxes.isEmpty());
+
+    // Closing the window ends a wait.
+    window->CdEventsAfterArrival(window->CdEvents, Drive);
+    boxes->answers.push_back(6);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->WaitingForMedia());
 }
 
 TEST_F(DiscEventsTest, WithOnlyTheLookupOnANewDiscIsNotLookedUpUnderTheOldList)
@@ -515,4 +521,15 @@ TEST_F(VantrelPlayerTest, TheStatusTextKeepsItsRoomBesideTheBar)
         EXPECT_FALSE(status->geometry().intersects(window->Trackbar->geometry()))
             << status->objectName().toStdString();
     }
+}
+
+TEST_F(VantrelPlayerTest, TheStatusNamesATitleOnlyForATrackTheListHolds)
+{
+    const auto window = ScannedWindow();
+    DoubleClick(*window, 4);
+    // Another disc is scanned while track 5 of the first goes on.
+    drive->disc = FakeDisc{1, {0, 750, 1500}, {}, 3750};
+    window->BtnScanCD->click();
+    QTest::mouseClick(window->BtnPlay, Qt::LeftButton);
+    EXPECT_EQ(PlayerStatus(*window), std::make_pair(QStringLiteral("Track 5 paused"), true));
 }
