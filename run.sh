@@ -1,16 +1,14 @@
 #!/bin/bash
-# Installs what is missing, builds, and starts a program: ./run.sh Kestrun [arguments...]
+# Installs what is missing, builds, and starts a program: ./run.sh Kestrun [arguments...] or
+# ./run.sh Pollwick [file or playlist]
 set -euo pipefail
 cd "$(dirname "$0")"
 
 program="${1:-}"
 case "$program" in
-    Kestrun) ;;
-    Pollwick)
-        echo "Pollwick is not built yet." >&2
-        exit 1 ;;
+    Kestrun | Pollwick) ;;
     *)
-        echo "Usage: $0 Kestrun [arguments...]" >&2
+        echo "Usage: $0 Kestrun [arguments...] | $0 Pollwick [file or playlist]" >&2
         exit 2 ;;
 esac
 shift

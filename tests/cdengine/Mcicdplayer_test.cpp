@@ -188,7 +188,7 @@ TEST_F(CdPlayerTest, APlayFailingMidwayEndsWithNotificationEightAndOneBox)
 
 TEST_F(CdPlayerTest, TheLastAudioTrackEndsBeforeTheDataSession)
 {
-    // An Enhanced CD: two audio tracks, then data after the session gap.
+    // An Enhanced CD: two audio tracks, then data in a second session after the gap.
     FakeDisc disc{1, {0, 300, 300 + 11400 + 600}, {false, false, true}, 30000, 300 + 11400 + 600};
     auto enhanced = cd->AddDrive(QStringLiteral("/dev/sr1"), disc);
     PlayerProbe other(QStringLiteral("/dev/sr1"));

@@ -13,6 +13,10 @@ struct FolderOverrides {
     QString programName{};       // names the program's application-data folders; usually the executable's name
     QString commonAppDataRoot{}; // the all-users root; usually /var/lib
     QString runtimeDir{};        // the single-instance lock and socket; usually $XDG_RUNTIME_DIR
+    // Not folders, but set the same way: the player's audio and video outputs ("null" in
+    // tests); empty lets the back end choose.
+    QString audioOutput{};
+    QString videoOutput{};
 };
 
 FolderOverrides GetFolderOverrides();

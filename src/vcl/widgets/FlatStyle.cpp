@@ -69,3 +69,9 @@ TFlatTitlebar::TFlatTitlebar(TComponent* owner, QWidget* parent) : TCustomPanel(
     setBackgroundRole(QPalette::Highlight);
     setForegroundRole(QPalette::HighlightedText);
 }
+
+TFlatScrollbar::TFlatScrollbar(TComponent* owner, QWidget* parent) : TScrollBar(owner, parent)
+{
+    // The slider position already holds the user's move when the action is reported.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this] { Fire(OnScroll, this, sliderPosition()); });
+}

@@ -63,3 +63,15 @@ class TFlatTitlebar : public TCustomPanel {
 public:
     explicit TFlatTitlebar(TComponent* owner, QWidget* parent = nullptr);
 };
+
+using TScrollEvent = std::function<void(TObject* Sender, int ScrollPos)>;
+
+// A flat horizontal scroll bar. OnScroll reports the user's moves only (dragging, clicks on
+// the bar and its arrows, keys), never a position set by the program.
+class TFlatScrollbar : public TScrollBar {
+    Q_OBJECT
+public:
+    explicit TFlatScrollbar(TComponent* owner, QWidget* parent = nullptr);
+
+    TScrollEvent OnScroll;
+};

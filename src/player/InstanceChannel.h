@@ -1,0 +1,57 @@
+#pragma once
+// How a second start of the player hands its argument to the running copy: the copy that holds
+// the instance lock listens on a local socket in the runtime folder (its owner only); a second
+// copy connects, sends one line and ends. A line is a message name, a space and an absolute
+// path, or empty to bring the running window to the front. GUI thread only.
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+inline const QString kOpenPlaylistMessage = QStringLiteral("POLLWICK_OPEN_PLAYLIST_MESSAGE_ID");
+inline const QString kAddTrackMessage = QStringLiteral("POLLWICK_ADD_TRACK_MESSAGE_ID");
+inline const QString kEnqueueTrackMessage = QStringLiteral("POLLWICK_ENQUEUE_TRACK_MESSAGE_ID");
+
+// One forwarded request: a message name with its path, or both empty for an activation.
+struct TInstanceMessage {
+    QString Name;
+    QString Path;
+};
+
+// The socket of the executable named executableFileName, in the runtime folder.
+QString InstanceSocketPath(const QString& executableFileName);
+
+// The line a second copy sends for its arguments: empty without one; a playlist (".m3u",
+// ".pvl" in any case) opens, any other file is added; the path made absolute. Empty also for
+// a path that holds a line break.
+QByteArray InstanceLine(const QStringList& arguments);
+
+// A received line as a message; false for an unknown name, a relative path or bad UTF-8.
+bool ParseInstanceLine(const QByteArray& line, TInstanceMessage& message);
+
+// Sends the line for arguments to the running copy, retrying for up to retryMs while it is not
+// listening yet; false when no copy answered.
+bool SendToRunningInstance(const QString& executableFileName, const QStringList& arguments, int retryMs = 3000);
+
+// The running copy's side. Only clients of the same user are heard; a line too long or one
+// that never ends is dropped with its client.
+class TInstanceServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const TInstanceMessage&)>;
+    static constexpr int kMaxLineBytes = 64 * 1024;
+    static constexpr int kClientTimeoutMs = 5000;
+
+    explicit TInstanceServer(QObject* parent = nullptr);
+    // Call only while holding the instance lock: a socket left by a dead copy is removed.
+    bool Listen(const QString& executableFileName, Handler handler);
+    QString SocketPath() const { return m_server.fullServerName(); }
+
+private:
+    void Accept();
+
+    QLocalServer m_server;
+    Handler m_handler;
+};

@@ -1,0 +1,205 @@
+#pragma once
+// The player's main window: a borderless window with its own title bar, the current track,
+// position and volume bars and the transport buttons, three menus and the tray icon. It owns
+// the playback sequencing (TPlaybackController) and the back end through it. Its handlers are
+// spread over files by area: Pollwick.cpp (life of the window, the single instance),
+// PollwickLayout.cpp (components and menus), PollwickPlayback.cpp (transport, timers, volume).
+// GUI thread only.
+
+#include "player/PlaybackController.h"
+#include "player/PlayerSettings.h"
+#include "vcl/widgets/Forms.h"
+
+#include <QPointer>
+#include <memory>
+
+class IRandomNumbers;
+class QActionGroup;
+class QProxyStyle;
+class TCoolTrayIcon;
+class TEdit;
+class TFlatPanel;
+class TFlatScrollbar;
+class TFlatSpeedButton;
+class TFlatTitlebar;
+class TFormCommandPanel;
+class TFormPlacement;
+class TFormVideo;
+class TImageList;
+class TInstanceServer;
+class TLabel;
+class TMenuItem;
+class TPanel;
+class TPopupMenu;
+class TSecretPanel;
+class TTimer;
+struct TInstanceMessage;
+
+class TFormPollwick : public TForm, public TPlaybackHost {
+    Q_OBJECT
+public:
+    // random null: the program's numbers.
+    explicit TFormPollwick(const QStringList& arguments, IRandomNumbers* random = nullptr);
+    ~TFormPollwick() override;
+
+    // Life of the window.
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void SaveRepeatShuffle();
+    void LoadSettings();
+    void LoadLanguage();
+    void LoadStartupPlaylist(const QStringList& arguments);
+    // Listens for the messages of a second start; false when the socket cannot be made.
+    bool RegisterMessages(const QString& executableFileName);
+    void AppEventsMessage(const TInstanceMessage& message);
+
+    // Playlist stand-ins until the playlist window lands.
+    void AddFile(const QString& path);
+    bool IsPlaylistFile(const QString& path) const;
+    void OpenPlaylist(const QString& path);
+
+    // The back end.
+    void CreatePlayer(const QString& name);
+    void CreateConfiguredPlayer();
+    void DestroyPlayer();
+    TBasePlayer* GetPlayer() const { return Playback.GetPlayer(); }
+
+    // Transport.
+    void PlayCurrent();
+    bool PlayTrack() { return Playback.PlayTrack(); }
+    void ButtonPlayClick(TObject* Sender);
+    void ButtonNextClick(TObject* Sender);
+    void ButtonPrevClick(TObject* Sender);
+    void ButtonPauseClick(TObject* Sender);
+    void ButtonStopClick(TObject* Sender);
+    void StopPlayback();
+    void PosizioneScroll(TObject* Sender, int ScrollPos);
+    void VolumeScroll(TObject* Sender, int ScrollPos);
+    void PlayerTimerTimer(TObject* Sender);
+    void VolumeTimerTimer(TObject* Sender);
+    void MediaPlayerNotify(TObject* Sender);
+    void DetectVolumeDevice();
+    void ReadVolume();
+    void SetVolume(int value);
+    void ShowMainWindow();
+    void LaunchRipper();
+    void ClearTrackInfo();
+
+    // Menus and the title strip.
+    void PlayMenuPopup();
+    void PlaylistPopupSelect(TMenuItem* item);
+    void VolumeItemClick(TMenuItem* item);
+    void PannelloTitoloClick(TObject* Sender);
+    void PannelloScorrevoleClick(TObject* Sender);
+    void PopVisualizzaFileClick(TObject* Sender);
+    void PopVisualizzaNomeFileClick(TObject* Sender);
+    void RollTagsClick(TObject* Sender);
+    void ToggleTagPanel();
+    void ButtonSplashClick(TObject* Sender);
+    void ButtonMinimizeClick(TObject* Sender);
+    void PopupTray1Click(TObject* Sender);
+
+    // What the sequencing asks of the window.
+    void ShowCurrentTitle() override;
+    void ShowOpenedFile(bool audioOnly) override;
+    int ReadTrackInfo(const QString& path) override;
+    void ShowDuration(const QString& text) override;
+    void ShowTime(const QString& text) override;
+    void SetPositionBar(int value) override;
+    int PositionBar() const override;
+    QString TagArtist() const override;
+    QString TagTitle() const override;
+    QString DisplayName(const QString& path) const override;
+    void SetTrayHint(const QString& text) override;
+
+    TPlaybackController Playback;
+    TPlayerSettings Settings;
+    bool PlayOnActivate = false;
+    bool PlayerCreated = false;
+    bool ShowFileNames = false;
+    int VolumeDevice = -1;
+
+    TFormVideo* FormVideo = nullptr;
+    TFormCommandPanel* FormCommandPanel = nullptr;
+
+    TFlatTitlebar* BarraTitolo;
+    TFlatSpeedButton* ButtonClose;
+    TFlatSpeedButton* ButtonMinimize;
+    TFlatPanel* PannelloPrincipale;
+    TFlatPanel* PannelloTitolo;
+    TSecretPanel* PannelloScorrevole;
+    TPanel* PannelloScorrimento;
+    TFlatSpeedButton* ButtonAddToPlaylist;
+    TFlatSpeedButton* ButtonPlaylist;
+    TFlatSpeedButton* RollTags;
+    TPanel* PannelloTagsBox;
+    TPanel* PannelloTags;
+    TEdit* TagArtista;
+    TEdit* TagTitolo;
+    TEdit* TagAlbum;
+    TEdit* TagAnno;
+    TEdit* TagCommento;
+    TEdit* TagTraccia;
+    TEdit* TagGenere;
+    TFlatSpeedButton* BtnSaveTag;
+    TFlatPanel* PannelloInfo;
+    TLabel* Tempo;
+    TLabel* LabelFrazione;
+    TLabel* Durata;
+    TLabel* LabelBitRate;
+    TLabel* LabelFrequency;
+    TLabel* LabelExtension;
+    TFlatScrollbar* Posizione;
+    TFlatScrollbar* Volume;
+    TFlatSpeedButton* ButtonPlay;
+    TFlatSpeedButton* ButtonPrev;
+    TFlatSpeedButton* ButtonNext;
+    TFlatSpeedButton* ButtonPause;
+    TFlatSpeedButton* ButtonStop;
+    TFlatSpeedButton* ButtonRec;
+    TFlatSpeedButton* ButtonSplash;
+    TPopupMenu* ConfigMenu;
+    TPopupMenu* PlayMenu;
+    TPopupMenu* TitleMenu;
+    TMenuItem* PopupTracce;
+    TMenuItem* PopupPlaylist;
+    TMenuItem* PopupVolume;
+    TMenuItem* PopupCambiaColori;
+    TMenuItem* PopupOpzioni;
+    TMenuItem* PopupAcquisisci;
+    TMenuItem* PopupRegistratore;
+    TMenuItem* PopupAggiungi;
+    TMenuItem* PopupAttuale;
+    QActionGroup* VolumeGroup;
+    TCoolTrayIcon* CoolTrayIcon;
+    TImageList* Images;
+    TTimer* PlayerTimer;
+    TTimer* VolumeTimer;
+    TFormPlacement* FormPlacement;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateComponents();
+    void CreateTitleStrip(QWidget* body);
+    void CreateTagPanel(QWidget* body);
+    void CreateInfoLine(QWidget* body);
+    void CreateButtons(QWidget* body);
+    void CreateMenus();
+    TMenuItem* AddMenuItem(TMenuItem* parent, const QString& name, const QString& caption, int tag,
+                           std::function<void()> action);
+    TFlatSpeedButton* AddButton(QWidget* parent, const QString& name, const QString& hint,
+                                std::function<void()> action);
+    // Playing the current entry once the window is up, or at once when it is.
+    void RunActivation();
+
+    std::unique_ptr<TInstanceServer> m_instanceServer;
+    std::unique_ptr<QProxyStyle> m_menuStyle;
+    bool m_shown = false;
+    bool m_tagPanelOpen = true;
+};

@@ -1,0 +1,558 @@
+// The components of the main window, its three menus and their drawing, the title strip and
+// the tag panel.
+
+#include "player/Pollwick.h"
+
+#include "player/Video.h"
+
+#include "Support/gui/AboutBox.h"
+#include "Support/gui/FormPlacement.h"
+#include "Support/gui/Supportaspetto.h"
+#include "vcl/widgets/CoolTrayIcon.h"
+#include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/ImgList.h"
+#include "vcl/widgets/Menus.h"
+#include "vcl/widgets/RxCtrls.h"
+#include "vcl/widgets/StdCtrls.h"
+
+#include <QActionGroup>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+constexpr int kTagPanelHeight = 184;
+constexpr int kMenuMargin = 21;
+
+// Draws the three menus: a framed entry on the button face, the selected one lighter, the
+// caption 26 pixels in, separators as a thin bar, and a margin strip at the left.
+class TPopMenuStyle : public QProxyStyle {
+public:
+    TPopMenuStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QPalette& palette = option->palette;
+        const QColor frame = palette.color(QPalette::Dark);
+        const QColor selected = palette.color(QPalette::Light);
+        const QRect r = option->rect;
+        painter->fillRect(r, palette.color(QPalette::Button));
+        painter->fillRect(QRect(r.left(), r.top(), kMenuMargin - 4, r.height()), frame);
+        if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+            painter->fillRect(r.adjusted(kMenuMargin + 2, 2, -2, -2), frame);
+            painter->fillRect(r.adjusted(kMenuMargin + 3, 3, -3, -3), selected);
+            return;
+        }
+        const bool isSelected = option->state & State_Selected;
+        const QRect entry = r.adjusted(kMenuMargin, 0, 0, 0);
+        painter->fillRect(entry.adjusted(1, 1, -1, -1), frame);
+        painter->fillRect(entry.adjusted(2, 2, -2, -2), isSelected ? selected : palette.color(QPalette::Button));
+        if (item->checked) {
+            painter->setPen(palette.color(QPalette::ButtonText));
+            painter->drawText(QRect(r.left(), r.top(), kMenuMargin, r.height()), Qt::AlignCenter, QStringLiteral("\u2713"));
+        }
+        if (!item->icon.isNull())
+            item->icon.paint(painter, QRect(r.left() + 3, r.top() + 3, 16, 16));
+        painter->setPen(palette.color(item->state & State_Enabled ? QPalette::ButtonText : QPalette::Mid));
+        const QRect text = entry.adjusted(26 - kMenuMargin, 2, -4, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                          item->text.section(QLatin1Char('\t'), 0, 0));
+        if (item->menuItemType == QStyleOptionMenuItem::SubMenu)
+            painter->drawText(entry.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("\u25B8"));
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type == CT_MenuItem && item) {
+            result.rwidth() += 8 + kMenuMargin;
+            if (item->menuItemType != QStyleOptionMenuItem::Separator)
+                result.rheight() += 2;
+        }
+        return result;
+    }
+};
+
+TLabel* AddInfoLabel(TComponent* owner, QWidget* parent, QHBoxLayout* row, const QString& name, const QString& caption)
+{
+    auto* label = new TLabel(owner, parent);
+    label->SetName(name);
+    label->SetCaption(caption);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(11);
+    label->setFont(font);
+    row->addWidget(label);
+    return label;
+}
+
+} // namespace
+
+void TFormPollwick::CreateComponents()
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedWidth(300);
+    FormPlacement = new TFormPlacement(this);
+    FormPlacement->SetName(QStringLiteral("FormPlacement"));
+    Images = new TImageList(this, 16, 16);
+    Images->SetName(QStringLiteral("Images"));
+    Images->AddStrip(GetPngImage(QStringLiteral("Images")));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    BarraTitolo = new TFlatTitlebar(this);
+    BarraTitolo->SetName(QStringLiteral("BarraTitolo"));
+    BarraTitolo->SetCaption(QStringLiteral("Pollwick"));
+    BarraTitolo->setFixedHeight(18);
+    BarraTitolo->installEventFilter(this);
+    auto* titleRow = new QHBoxLayout(BarraTitolo);
+    titleRow->setContentsMargins(2, 1, 2, 1);
+    titleRow->addStretch();
+    ButtonMinimize = AddButton(BarraTitolo, QStringLiteral("ButtonMinimize"), QString(), [this] { ButtonMinimizeClick(this); });
+    ButtonMinimize->SetCaption(QStringLiteral("_"));
+    ButtonClose = AddButton(BarraTitolo, QStringLiteral("ButtonClose"), QString(), [this] { close(); });
+    ButtonClose->SetCaption(QStringLiteral("x"));
+    titleRow->addWidget(ButtonMinimize);
+    titleRow->addWidget(ButtonClose);
+    outer->addWidget(BarraTitolo);
+
+    PannelloPrincipale = new TFlatPanel(this);
+    PannelloPrincipale->SetName(QStringLiteral("PannelloPrincipale"));
+    PannelloPrincipale->setContextMenuPolicy(Qt::CustomContextMenu);
+    outer->addWidget(PannelloPrincipale);
+    auto* body = new QVBoxLayout(PannelloPrincipale);
+    body->setContentsMargins(4, 4, 4, 4);
+    body->setSpacing(3);
+    CreateTitleStrip(PannelloPrincipale);
+    CreateTagPanel(PannelloPrincipale);
+    CreateInfoLine(PannelloPrincipale);
+    CreateButtons(PannelloPrincipale);
+
+    PannelloScorrimento = new TPanel(this, PannelloPrincipale);
+    PannelloScorrimento->SetName(QStringLiteral("PannelloScorrimento"));
+    PannelloScorrimento->hide();
+
+    PlayerTimer = new TTimer(this);
+    PlayerTimer->SetName(QStringLiteral("PlayerTimer"));
+    PlayerTimer->SetInterval(1000);
+    PlayerTimer->OnTimer = [this](TObject* sender) { PlayerTimerTimer(sender); };
+    PlayerTimer->SetEnabled(true);
+    VolumeTimer = new TTimer(this);
+    VolumeTimer->SetName(QStringLiteral("VolumeTimer"));
+    VolumeTimer->SetInterval(500);
+    VolumeTimer->OnTimer = [this](TObject* sender) { VolumeTimerTimer(sender); };
+    VolumeTimer->SetEnabled(true);
+
+    CreateMenus();
+    CoolTrayIcon = new TCoolTrayIcon(this);
+    CoolTrayIcon->SetName(QStringLiteral("CoolTrayIcon"));
+    CoolTrayIcon->SetHint(QStringLiteral("Pollwick"));
+    auto* trayPicture = new TImageList(this, 16, 16);
+    trayPicture->SetName(QStringLiteral("TrayList"));
+    trayPicture->AddStrip(GetPngImage(QStringLiteral("TrayIcon")));
+    CoolTrayIcon->SetIcons(trayPicture);
+    CoolTrayIcon->SetIconIndex(0);
+    CoolTrayIcon->SetPopupMenu(PlayMenu);
+    CoolTrayIcon->SetIconVisible(true);
+    // The window's height follows the tag panel only.
+    setFixedHeight(sizeHint().height());
+}
+
+void TFormPollwick::CreateTitleStrip(QWidget* body)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    auto* stack = new QWidget(body);
+    stack->setFixedHeight(20);
+    PannelloTitolo = new TFlatPanel(this, stack);
+    PannelloTitolo->SetName(QStringLiteral("PannelloTitolo"));
+    PannelloTitolo->SetCaption(QStringLiteral("No Playback"));
+    PannelloTitolo->SetHint(QStringLiteral("Traccia attuale. Click per visualizzare playlist"));
+    PannelloScorrevole = new TSecretPanel(this, stack);
+    PannelloScorrevole->SetName(QStringLiteral("PannelloScorrevole"));
+    PannelloScorrevole->SetDirection(sdHorizontal);
+    PannelloScorrevole->Lines().Add(QStringLiteral("No Playback"));
+    PannelloScorrevole->hide();
+    for (QWidget* strip : {static_cast<QWidget*>(PannelloTitolo), static_cast<QWidget*>(PannelloScorrevole)}) {
+        strip->setContextMenuPolicy(Qt::CustomContextMenu);
+        strip->installEventFilter(this);
+    }
+    // The scrolling strip lies over the title panel.
+    auto* overlay = new QGridLayout(stack);
+    overlay->setContentsMargins(0, 0, 0, 0);
+    overlay->addWidget(PannelloTitolo, 0, 0);
+    overlay->addWidget(PannelloScorrevole, 0, 0);
+    row->addWidget(stack, 1);
+    ButtonAddToPlaylist = AddButton(body, QStringLiteral("ButtonAddToPlaylist"),
+                                    QStringLiteral("Aggiunge una traccia alla playlist"), {});
+    ButtonAddToPlaylist->SetCaption(QStringLiteral("+"));
+    ButtonPlaylist = AddButton(body, QStringLiteral("ButtonPlaylist"), QStringLiteral("Visualizza la playlist"), {});
+    ButtonPlaylist->SetCaption(QStringLiteral("\u2261"));
+    RollTags = AddButton(body, QStringLiteral("RollTags"), QStringLiteral("Visualizza o nasconde i tags della traccia attuale"),
+                         [this] { RollTagsClick(this); });
+    RollTags->SetCaption(QStringLiteral("\u25BE"));
+    RollTags->setCheckable(true);
+    RollTags->setChecked(true);
+    // The playlist window comes later.
+    ButtonAddToPlaylist->setEnabled(false);
+    ButtonPlaylist->setEnabled(false);
+    for (QWidget* button : {static_cast<QWidget*>(ButtonAddToPlaylist), static_cast<QWidget*>(ButtonPlaylist),
+                            static_cast<QWidget*>(RollTags)})
+        row->addWidget(button);
+    static_cast<QVBoxLayout*>(body->layout())->addLayout(row);
+}
+
+void TFormPollwick::CreateTagPanel(QWidget* body)
+{
+    PannelloTagsBox = new TPanel(this, body);
+    PannelloTagsBox->SetName(QStringLiteral("PannelloTagsBox"));
+    PannelloTagsBox->setFixedHeight(kTagPanelHeight);
+    PannelloTags = new TPanel(this, PannelloTagsBox);
+    PannelloTags->SetName(QStringLiteral("PannelloTags"));
+    auto* boxLayout = new QVBoxLayout(PannelloTagsBox);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->addWidget(PannelloTags);
+    auto* form = new QFormLayout(PannelloTags);
+    form->setContentsMargins(4, 4, 4, 4);
+    form->setVerticalSpacing(2);
+    const auto addEdit = [&](const QString& name, const QString& label) {
+        auto* edit = new TEdit(this, PannelloTags);
+        edit->SetName(name);
+        // Tag editing comes with the track information.
+        edit->setReadOnly(true);
+        form->addRow(label, edit);
+        return edit;
+    };
+    TagArtista = addEdit(QStringLiteral("TagArtista"), QStringLiteral("Artista"));
+    TagTitolo = addEdit(QStringLiteral("TagTitolo"), QStringLiteral("Titolo"));
+    TagAlbum = addEdit(QStringLiteral("TagAlbum"), QStringLiteral("Album"));
+    TagAnno = addEdit(QStringLiteral("TagAnno"), QStringLiteral("Anno"));
+    TagTraccia = addEdit(QStringLiteral("TagTraccia"), QStringLiteral("Traccia"));
+    TagGenere = addEdit(QStringLiteral("TagGenere"), QStringLiteral("Genere"));
+    TagCommento = addEdit(QStringLiteral("TagCommento"), QStringLiteral("Commento"));
+    BtnSaveTag = AddButton(PannelloTags, QStringLiteral("BtnSaveTag"), QString(), {});
+    BtnSaveTag->SetCaption(QStringLiteral("Salva"));
+    BtnSaveTag->setEnabled(false);
+    form->addRow(QString(), BtnSaveTag);
+    static_cast<QVBoxLayout*>(body->layout())->addWidget(PannelloTagsBox);
+}
+
+void TFormPollwick::CreateInfoLine(QWidget* body)
+{
+    PannelloInfo = new TFlatPanel(this, body);
+    PannelloInfo->SetName(QStringLiteral("PannelloInfo"));
+    auto* row = new QHBoxLayout(PannelloInfo);
+    row->setContentsMargins(4, 2, 4, 2);
+    const QString noTime = TPlaybackController::NoTime();
+    Tempo = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("Tempo"), noTime);
+    LabelFrazione = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelFrazione"), QStringLiteral("/"));
+    Durata = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("Durata"), noTime);
+    row->addStretch();
+    LabelBitRate = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelBitRate"), QString());
+    LabelFrequency = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelFrequency"), QString());
+    LabelExtension = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelExtension"), QString());
+    auto* layout = static_cast<QVBoxLayout*>(body->layout());
+    layout->addWidget(PannelloInfo);
+
+    Posizione = new TFlatScrollbar(this, body);
+    Posizione->SetName(QStringLiteral("Posizione"));
+    Posizione->setRange(0, 100);
+    Posizione->SetHint(QStringLiteral("Indica la posizione all'interno della traccia"));
+    Posizione->OnScroll = [this](TObject* sender, int position) { PosizioneScroll(sender, position); };
+    layout->addWidget(Posizione);
+    Volume = new TFlatScrollbar(this, body);
+    Volume->SetName(QStringLiteral("Volume"));
+    Volume->setRange(0, 65535);
+    Volume->setPageStep(6553);
+    Volume->setSingleStep(655);
+    Volume->SetHint(QStringLiteral("Indica il volume di riproduzione"));
+    Volume->OnScroll = [this](TObject* sender, int position) { VolumeScroll(sender, position); };
+    layout->addWidget(Volume);
+}
+
+void TFormPollwick::CreateButtons(QWidget* body)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    ButtonPlay = AddButton(body, QStringLiteral("ButtonPlay"), QStringLiteral("Riproduce la traccia attuale"),
+                           [this] { ButtonPlayClick(this); });
+    ButtonPrev = AddButton(body, QStringLiteral("ButtonPrev"), QStringLiteral("Passa alla traccia precedente"),
+                           [this] { ButtonPrevClick(this); });
+    ButtonNext = AddButton(body, QStringLiteral("ButtonNext"), QStringLiteral("Passa alla traccia successiva"),
+                           [this] { ButtonNextClick(this); });
+    ButtonPause = AddButton(body, QStringLiteral("ButtonPause"), QStringLiteral("Sospende la riproduzione"),
+                            [this] { ButtonPauseClick(this); });
+    ButtonPause->setCheckable(true);
+    ButtonStop = AddButton(body, QStringLiteral("ButtonStop"), QStringLiteral("Interrompe la riproduzione"),
+                           [this] { ButtonStopClick(this); });
+    ButtonRec = AddButton(body, QStringLiteral("ButtonRec"),
+                          QStringLiteral("Abilita la modalità di registrazione. Premere 'Play' per avviare la registrazione."), {});
+    // The recorder window comes later.
+    ButtonRec->setEnabled(false);
+    ButtonSplash = AddButton(body, QStringLiteral("ButtonSplash"), QStringLiteral("Visualizza info sul programma"),
+                             [this] { ButtonSplashClick(this); });
+    QFont initial(QStringLiteral("Arial"));
+    initial.setPixelSize(13);
+    initial.setBold(true);
+    ButtonSplash->setFont(initial);
+    // The transport buttons show the menu's pictures of the same commands.
+    TFlatSpeedButton* const transport[] = {ButtonPlay, ButtonPrev, ButtonNext, ButtonPause, ButtonStop};
+    for (int image = 0; image < 5; ++image) {
+        transport[image]->setIcon(Images->Icon(image));
+        row->addWidget(transport[image]);
+    }
+    ButtonRec->SetCaption(QStringLiteral("\u25CF"));
+    ButtonSplash->SetCaption(QStringLiteral("P"));
+    row->addWidget(ButtonRec);
+    row->addWidget(ButtonSplash);
+    static_cast<QVBoxLayout*>(body->layout())->addLayout(row);
+}
+
+TFlatSpeedButton* TFormPollwick::AddButton(QWidget* parent, const QString& name, const QString& hint,
+                                           std::function<void()> action)
+{
+    auto* button = new TFlatSpeedButton(this, parent);
+    button->SetName(name);
+    button->SetHint(hint);
+    if (action)
+        button->OnClick = [action = std::move(action)](TObject*) { action(); };
+    return button;
+}
+
+TMenuItem* TFormPollwick::AddMenuItem(TMenuItem* parent, const QString& name, const QString& caption, int tag,
+                                      std::function<void()> action)
+{
+    auto* item = new TMenuItem(this);
+    if (!name.isEmpty())
+        item->SetName(name);
+    item->SetCaption(caption);
+    item->Tag = tag;
+    // The picture of an entry is the image of its tag ("Playlist" has its own).
+    item->setIcon(Images->Icon(tag));
+    if (action)
+        item->OnClick = [action = std::move(action)](TObject*) { action(); };
+    parent->Add(item);
+    return item;
+}
+
+void TFormPollwick::CreateMenus()
+{
+    const auto separator = [this](TMenu* menu) { AddMenuItem(menu->Items(), QString(), QStringLiteral("-"), 0, {}); };
+
+    ConfigMenu = new TPopupMenu(this);
+    ConfigMenu->SetName(QStringLiteral("ConfigMenu"));
+    TMenuItem* config = ConfigMenu->Items();
+    PopupCambiaColori = AddMenuItem(config, QStringLiteral("PopupCambiaColori"), QStringLiteral("Cambia Colori"), 8, {});
+    PopupOpzioni = AddMenuItem(config, QStringLiteral("PopupOpzioni"), QStringLiteral("Opzioni"), 9, {});
+    // The colour editor and the options dialog come later.
+    PopupCambiaColori->setEnabled(false);
+    PopupOpzioni->setEnabled(false);
+    separator(ConfigMenu);
+    PopupAcquisisci = AddMenuItem(config, QStringLiteral("PopupAcquisisci"), QStringLiteral("Acquisisci CD"), 12,
+                                  [this] { LaunchRipper(); });
+    PopupRegistratore = AddMenuItem(config, QStringLiteral("PopupRegistratore"), QStringLiteral("Registratore"), 11, {});
+    PopupRegistratore->setEnabled(false);
+    separator(ConfigMenu);
+    AddMenuItem(config, QStringLiteral("PopupNascondi"), QStringLiteral("Nascondi"), 6, [this] { PopupTray1Click(this); });
+    AddMenuItem(config, QStringLiteral("PopupEsci"), QStringLiteral("Esci"), 7, [this] { close(); });
+
+    PlayMenu = new TPopupMenu(this);
+    PlayMenu->SetName(QStringLiteral("PlayMenu"));
+    TMenuItem* play = PlayMenu->Items();
+    PopupTracce = AddMenuItem(play, QStringLiteral("PopupTracce"), QStringLiteral("Tracce"), 0, {});
+    PopupPlaylist = AddMenuItem(play, QStringLiteral("PopupPlaylist"), QStringLiteral("Playlist"), 13, {});
+    PopupPlaylist->setEnabled(false);
+    separator(PlayMenu);
+    PopupVolume = AddMenuItem(play, QStringLiteral("PopupVolume"), QStringLiteral("Volume"), 10, {});
+    VolumeGroup = new QActionGroup(this);
+    VolumeGroup->setExclusive(true);
+    for (const char* percent : {"100", "80", "60", "40", "20", "0"}) {
+        TMenuItem* item = AddMenuItem(PopupVolume, QStringLiteral("PopupVolume") + percent, QString::fromLatin1(percent) + "%", -1, {});
+        item->setCheckable(true);
+        item->OnClick = [this, item](TObject*) { VolumeItemClick(item); };
+        VolumeGroup->addAction(item);
+    }
+    separator(PlayMenu);
+    AddMenuItem(play, QStringLiteral("PopupPlay"), QStringLiteral("Play"), 0, [this] { ButtonPlayClick(this); });
+    AddMenuItem(play, QStringLiteral("PopupPrev"), QStringLiteral("Prev"), 1, [this] { ButtonPrevClick(this); });
+    AddMenuItem(play, QStringLiteral("PopupNext"), QStringLiteral("Next"), 2, [this] { ButtonNextClick(this); });
+    AddMenuItem(play, QStringLiteral("PopupPause"), QStringLiteral("Pause"), 3, [this] { ButtonPauseClick(this); });
+    AddMenuItem(play, QStringLiteral("PopupStop"), QStringLiteral("Stop"), 4, [this] { ButtonStopClick(this); });
+    separator(PlayMenu);
+    PopupAggiungi = AddMenuItem(play, QStringLiteral("PopupAggiungi"), QStringLiteral("Aggiungi"), 5, {});
+    PopupAttuale = AddMenuItem(play, QStringLiteral("PopupAttuale"), QStringLiteral("Attuale"), 0, {});
+    // Adding files and the current track's balloon come with the playlist and the tray commands.
+    PopupAggiungi->setEnabled(false);
+    PopupAttuale->setEnabled(false);
+    separator(PlayMenu);
+    AddMenuItem(play, QStringLiteral("PopupTray1"), QStringLiteral("Nascondi"), 6, [this] { PopupTray1Click(this); });
+    AddMenuItem(play, QStringLiteral("PopupExit"), QStringLiteral("Exit"), 7, [this] { close(); });
+
+    TitleMenu = new TPopupMenu(this);
+    TitleMenu->SetName(QStringLiteral("TitleMenu"));
+    AddMenuItem(TitleMenu->Items(), QStringLiteral("PopVisualizzaFile"), QStringLiteral("Visualizza nome traccia"), 0,
+                [this] { PopVisualizzaFileClick(this); });
+    AddMenuItem(TitleMenu->Items(), QStringLiteral("PopVisualizzaNomeFile"), QStringLiteral("Visualizza nome file"), 0,
+                [this] { PopVisualizzaNomeFileClick(this); });
+
+    m_menuStyle = std::make_unique<TPopMenuStyle>();
+    for (TPopupMenu* menu : {ConfigMenu, PlayMenu, TitleMenu}) {
+        menu->Menu()->setStyle(m_menuStyle.get());
+        for (int i = 0; i < menu->Items()->Count(); ++i)
+            if (QMenu* sub = menu->Items()->Items(i)->SubMenu())
+                sub->setStyle(m_menuStyle.get());
+    }
+    connect(PlayMenu->Menu(), &QMenu::aboutToShow, this, [this] { Guarded([&] { PlayMenuPopup(); }); });
+    connect(PannelloPrincipale, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ConfigMenu->Popup(PannelloPrincipale->mapToGlobal(at)); });
+    connect(PannelloTitolo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { TitleMenu->Popup(PannelloTitolo->mapToGlobal(at)); });
+    connect(PannelloScorrevole, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { TitleMenu->Popup(PannelloScorrevole->mapToGlobal(at)); });
+}
+
+void TFormPollwick::PlayMenuPopup()
+{
+    while (PopupTracce->Count() > 0)
+        delete PopupTracce->Items(0);
+    for (int i = 0; i < Playback.Playlist.Count(); ++i) {
+        // A file name's "&" is a letter, not an accelerator.
+        QString caption = DisplayName(Playback.Playlist[i]);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        TMenuItem* item = AddMenuItem(PopupTracce, QString(), caption, i == Playback.CurrentIndex ? 3 : 0, {});
+        item->OnClick = [this, item](TObject*) { PlaylistPopupSelect(item); };
+    }
+    if (QMenu* tracks = PopupTracce->SubMenu())
+        tracks->setStyle(m_menuStyle.get());
+    const double p = Volume->value();
+    const char* percent = p > 58981.5 ? "100" : p > 45874.5 ? "80" : p > 32767.5 ? "60" : p > 19660.5 ? "40"
+                                                                                  : p > 6553.5  ? "20"
+                                                                                                : "0";
+    for (int i = 0; i < PopupVolume->Count(); ++i)
+        PopupVolume->Items(i)->setChecked(PopupVolume->Items(i)->Caption() == QString::fromLatin1(percent) + "%");
+}
+
+void TFormPollwick::PlaylistPopupSelect(TMenuItem* item)
+{
+    const int count = Playback.Playlist.Count();
+    if (count == 0)
+        return;
+    int position = 0;
+    while (position < PopupTracce->Count() && PopupTracce->Items(position) != item)
+        ++position;
+    const int index = position % count;
+    if (index == Playback.CurrentIndex) {
+        ButtonPauseClick(this);
+        return;
+    }
+    Playback.CurrentIndex = index;
+    PlayCurrent();
+}
+
+void TFormPollwick::VolumeItemClick(TMenuItem* item)
+{
+    const int percent = item->Caption().chopped(1).toInt();
+    const int value = static_cast<int>(percent * 0.01 * 65535);
+    SetVolume(value);
+    Volume->setValue(value);
+    item->setChecked(true);
+}
+
+void TFormPollwick::PannelloTitoloClick(TObject*)
+{
+    PannelloScorrevole->show();
+    PannelloScorrevole->raise();
+    PannelloScorrevole->SetActive(true);
+}
+
+void TFormPollwick::PannelloScorrevoleClick(TObject*)
+{
+    PannelloScorrevole->hide();
+    PannelloScorrevole->SetActive(false);
+}
+
+// The captions say what each entry shows: the track's name, or the file's.
+void TFormPollwick::PopVisualizzaFileClick(TObject*)
+{
+    ShowFileNames = false;
+    ShowCurrentTitle();
+}
+
+void TFormPollwick::PopVisualizzaNomeFileClick(TObject*)
+{
+    ShowFileNames = true;
+    ShowCurrentTitle();
+}
+
+void TFormPollwick::RollTagsClick(TObject*)
+{
+    ToggleTagPanel();
+}
+
+void TFormPollwick::ToggleTagPanel()
+{
+    // The window grows and shrinks by the panel and the layout's spacing of 3 around it.
+    constexpr int step = kTagPanelHeight + 3;
+    if (m_tagPanelOpen) {
+        PannelloTags->hide();
+        PannelloTagsBox->setFixedHeight(0);
+        PannelloTagsBox->hide();
+        setFixedHeight(height() - step);
+    } else {
+        setFixedHeight(height() + step);
+        PannelloTagsBox->show();
+        PannelloTagsBox->setFixedHeight(kTagPanelHeight);
+        PannelloTags->show();
+    }
+    m_tagPanelOpen = !m_tagPanelOpen;
+    RollTags->setChecked(m_tagPanelOpen);
+}
+
+void TFormPollwick::ButtonSplashClick(TObject*)
+{
+    if (TFormAboutBox* box = TFormAboutBox::Create())
+        box->ShowModal();
+}
+
+void TFormPollwick::ButtonMinimizeClick(TObject*)
+{
+    showMinimized();
+}
+
+void TFormPollwick::PopupTray1Click(TObject*)
+{
+    hide();
+}
+
+bool TFormPollwick::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched == BarraTitolo) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle())
+            windowHandle()->startSystemMove();
+    } else if (event->type() == QEvent::MouseButtonRelease
+               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == PannelloTitolo)
+            Guarded([&] { PannelloTitoloClick(PannelloTitolo); });
+        else if (watched == PannelloScorrevole)
+            Guarded([&] { PannelloScorrevoleClick(PannelloScorrevole); });
+    }
+    return TForm::eventFilter(watched, event);
+}

@@ -1,0 +1,42 @@
+#include "PlayerTest.h"
+
+#include "support/ExternalTools.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+PlayerTest::PlayerTest()
+{
+    const QString source = QStringLiteral(POLLWICK_RESOURCES);
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = temp.File("Pollwick/" + QDir(source).relativeFilePath(file));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+    QDir().mkpath(temp.File("runtime"));
+}
+
+std::unique_ptr<TFormPollwick> PlayerTest::ShowWindow(const QStringList& arguments)
+{
+    auto window = std::make_unique<TFormPollwick>(arguments);
+    window->show();
+    return window;
+}
+
+QStringList PlayerTest::MakeSongs(int count, double seconds)
+{
+    QDir().mkpath(temp.File("songs"));
+    QStringList songs;
+    for (int i = 0; i < count; ++i) {
+        const QString wav = temp.File(QStringLiteral("songs/%1.wav").arg(i));
+        const QString mp3 = temp.File(QStringLiteral("songs/%1.mp3").arg(i));
+        MakeRightToneWav(wav, seconds, 44100);
+        const ToolRun run = RunTool(QStringLiteral("lame"), {QStringLiteral("--quiet"), wav, mp3});
+        EXPECT_TRUE(QFile::exists(mp3)) << run.output.toStdString();
+        songs.append(mp3);
+    }
+    return songs;
+}
