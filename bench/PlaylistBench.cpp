@@ -9,6 +9,7 @@
 #include "RunProgram.h"
 
 #include "cdengine/mp3Tag.h"
+#include "vcl/widgets/CheckLst.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,6 +74,9 @@ int main(int argc, char** argv)
     if (paths.size() != FileCount)
         return 1;
     CopyResources(folder.path() + "/Pollwick");
+    // The user's own folders stay out of it.
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(variable, QFile::encodeName(folder.path() + "/home"));
     QDir().mkpath(folder.path() + "/runtime");
     const ScopedFolderOverrides overrides({.appDir = folder.path() + "/Pollwick",
                                            .programName = QStringLiteral("Pollwick"),

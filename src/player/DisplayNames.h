@@ -3,7 +3,6 @@
 // asked for file names. Titles read once are kept by path, size and modification time, so a
 // refresh of a long list reads only the files that changed. GUI thread only.
 
-#include <QDateTime>
 #include <QHash>
 #include <QString>
 
@@ -14,7 +13,7 @@ public:
 private:
     struct Entry {
         qint64 size = -1;
-        QDateTime modified;
+        qint64 modified = 0; // nanoseconds since the epoch
         QString title;
     };
     QString Title(const QString& path);

@@ -201,8 +201,16 @@ void TFormPlaylist::RefreshList()
     names.reserve(playlist.Count());
     for (int i = 0; i < playlist.Count(); ++i)
         names.append(m_main->DisplayName(playlist[i]));
-    PlaylistView->Items().Clear();
-    PlaylistView->Items().AddStrings(names);
+    TStrings& lines = PlaylistView->Items();
+    if (lines.Count() == names.size()) {
+        // Only the names that changed: a long list keeps its ticks and its place.
+        for (int i = 0; i < lines.Count(); ++i)
+            if (lines[i] != names[i])
+                lines.SetStrings(i, names[i]);
+    } else {
+        lines.Clear();
+        lines.AddStrings(names);
+    }
     LblNumeroTracce->SetCaption(QString::number(playlist.Count()) + u' '
                                 + Translate(QStringLiteral("LBL_NUMTRACCE"), QStringLiteral("tracce")));
 }

@@ -263,16 +263,23 @@ void TFormPollwick::CreateInfoLine(QWidget* body)
 {
     PannelloInfo = new TFlatPanel(this, body);
     PannelloInfo->SetName(QStringLiteral("PannelloInfo"));
-    auto* row = new QHBoxLayout(PannelloInfo);
-    row->setContentsMargins(4, 2, 4, 2);
+    // The times on one line, the stream's kind below: together they are wider than the window.
+    auto* lines = new QVBoxLayout(PannelloInfo);
+    lines->setContentsMargins(4, 2, 4, 2);
+    lines->setSpacing(1);
+    auto* row = new QHBoxLayout;
+    lines->addLayout(row);
     const QString noTime = TPlaybackController::NoTime();
     Tempo = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("Tempo"), noTime);
     LabelFrazione = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelFrazione"), QStringLiteral("/"));
     Durata = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("Durata"), noTime);
     row->addStretch();
+    row = new QHBoxLayout;
+    lines->addLayout(row);
     LabelBitRate = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelBitRate"), QStringLiteral("0 kBit/s"));
     LabelFrequency = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelFrequency"), QStringLiteral("0 kHz"));
     LabelExtension = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelExtension"), QStringLiteral("( no file )"));
+    row->addStretch();
     auto* layout = static_cast<QVBoxLayout*>(body->layout());
     layout->addWidget(PannelloInfo);
 
