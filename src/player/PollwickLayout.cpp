@@ -282,6 +282,7 @@ void TFormPollwick::CreateInfoLine(QWidget* body)
     Durata = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("Durata"), noTime);
     row->addStretch();
     row = new QHBoxLayout;
+    row->setSpacing(6);
     lines->addLayout(row);
     LabelBitRate = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelBitRate"), QStringLiteral("0 kBit/s"));
     LabelFrequency = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelFrequency"), QStringLiteral("0 kHz"));
