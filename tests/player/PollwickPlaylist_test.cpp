@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +28,38 @@ QByteArray Bytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Counts the files a folder gets by rename under one name, as an atomic replace gives them.
+class ReplaceCounter {
+public:
+    ReplaceCounter(const QString& folder, const QString& name) : m_name(name.toUtf8())
+    {
+        m_fd = inotify_init1(IN_NONBLOCK);
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+    }
+    ~ReplaceCounter() { close(m_fd); }
+    ReplaceCounter(const ReplaceCounter&) = delete;
+    ReplaceCounter& operator=(const ReplaceCounter&) = delete;
+
+    int Count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        int count = 0;
+        for (ssize_t size; (size = read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && m_name == event->name)
+                    ++count;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_name;
+};
 
 QStringList Lines(const QString& path)
 {
@@ -143,8 +177,10 @@ TEST_F(PollwickPlaylistTest, DroppedFilesAreAppendedInTheDropOrder)
     data.setUrls({QUrl::fromLocalFile(temp.File("c.mp3")), QUrl::fromLocalFile(temp.File("a.mp3")),
                   QUrl(QStringLiteral("https://example.invalid/x.mp3")), QUrl::fromLocalFile(temp.File("b.ogg"))});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+    ReplaceCounter writes(UserFolder(), "Playlist.pvl");
     // Straight to the window: the application hands a drop only to the drag manager's target.
     static_cast<QObject*>(window.get())->event(&drop);
+    EXPECT_EQ(writes.Count(), 1) << "the standing playlist is written once";
     const QStringList expected{temp.File("songs/0.wav"), temp.File("c.mp3"), temp.File("a.mp3"), temp.File("b.ogg")};
     EXPECT_EQ(window->Playback.Playlist.ToStringList(), expected) << "local files only";
     EXPECT_EQ(Lines(StandingPlaylist()), expected);
