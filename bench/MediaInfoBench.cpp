@@ -3,6 +3,8 @@
 // prints the time per file and the ratio. Each side's time is the best of several passes, so
 // other load on the machine blurs the ratio less.
 
+#include "RunProgram.h"
+
 #include "cdengine/mp3Tag.h"
 #include "mediainfo/AudioInfo.h"
 #include "mediainfo/Id3v2.h"
@@ -21,19 +23,6 @@ namespace {
 
 constexpr int FileCount = 1000;
 constexpr int Passes = 5;
-
-bool Run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    return true;
-}
 
 bool Encode(const QString& folder, QString& cbr, QString& vbr)
 {

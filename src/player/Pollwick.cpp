@@ -4,6 +4,8 @@
 #include "player/Pollwick.h"
 
 #include "player/InstanceChannel.h"
+#include "player/Playlist.h"
+#include "player/PlaylistFile.h"
 #include "player/Video.h"
 
 #include "Support/core/Configurazione.h"
@@ -29,6 +31,9 @@ TFormPollwick::TFormPollwick(const QStringList& arguments, IRandomNumbers* rando
     CreateComponents();
     InitConfigurations(QStringLiteral("Grelvant\\Pollwick"));
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
+    MRUManager.SetStore(GetUserConfig(), FormPlacement->IniSection());
+    MRUManager.Load();
+    ShowRecentPlaylists();
     PlayerCreated = false;
     DetectVolumeDevice();
     FormVideo = new TFormVideo(this);
@@ -37,12 +42,14 @@ TFormPollwick::TFormPollwick(const QStringList& arguments, IRandomNumbers* rando
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     FormCreate(this);
     LoadStartupPlaylist(arguments);
+    setAcceptDrops(true);
 }
 
 TFormPollwick::~TFormPollwick()
 {
     // The windows save their placement as they hide; the stores go after that.
     FormVideo->hide();
+    delete FormPlaylist.data();
     hide();
     Playback.DestroyPlayer();
     FreeConfigurations();
@@ -84,6 +91,9 @@ void TFormPollwick::LoadStartupPlaylist(const QStringList& arguments)
         Playback.CurrentIndex = 0;
         PlayOnActivate = true;
     } else {
+        // A standing playlist that cannot be read leaves the list empty.
+        if (const auto entries = ReadPlaylistFile(GetUserDir() + QStringLiteral("Playlist.pvl")))
+            Playback.Playlist.AddStrings(*entries);
         Playback.CurrentIndex = 0;
     }
     ReadVolume();
@@ -119,23 +129,6 @@ void TFormPollwick::AppEventsMessage(const TInstanceMessage& message)
         showNormal();
     raise();
     activateWindow();
-}
-
-void TFormPollwick::AddFile(const QString& path)
-{
-    Playback.Playlist.Add(path);
-}
-
-bool TFormPollwick::IsPlaylistFile(const QString& path) const
-{
-    const QString suffix = QFileInfo(path).suffix().toUpper();
-    return suffix == QLatin1String("M3U") || suffix == QLatin1String("PVL");
-}
-
-void TFormPollwick::OpenPlaylist(const QString&)
-{
-    // Playlist files come with the playlist window; until then a playlist opens empty.
-    Playback.Playlist.Clear();
 }
 
 void TFormPollwick::FormShow(TObject*)

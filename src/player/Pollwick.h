@@ -6,6 +6,8 @@
 // PollwickLayout.cpp (components and menus), PollwickPlayback.cpp (transport, timers, volume).
 // GUI thread only.
 
+#include "player/DisplayNames.h"
+#include "player/MRUManager.h"
 #include "player/PlaybackController.h"
 #include "player/PlayerSettings.h"
 #include "vcl/widgets/Forms.h"
@@ -15,6 +17,8 @@
 
 class IRandomNumbers;
 class QActionGroup;
+class QDragEnterEvent;
+class QDropEvent;
 class QProxyStyle;
 class TCoolTrayIcon;
 class TEdit;
@@ -29,11 +33,13 @@ class TImageList;
 class TInstanceServer;
 class TLabel;
 class TMenuItem;
+class TOpenDialog;
 class TPanel;
 class TPopupMenu;
 class TSecretPanel;
 class TTimer;
 struct TInstanceMessage;
+struct TTrackInfo;
 
 class TFormPollwick : public TForm, public TPlaybackHost {
     Q_OBJECT
@@ -55,10 +61,21 @@ public:
     bool RegisterMessages(const QString& executableFileName);
     void AppEventsMessage(const TInstanceMessage& message);
 
-    // Playlist stand-ins until the playlist window lands.
+    // The playlist and its files (PollwickPlaylist.cpp).
     void AddFile(const QString& path);
-    bool IsPlaylistFile(const QString& path) const;
+    void AddFiles(const QStringList& paths);
+    void StorePlaylist();
     void OpenPlaylist(const QString& path);
+    // Writes the playlist to a file of the user's choice; false (and said) when it cannot.
+    bool SavePlaylistAs(const QString& path);
+    bool IsPlaylistFile(const QString& path) const;
+    void ToggleDisplayMode();
+    void PopupAddClick(TObject* Sender);
+    void MRUManagerClick(const QString& fileName);
+    void ButtonPlaylistClick(TObject* Sender);
+    void WMDropFiles(const QStringList& paths);
+    // The recent playlists as the items of the play menu's "Playlist" submenu.
+    void ShowRecentPlaylists();
 
     // The back end.
     void CreatePlayer(const QString& name);
@@ -85,7 +102,15 @@ public:
     void SetVolume(int value);
     void ShowMainWindow();
     void LaunchRipper();
+
+    // The information and tag panels (PollwickTrackInfo.cpp).
     void ClearTrackInfo();
+    int ReadMp3Info(const QString& path);
+    int ReadWmaInfo(const QString& path);
+    int ReadOggInfo(const QString& path);
+    bool IsMp3File(const QString& path) const;
+    void WriteMp3Tags(const QString& fileName);
+    void BtnSaveTagClick(TObject* Sender);
 
     // Menus and the title strip.
     void PlayMenuPopup();
@@ -178,9 +203,13 @@ public:
     TTimer* PlayerTimer;
     TTimer* VolumeTimer;
     TFormPlacement* FormPlacement;
+    TOpenDialog* FileChooser;
+    TMRUManager MRUManager;
 
 protected:
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -197,9 +226,15 @@ private:
                                 std::function<void()> action);
     // Playing the current entry once the window is up, or at once when it is.
     void RunActivation();
+    // Copies what the readers found into the panels; returns the length in milliseconds.
+    int ShowTrackInfo(const TTrackInfo& info);
+    // Replaces the playlist by entries, keeping CurrentIndex as it is.
+    void SetPlaylist(const QStringList& entries);
+    void ReportWriteFailure(const QString& path, const QString& reason);
 
     std::unique_ptr<TInstanceServer> m_instanceServer;
     std::unique_ptr<QProxyStyle> m_menuStyle;
+    mutable TDisplayNames m_displayNames;
     bool m_shown = false;
     bool m_tagPanelOpen = true;
 };

@@ -3,12 +3,14 @@
 
 #include "player/Pollwick.h"
 
+#include "player/Playlist.h"
 #include "player/Video.h"
 
 #include "Support/gui/AboutBox.h"
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportaspetto.h"
 #include "vcl/widgets/CoolTrayIcon.h"
+#include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/ImgList.h"
@@ -110,6 +112,11 @@ void TFormPollwick::CreateComponents()
     setFixedWidth(300);
     FormPlacement = new TFormPlacement(this);
     FormPlacement->SetName(QStringLiteral("FormPlacement"));
+    FileChooser = new TOpenDialog(this);
+    FileChooser->SetName(QStringLiteral("FileChooser"));
+    FileChooser->Title = QStringLiteral("Load Tracks");
+    FileChooser->Filter = MediaFileFilter();
+    FileChooser->AllowMultiSelect = true;
     Images = new TImageList(this, 16, 16);
     Images->SetName(QStringLiteral("Images"));
     Images->AddStrip(GetPngImage(QStringLiteral("Images")));
@@ -202,18 +209,16 @@ void TFormPollwick::CreateTitleStrip(QWidget* body)
     overlay->addWidget(PannelloScorrevole, 0, 0);
     row->addWidget(stack, 1);
     ButtonAddToPlaylist = AddButton(body, QStringLiteral("ButtonAddToPlaylist"),
-                                    QStringLiteral("Aggiunge una traccia alla playlist"), {});
+                                    QStringLiteral("Aggiunge una traccia alla playlist"), [this] { PopupAddClick(this); });
     ButtonAddToPlaylist->SetCaption(QStringLiteral("+"));
-    ButtonPlaylist = AddButton(body, QStringLiteral("ButtonPlaylist"), QStringLiteral("Visualizza la playlist"), {});
+    ButtonPlaylist = AddButton(body, QStringLiteral("ButtonPlaylist"), QStringLiteral("Visualizza la playlist"),
+                               [this] { ButtonPlaylistClick(this); });
     ButtonPlaylist->SetCaption(QStringLiteral("\u2261"));
     RollTags = AddButton(body, QStringLiteral("RollTags"), QStringLiteral("Visualizza o nasconde i tags della traccia attuale"),
                          [this] { RollTagsClick(this); });
     RollTags->SetCaption(QStringLiteral("\u25BE"));
     RollTags->setCheckable(true);
     RollTags->setChecked(true);
-    // The playlist window comes later.
-    ButtonAddToPlaylist->setEnabled(false);
-    ButtonPlaylist->setEnabled(false);
     for (QWidget* button : {static_cast<QWidget*>(ButtonAddToPlaylist), static_cast<QWidget*>(ButtonPlaylist),
                             static_cast<QWidget*>(RollTags)})
         row->addWidget(button);
@@ -233,24 +238,30 @@ void TFormPollwick::CreateTagPanel(QWidget* body)
     auto* form = new QFormLayout(PannelloTags);
     form->setContentsMargins(4, 4, 4, 4);
     form->setVerticalSpacing(2);
-    const auto addEdit = [&](const QString& name, const QString& label) {
+    const auto addEdit = [&](const QString& name, const QString& label, const QString& hint) {
         auto* edit = new TEdit(this, PannelloTags);
         edit->SetName(name);
-        // Tag editing comes with the track information.
-        edit->setReadOnly(true);
+        edit->SetHint(hint);
         form->addRow(label, edit);
         return edit;
     };
-    TagArtista = addEdit(QStringLiteral("TagArtista"), QStringLiteral("Artista"));
-    TagTitolo = addEdit(QStringLiteral("TagTitolo"), QStringLiteral("Titolo"));
-    TagAlbum = addEdit(QStringLiteral("TagAlbum"), QStringLiteral("Album"));
-    TagAnno = addEdit(QStringLiteral("TagAnno"), QStringLiteral("Anno"));
-    TagTraccia = addEdit(QStringLiteral("TagTraccia"), QStringLiteral("Traccia"));
-    TagGenere = addEdit(QStringLiteral("TagGenere"), QStringLiteral("Genere"));
-    TagCommento = addEdit(QStringLiteral("TagCommento"), QStringLiteral("Commento"));
-    BtnSaveTag = AddButton(PannelloTags, QStringLiteral("BtnSaveTag"), QString(), {});
+    TagArtista = addEdit(QStringLiteral("TagArtista"), QStringLiteral("Artista"),
+                        QStringLiteral("Artista/Autore della traccia"));
+    TagTitolo = addEdit(QStringLiteral("TagTitolo"), QStringLiteral("Titolo"),
+                        QStringLiteral("Titolo della traccia"));
+    TagAlbum = addEdit(QStringLiteral("TagAlbum"), QStringLiteral("Album"),
+                        QStringLiteral("Album di appartenenza della traccia"));
+    TagAnno = addEdit(QStringLiteral("TagAnno"), QStringLiteral("Anno"),
+                        QStringLiteral("Anno di produzione della traccia"));
+    TagTraccia = addEdit(QStringLiteral("TagTraccia"), QStringLiteral("Traccia"),
+                        QStringLiteral("Numero della traccia all'interno dell'album"));
+    TagGenere = addEdit(QStringLiteral("TagGenere"), QStringLiteral("Genere"),
+                        QStringLiteral("Genere musicale della traccia"));
+    TagCommento = addEdit(QStringLiteral("TagCommento"), QStringLiteral("Commento"),
+                        QStringLiteral("Commenti relativi alla traccia"));
+    BtnSaveTag = AddButton(PannelloTags, QStringLiteral("BtnSaveTag"), QStringLiteral("Salva i tag della traccia corrente"),
+                           [this] { BtnSaveTagClick(this); });
     BtnSaveTag->SetCaption(QStringLiteral("Salva"));
-    BtnSaveTag->setEnabled(false);
     form->addRow(QString(), BtnSaveTag);
     static_cast<QVBoxLayout*>(body->layout())->addWidget(PannelloTagsBox);
 }
@@ -259,16 +270,24 @@ void TFormPollwick::CreateInfoLine(QWidget* body)
 {
     PannelloInfo = new TFlatPanel(this, body);
     PannelloInfo->SetName(QStringLiteral("PannelloInfo"));
-    auto* row = new QHBoxLayout(PannelloInfo);
-    row->setContentsMargins(4, 2, 4, 2);
+    // The times on one line, the stream's kind below: together they are wider than the window.
+    auto* lines = new QVBoxLayout(PannelloInfo);
+    lines->setContentsMargins(4, 2, 4, 2);
+    lines->setSpacing(1);
+    auto* row = new QHBoxLayout;
+    lines->addLayout(row);
     const QString noTime = TPlaybackController::NoTime();
     Tempo = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("Tempo"), noTime);
     LabelFrazione = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelFrazione"), QStringLiteral("/"));
     Durata = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("Durata"), noTime);
     row->addStretch();
-    LabelBitRate = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelBitRate"), QString());
-    LabelFrequency = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelFrequency"), QString());
-    LabelExtension = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelExtension"), QString());
+    row = new QHBoxLayout;
+    row->setSpacing(6);
+    lines->addLayout(row);
+    LabelBitRate = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelBitRate"), QStringLiteral("0 kBit/s"));
+    LabelFrequency = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelFrequency"), QStringLiteral("0 kHz"));
+    LabelExtension = AddInfoLabel(this, PannelloInfo, row, QStringLiteral("LabelExtension"), QStringLiteral("( no file )"));
+    row->addStretch();
     auto* layout = static_cast<QVBoxLayout*>(body->layout());
     layout->addWidget(PannelloInfo);
 
@@ -379,7 +398,6 @@ void TFormPollwick::CreateMenus()
     TMenuItem* play = PlayMenu->Items();
     PopupTracce = AddMenuItem(play, QStringLiteral("PopupTracce"), QStringLiteral("Tracce"), 0, {});
     PopupPlaylist = AddMenuItem(play, QStringLiteral("PopupPlaylist"), QStringLiteral("Playlist"), 13, {});
-    PopupPlaylist->setEnabled(false);
     separator(PlayMenu);
     PopupVolume = AddMenuItem(play, QStringLiteral("PopupVolume"), QStringLiteral("Volume"), 10, {});
     VolumeGroup = new QActionGroup(this);
@@ -397,10 +415,10 @@ void TFormPollwick::CreateMenus()
     AddMenuItem(play, QStringLiteral("PopupPause"), QStringLiteral("Pause"), 3, [this] { ButtonPauseClick(this); });
     AddMenuItem(play, QStringLiteral("PopupStop"), QStringLiteral("Stop"), 4, [this] { ButtonStopClick(this); });
     separator(PlayMenu);
-    PopupAggiungi = AddMenuItem(play, QStringLiteral("PopupAggiungi"), QStringLiteral("Aggiungi"), 5, {});
+    PopupAggiungi = AddMenuItem(play, QStringLiteral("PopupAggiungi"), QStringLiteral("Aggiungi"), 5,
+                                [this] { PopupAddClick(this); });
     PopupAttuale = AddMenuItem(play, QStringLiteral("PopupAttuale"), QStringLiteral("Attuale"), 0, {});
-    // Adding files and the current track's balloon come with the playlist and the tray commands.
-    PopupAggiungi->setEnabled(false);
+    // The current track's balloon comes with the tray commands.
     PopupAttuale->setEnabled(false);
     separator(PlayMenu);
     AddMenuItem(play, QStringLiteral("PopupTray1"), QStringLiteral("Nascondi"), 6, [this] { PopupTray1Click(this); });

@@ -172,20 +172,6 @@ void TFormPollwick::ShowOpenedFile(bool audioOnly)
         hide();
 }
 
-void TFormPollwick::ClearTrackInfo()
-{
-    for (TEdit* edit : {TagArtista, TagTitolo, TagAlbum, TagAnno, TagCommento, TagTraccia, TagGenere})
-        edit->clear();
-    for (TLabel* label : {LabelBitRate, LabelFrequency, LabelExtension})
-        label->SetCaption(QString());
-}
-
-int TFormPollwick::ReadTrackInfo(const QString&)
-{
-    ClearTrackInfo();
-    return Playback.GetPlayer() ? Playback.GetPlayer()->GetLength() : 0;
-}
-
 void TFormPollwick::ShowDuration(const QString& text)
 {
     Durata->SetCaption(text);
@@ -214,11 +200,6 @@ QString TFormPollwick::TagArtist() const
 QString TFormPollwick::TagTitle() const
 {
     return TagTitolo->text();
-}
-
-QString TFormPollwick::DisplayName(const QString& path) const
-{
-    return QFileInfo(path).fileName();
 }
 
 void TFormPollwick::SetTrayHint(const QString& text)

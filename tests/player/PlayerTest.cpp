@@ -17,6 +17,8 @@ PlayerTest::PlayerTest()
         QFile::copy(file, target);
     }
     QDir().mkpath(temp.File("runtime"));
+    // The user folder inside the program folder, so tests running side by side never share it.
+    temp.Write("Pollwick/Config/Grelvant/Pollwick.ini", "[Avvio]\r\nUserDir=<AppDir>\r\n");
 }
 
 std::unique_ptr<TFormPollwick> PlayerTest::ShowWindow(const QStringList& arguments)

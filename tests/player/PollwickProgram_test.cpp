@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -19,11 +20,7 @@ protected:
     int RunSecondCopy(const QString& executable, const QString& folder, const QStringList& arguments)
     {
         QProcess process;
-        process.setWorkingDirectory(folder);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", temp.File("runtime"));
-        process.setProcessEnvironment(environment);
-        process.start(executable, arguments);
+        StartIn(process, executable, folder, arguments);
         if (!process.waitForFinished(5000)) {
             process.kill();
             process.waitForFinished();
@@ -32,6 +29,15 @@ protected:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     QString Program() const { return QStringLiteral(POLLWICK_PROGRAM); }
+    // Starts executable from folder with this test's runtime folder.
+    void StartIn(QProcess& process, const QString& executable, const QString& folder, const QStringList& arguments)
+    {
+        process.setWorkingDirectory(folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", temp.File("runtime"));
+        process.setProcessEnvironment(environment);
+        process.start(executable, arguments);
+    }
 };
 
 TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAndEnds)
@@ -48,11 +54,7 @@ TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAn
     int result = -2;
     // The second copy blocks while it sends, so the window's loop answers from a thread.
     QProcess process;
-    process.setWorkingDirectory(temp.File("songs"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_RUNTIME_DIR", temp.File("runtime"));
-    process.setProcessEnvironment(environment);
-    process.start(Program(), {"1.mp3"});
+    StartIn(process, Program(), temp.File("songs"), {"1.mp3"});
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 5000);
     result = process.exitCode();
     EXPECT_EQ(result, 0);
@@ -67,6 +69,37 @@ TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAn
     QTest::qWait(200);
     ASSERT_EQ(window->Playback.Playlist.Count(), 1) << "an activation changes nothing";
     EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[1]);
+}
+
+TEST_F(PollwickProgramTest, AStartWithoutArgumentsReadsThePlaylistASecondWithAPlaylistReplacesIt)
+{
+    const QStringList songs = MakeSongs(3, 3);
+    QDir().mkpath(UserFolder());
+    QFile standing(UserFolder() + "Playlist.pvl");
+    ASSERT_TRUE(standing.open(QIODevice::WriteOnly));
+    standing.write((songs[0] + "\r\n" + songs[1] + "\r\n").toUtf8());
+    standing.close();
+    const TInstanceLock lock("Pollwick");
+    ASSERT_TRUE(lock.Acquired());
+    auto window = ShowWindow();
+    ASSERT_TRUE(window->RegisterMessages("Pollwick"));
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), QStringList({songs[0], songs[1]}));
+    QTest::qWait(300);
+    EXPECT_NE(window->GetPlayer()->GetMode(), PlayerMode::Playing) << "nothing plays at a start without arguments";
+
+    QFile list(temp.File("songs/LIST.PVL"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("2.mp3\r\n1.mp3\r\n");
+    list.close();
+    QProcess process;
+    StartIn(process, Program(), temp.File("songs"), {"LIST.PVL"});
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 5000);
+    EXPECT_EQ(process.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetFileName(), songs[2], 5000);
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), QStringList({songs[2], songs[1]}));
+    QFile rewritten(UserFolder() + "Playlist.pvl");
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rewritten.readAll(), (songs[2] + "\r\n" + songs[1] + "\r\n").toUtf8());
 }
 
 TEST_F(PollwickProgramTest, ACopyUnderAnotherNameRunsOnItsOwn)

@@ -48,6 +48,26 @@ std::optional<TColor> FakeDialogs::ChooseColor(QWidget*, TColor color)
     return NextAnswer(colors);
 }
 
+std::optional<QStringList> FakeDialogs::OpenFileNames(QWidget*, const QString& title, const QString& filter)
+{
+    asked << title;
+    filters << filter;
+    return NextAnswer(fileLists);
+}
+
+std::optional<QString> FakeDialogs::FilteredFileName(QWidget*, bool, const QString& title, const QString& fileName,
+                                                     const QString& filter, int& filterIndex)
+{
+    asked << title;
+    fileNames << fileName;
+    filters << filter;
+    if (!filterIndexes.empty()) {
+        filterIndex = filterIndexes.front();
+        filterIndexes.pop_front();
+    }
+    return NextAnswer(answers);
+}
+
 ScopedFakeDialogs::ScopedFakeDialogs()
 {
     auto fake = std::make_unique<FakeDialogs>();

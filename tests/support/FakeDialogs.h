@@ -19,9 +19,14 @@ public:
     std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) override;
     std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) override;
     std::optional<TColor> ChooseColor(QWidget* owner, TColor color) override;
+    std::optional<QStringList> OpenFileNames(QWidget* owner, const QString& title, const QString& filter) override;
+    std::optional<QString> FilteredFileName(QWidget* owner, bool save, const QString& title, const QString& fileName,
+                                            const QString& filter, int& filterIndex) override;
 
     std::deque<std::optional<QString>> answers;
     std::deque<std::optional<TColor>> colors;
+    std::deque<std::optional<QStringList>> fileLists; // answers of the several-files dialog
+    std::deque<int> filterIndexes; // the filter each filtered dialog ends on; unchanged when empty
     std::vector<TColor> colorsOpenedOn;
     QStringList asked; // the title or caption of each dialog, in order
     QStringList filters;

@@ -49,6 +49,26 @@ public:
         return FromQColor(chosen);
     }
 
+    std::optional<QStringList> OpenFileNames(QWidget* owner, const QString& title, const QString& filter) override
+    {
+        const QStringList files = QFileDialog::getOpenFileNames(Parent(owner), title, QString(), filter);
+        if (files.isEmpty())
+            return std::nullopt;
+        return files;
+    }
+
+    std::optional<QString> FilteredFileName(QWidget* owner, bool save, const QString& title, const QString& fileName,
+                                            const QString& filter, int& filterIndex) override
+    {
+        const QStringList filters = filter.split(QStringLiteral(";;"));
+        QString selected = filters.value(filterIndex - 1);
+        const QString path = save ? QFileDialog::getSaveFileName(Parent(owner), title, fileName, filter, &selected)
+                                  : QFileDialog::getOpenFileName(Parent(owner), title, fileName, filter, &selected);
+        if (filters.contains(selected))
+            filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
+        return Chosen(path);
+    }
+
 private:
     // A dialog asked for without an owner belongs to the window it is shown over.
     static QWidget* Parent(QWidget* owner) { return owner ? owner : ModalParent(); }
@@ -109,12 +129,34 @@ TSaveDialog::TSaveDialog(TComponent* owner) : QObject(owner ? owner->Object() : 
 
 bool TSaveDialog::Execute()
 {
-    const auto name = Dialogs().SaveFileName(OwnerWidget(Owner()), Title, FileName, QtFileFilter(Filter));
+    const auto name = Dialogs().FilteredFileName(OwnerWidget(Owner()), true, Title, FileName, QtFileFilter(Filter),
+                                                 FilterIndex);
     if (!name)
         return false;
     FileName = *name;
     if (!DefaultExt.isEmpty() && QFileInfo(FileName).suffix().isEmpty())
         FileName += u'.' + DefaultExt;
+    return true;
+}
+
+TOpenDialog::TOpenDialog(TComponent* owner) : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner) {}
+
+bool TOpenDialog::Execute()
+{
+    QWidget* owner = OwnerWidget(Owner());
+    const QString filter = QtFileFilter(Filter);
+    if (AllowMultiSelect) {
+        const auto files = Dialogs().OpenFileNames(owner, Title, filter);
+        if (!files || files->isEmpty())
+            return false;
+        Files = *files;
+    } else {
+        const auto file = Dialogs().FilteredFileName(owner, false, Title, FileName, filter, FilterIndex);
+        if (!file)
+            return false;
+        Files = QStringList{*file};
+    }
+    FileName = Files.first();
     return true;
 }
 

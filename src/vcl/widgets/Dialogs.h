@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,13 @@ public:
     // The folder dialog starts in the home folder when folder is empty or no folder.
     virtual std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) = 0;
     virtual std::optional<TColor> ChooseColor(QWidget* owner, TColor color) = 0;
+    // Several existing files to open, in the order chosen; nothing when cancelled.
+    virtual std::optional<QStringList> OpenFileNames(QWidget* owner, const QString& title, const QString& filter) = 0;
+    // A file to save to (save) or to open, with the filter the user picked: filterIndex counts
+    // the filter's entries from 1, in as the one to start with and out as the one chosen.
+    virtual std::optional<QString> FilteredFileName(QWidget* owner, bool save, const QString& title,
+                                                    const QString& fileName, const QString& filter,
+                                                    int& filterIndex) = 0;
 };
 
 IDialogs& Dialogs();
@@ -56,6 +64,25 @@ public:
     // Added, after a dot, to a chosen name that has no extension.
     QString DefaultExt;
     QString FileName;
+    // The chosen filter, counted from 1.
+    int FilterIndex = 1;
+};
+
+// The open dialog component: one file, or several with AllowMultiSelect, kept in FileName and
+// Files in the order chosen.
+class TOpenDialog : public QObject, public TComponent {
+    Q_OBJECT
+public:
+    explicit TOpenDialog(TComponent* owner);
+    // True when the user chose a file.
+    bool Execute();
+
+    QString Title;
+    QString Filter;
+    int FilterIndex = 1;
+    bool AllowMultiSelect = false;
+    QString FileName;
+    QStringList Files;
 };
 
 // The colour dialog component: opens on Color, and keeps the colour the user confirms.

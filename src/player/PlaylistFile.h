@@ -1,0 +1,21 @@
+#pragma once
+// Playlist files (.pvl and .m3u): one path a line, every line ended by CR LF, written as UTF-8
+// through an atomic replace. Reading follows the text rules, resolves relative entries against
+// the file's folder and, in .m3u files, leaves out comment lines. Any thread.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The entries of a playlist file; nothing when it cannot be read.
+std::optional<QStringList> ReadPlaylistFile(const QString& path);
+// False with the system's reason in error when the file cannot be written; the previous file
+// then stays whole.
+bool WritePlaylistFile(const QString& path, const QStringList& entries, QString* error = nullptr);
+// The name a playlist is saved under: ".PVL" (filter 1) or ".M3U" (other filters) appended
+// unless the name already ends with one of them.
+QString PlaylistSaveName(const QString& chosen, int filterIndex);
+// The upper-cased extension is M3U or PVL.
+bool IsPlaylistFileName(const QString& path);
+// A line break in a path would make two entries of it.
+bool IsStorablePath(const QString& path);

@@ -1,0 +1,168 @@
+// The playlist: adding files (dialog, drop, a second start), the standing playlist in the user
+// folder, playlist files and the recent playlists menu.
+
+#include "player/Pollwick.h"
+
+#include "player/Playlist.h"
+#include "player/PlaylistFile.h"
+
+#include "Support/core/Configurazione.h"
+#include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
+#include "vcl/widgets/Dialogs.h"
+#include "vcl/widgets/Menus.h"
+
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QProxyStyle>
+
+namespace {
+
+QString StandingPlaylistPath()
+{
+    return GetUserDir() + QStringLiteral("Playlist.pvl");
+}
+
+QString BackupPlaylistPath()
+{
+    return GetUserDir() + QStringLiteral("Playlist.tmp");
+}
+
+} // namespace
+
+void TFormPollwick::AddFile(const QString& path)
+{
+    AddFiles({path});
+}
+
+void TFormPollwick::AddFiles(const QStringList& paths)
+{
+    QStringList refused;
+    for (const QString& path : paths) {
+        if (IsStorablePath(path))
+            Playback.Playlist.Add(QFileInfo(path).absoluteFilePath());
+        else
+            refused.append(path);
+    }
+    StorePlaylist();
+    if (FormPlaylist)
+        FormPlaylist->RefreshList();
+    if (!refused.isEmpty())
+        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_PATHWITHLINEBREAK"),
+                                         QStringLiteral("Questi nomi di file contengono un a capo e non entrano nella "
+                                                        "playlist:\n{0}"),
+                                         {refused.join(u'\n')}));
+}
+
+void TFormPollwick::StorePlaylist()
+{
+    const QString path = StandingPlaylistPath();
+    QString reason;
+    if (!WritePlaylistFile(path, Playback.Playlist.ToStringList(), &reason))
+        ReportWriteFailure(path, reason);
+}
+
+void TFormPollwick::ReportWriteFailure(const QString& path, const QString& reason)
+{
+    ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_CANTWRITEPLAYLIST"),
+                                     QStringLiteral("Impossibile scrivere la playlist {0}: {1}"), {path, reason}));
+}
+
+void TFormPollwick::SetPlaylist(const QStringList& entries)
+{
+    Playback.Playlist.Clear();
+    Playback.Playlist.AddStrings(entries);
+}
+
+void TFormPollwick::OpenPlaylist(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    const QStringList previous = Playback.Playlist.ToStringList();
+    QString reason;
+    if (!WritePlaylistFile(BackupPlaylistPath(), previous, &reason))
+        ReportWriteFailure(BackupPlaylistPath(), reason);
+    if (const auto entries = ReadPlaylistFile(path)) {
+        SetPlaylist(*entries);
+        MRUManager.Add(QFileInfo(path).absoluteFilePath());
+        ShowRecentPlaylists();
+    } else {
+        // The list in memory is the one to put back: the backup may not have been written.
+        SetPlaylist(previous);
+        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_CANTREADPLAYLIST"),
+                                         QStringLiteral("Impossibile leggere la playlist {0}"), {path}));
+    }
+    StorePlaylist();
+    if (FormPlaylist)
+        FormPlaylist->RefreshList();
+}
+
+bool TFormPollwick::SavePlaylistAs(const QString& path)
+{
+    QString reason;
+    if (!WritePlaylistFile(path, Playback.Playlist.ToStringList(), &reason)) {
+        ReportWriteFailure(path, reason);
+        return false;
+    }
+    MRUManager.Add(QFileInfo(path).absoluteFilePath());
+    ShowRecentPlaylists();
+    return true;
+}
+
+bool TFormPollwick::IsPlaylistFile(const QString& path) const
+{
+    return IsPlaylistFileName(path);
+}
+
+void TFormPollwick::ToggleDisplayMode()
+{
+    ShowFileNames = !ShowFileNames;
+}
+
+void TFormPollwick::PopupAddClick(TObject*)
+{
+    if (FileChooser->Execute())
+        AddFiles(FileChooser->Files);
+}
+
+void TFormPollwick::MRUManagerClick(const QString& fileName)
+{
+    OpenPlaylist(fileName);
+}
+
+void TFormPollwick::ButtonPlaylistClick(TObject*)
+{
+    if (!FormPlaylist)
+        TFormPlaylist::ShowPlaylist(this);
+}
+
+void TFormPollwick::WMDropFiles(const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        AddFiles(paths);
+}
+
+void TFormPollwick::ShowRecentPlaylists()
+{
+    while (PopupPlaylist->Count() > 0)
+        delete PopupPlaylist->Items(0);
+    for (const QString& name : MRUManager.Strings()) {
+        auto* item = new TMenuItem(this);
+        // A name's "&" is a letter, not an accelerator.
+        item->SetCaption(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->OnClick = [this, name](TObject*) { MRUManagerClick(name); };
+        PopupPlaylist->Add(item);
+    }
+    if (QMenu* recent = PopupPlaylist->SubMenu())
+        recent->setStyle(m_menuStyle.get());
+}
+
+void TFormPollwick::dragEnterEvent(QDragEnterEvent* event)
+{
+    AcceptFileDrag(*event);
+}
+
+void TFormPollwick::dropEvent(QDropEvent* event)
+{
+    TakeFileDrop(*event, [this](const QStringList& files) { WMDropFiles(files); });
+}

@@ -1,0 +1,126 @@
+// The information and tag panels: filled from the media readers when an entry starts, and the
+// tags saved back into an MP3 file as ID3v1.
+
+#include "player/Pollwick.h"
+
+#include "player/TrackInfo.h"
+
+#include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
+#include "cdengine/mp3Tag.h"
+#include "vcl/widgets/StdCtrls.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The track edit's number, when it is a whole number an ID3v1 track byte can hold.
+std::optional<int> TrackNumberOf(const QString& text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number < 0 || number > 255)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+void TFormPollwick::ClearTrackInfo()
+{
+    for (TEdit* edit : {TagArtista, TagTitolo, TagAlbum, TagAnno, TagCommento, TagTraccia, TagGenere})
+        edit->clear();
+    LabelBitRate->SetCaption(QStringLiteral("0 kBit/s"));
+    LabelFrequency->SetCaption(QStringLiteral("0 kHz"));
+}
+
+int TFormPollwick::ShowTrackInfo(const TTrackInfo& info)
+{
+    TagTitolo->setText(info.Title);
+    TagArtista->setText(info.Artist);
+    TagAlbum->setText(info.Album);
+    TagAnno->setText(info.Year);
+    TagTraccia->setText(info.Track);
+    TagCommento->setText(info.Comment);
+    TagGenere->setText(info.Genre);
+    LabelBitRate->SetCaption(info.BitRate);
+    LabelFrequency->SetCaption(info.Frequency);
+    if (!info.Extension.isEmpty())
+        LabelExtension->SetCaption(info.Extension);
+    if (info.Duration >= 0)
+        return static_cast<int>(info.Duration);
+    return Playback.GetPlayer() ? Playback.GetPlayer()->GetLength() : 0;
+}
+
+int TFormPollwick::ReadTrackInfo(const QString& path)
+{
+    return ShowTrackInfo(ReadTrackInfoOf(path));
+}
+
+int TFormPollwick::ReadMp3Info(const QString& path)
+{
+    return ShowTrackInfo(ReadMp3TrackInfo(path));
+}
+
+int TFormPollwick::ReadWmaInfo(const QString& path)
+{
+    return ShowTrackInfo(ReadWmaTrackInfo(path));
+}
+
+int TFormPollwick::ReadOggInfo(const QString& path)
+{
+    return ShowTrackInfo(ReadOggTrackInfo(path));
+}
+
+bool TFormPollwick::IsMp3File(const QString& path) const
+{
+    return QFileInfo(path).suffix().toUpper() == QLatin1String("MP3");
+}
+
+QString TFormPollwick::DisplayName(const QString& path) const
+{
+    return m_displayNames.DisplayName(path, ShowFileNames);
+}
+
+void TFormPollwick::BtnSaveTagClick(TObject*)
+{
+    TBasePlayer* player = Playback.GetPlayer();
+    // The file that plays, asked before the back end lets it go.
+    const QString fileName = player ? player->GetFileName() : QString();
+    if (fileName.isEmpty())
+        return;
+    if (!IsMp3File(fileName)) {
+        ShowErrorBox(Translate(QStringLiteral("MSG_TAGSONLYMP3"),
+                               QStringLiteral("I tag possono essere salvati solo nei file MP3")),
+                     Translate(QStringLiteral("TTL_FORMATERROR"), QStringLiteral("Errore formato")));
+        return;
+    }
+    StopPlayback();
+    player->Close();
+    WriteMp3Tags(fileName);
+    PlayCurrent();
+}
+
+void TFormPollwick::WriteMp3Tags(const QString& fileName)
+{
+    const std::optional<int> track = TrackNumberOf(TagTraccia->text());
+    if (!track) {
+        ShowErrorBox(Translate(QStringLiteral("MSG_WRONGFORMATTRACK"), QStringLiteral("La traccia deve essere numerica")),
+                     Translate(QStringLiteral("TTL_FORMATERROR"), QStringLiteral("Errore formato")));
+        return;
+    }
+    Tmp3Tag tag;
+    tag.SetAlbum(TagAlbum->text());
+    tag.SetArtist(TagArtista->text());
+    tag.SetComment(TagCommento->text());
+    const int genre = tag.Genres().IndexOf(TagGenere->text());
+    if (genre < 0)
+        tag.SetGenre(TagGenere->text());
+    else
+        tag.SetGenreID(genre);
+    tag.SetTitle(TagTitolo->text());
+    tag.SetTrack(*track);
+    tag.SetYear(TagAnno->text());
+    // A failed write leaves this handler and the entry stopped; the exception display shows it.
+    tag.SaveToFile(fileName);
+}

@@ -1,0 +1,378 @@
+// The playlist window, the playlist files as the main window opens and saves them, and the tag
+// panel saving into the playing file.
+
+#include "FakePlayer.h"
+#include "PlayerTest.h"
+
+#include "player/Playlist.h"
+#include "support/ExternalTools.h"
+#include "support/FakeDialogs.h"
+#include "vcl/widgets/CheckLst.h"
+#include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/Menus.h"
+#include "vcl/widgets/StdCtrls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Counts the files a folder gets by rename under one name, as an atomic replace gives them.
+class ReplaceCounter {
+public:
+    ReplaceCounter(const QString& folder, const QString& name) : m_name(name.toUtf8())
+    {
+        m_fd = inotify_init1(IN_NONBLOCK);
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+    }
+    ~ReplaceCounter() { close(m_fd); }
+    ReplaceCounter(const ReplaceCounter&) = delete;
+    ReplaceCounter& operator=(const ReplaceCounter&) = delete;
+
+    int Count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        int count = 0;
+        for (ssize_t size; (size = read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && m_name == event->name)
+                    ++count;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_name;
+};
+
+QStringList Lines(const QString& path)
+{
+    const QByteArray bytes = Bytes(path);
+    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    lines.removeLast(); // after the last line's end
+    return lines;
+}
+
+class PollwickPlaylistTest : public PlayerTest {
+protected:
+    ScopedFakeDialogs dialogs;
+
+    ~PollwickPlaylistTest() override
+    {
+        if (FormPlaylist)
+            delete FormPlaylist.data();
+    }
+
+    QString StandingPlaylist() const { return UserFolder() + "Playlist.pvl"; }
+
+    // A window over a scripted back end that opens every entry of names, made in a folder.
+    std::unique_ptr<TFormPollwick> WindowWithEntries(int count, FakePlayer** fake = nullptr)
+    {
+        auto window = ShowWindow();
+        auto player = std::make_unique<FakePlayer>();
+        QStringList entries;
+        for (int i = 0; i < count; ++i) {
+            entries.append(temp.File(QStringLiteral("songs/%1.wav").arg(i)));
+            player->lengths.insert(entries.last(), 1000);
+        }
+        if (fake)
+            *fake = player.get();
+        window->Playback.DestroyPlayer();
+        window->Playback.SetPlayer(std::move(player));
+        window->AddFiles(entries);
+        return window;
+    }
+
+    TFormPlaylist* OpenPlaylistWindow(TFormPollwick& window)
+    {
+        QTest::mouseClick(window.ButtonPlaylist, Qt::LeftButton);
+        EXPECT_TRUE(FormPlaylist);
+        return FormPlaylist;
+    }
+
+    QStringList ViewLines() const
+    {
+        QStringList lines;
+        for (int i = 0; i < FormPlaylist->PlaylistView->count(); ++i)
+            lines.append(FormPlaylist->PlaylistView->item(i)->text());
+        return lines;
+    }
+};
+
+TEST_F(PollwickPlaylistTest, ThePlaylistButtonOpensOneWindowListingTheEntries)
+{
+    auto window = WindowWithEntries(3);
+    TFormPlaylist* playlist = OpenPlaylistWindow(*window);
+    ASSERT_TRUE(playlist);
+    EXPECT_TRUE(playlist->isVisible());
+    EXPECT_TRUE(playlist->PlaylistView->isVisible());
+    EXPECT_EQ(playlist->BarraTitolo->Caption(), "Pollwick - Playlist");
+    EXPECT_EQ(ViewLines(), QStringList({"0.wav", "1.wav", "2.wav"}));
+    EXPECT_EQ(playlist->LblNumeroTracce->Caption(), "3 tracks");
+    QTest::mouseClick(window->ButtonPlaylist, Qt::LeftButton);
+    EXPECT_EQ(FormPlaylist.data(), playlist) << "a second click while it is open does nothing";
+    QTest::mouseClick(playlist->BtnClose, Qt::LeftButton);
+    EXPECT_FALSE(FormPlaylist);
+}
+
+TEST_F(PollwickPlaylistTest, DeletingTickedEntriesKeepsTheCurrentOneAndRewritesTheStandingPlaylist)
+{
+    auto window = WindowWithEntries(5);
+    window->Playback.CurrentIndex = 4;
+    OpenPlaylistWindow(*window);
+    FormPlaylist->PlaylistView->SetChecked(1, true);
+    FormPlaylist->PlaylistView->SetChecked(3, true);
+    QTest::mouseClick(FormPlaylist->BtnEliminaTraccia, Qt::LeftButton);
+    EXPECT_EQ(ViewLines(), QStringList({"0.wav", "2.wav", "4.wav"}));
+    EXPECT_EQ(FormPlaylist->LblNumeroTracce->Caption(), "3 tracks");
+    EXPECT_EQ(window->Playback.CurrentIndex, 2);
+    EXPECT_EQ(window->Playback.Playlist[2], temp.File("songs/4.wav"));
+    EXPECT_EQ(Lines(StandingPlaylist()), window->Playback.Playlist.ToStringList());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(FormPlaylist->PlaylistView->Checked(i));
+
+    FormPlaylist->PlaylistView->SetChecked(0, true);
+    QTest::keyClick(FormPlaylist->PlaylistView, Qt::Key_Delete);
+    EXPECT_EQ(ViewLines(), QStringList({"2.wav", "4.wav"})) << "the Delete key deletes too";
+}
+
+TEST_F(PollwickPlaylistTest, ADoubleClickPlaysOnlyWellInsideTheList)
+{
+    FakePlayer* fake = nullptr;
+    auto window = WindowWithEntries(3, &fake);
+    OpenPlaylistWindow(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormPlaylist.data()));
+    QWidget* viewport = FormPlaylist->PlaylistView->viewport();
+    const QRect second = FormPlaylist->PlaylistView->visualItemRect(FormPlaylist->PlaylistView->item(1));
+    ASSERT_GT(second.center().y(), 12);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(second.center().x(), 5));
+    EXPECT_TRUE(fake->calls.filter("Play").isEmpty()) << "the topmost 12 pixels play nothing";
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(window->Playback.CurrentIndex, 1);
+    EXPECT_EQ(fake->opened, temp.File("songs/1.wav"));
+    EXPECT_EQ(fake->mode, PlayerMode::Playing);
+}
+
+TEST_F(PollwickPlaylistTest, DroppedFilesAreAppendedInTheDropOrder)
+{
+    auto window = WindowWithEntries(1);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(temp.File("c.mp3")), QUrl::fromLocalFile(temp.File("a.mp3")),
+                  QUrl(QStringLiteral("https://example.invalid/x.mp3")), QUrl::fromLocalFile(temp.File("b.ogg"))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+    ReplaceCounter writes(UserFolder(), "Playlist.pvl");
+    // Straight to the window: the application hands a drop only to the drag manager's target.
+    static_cast<QObject*>(window.get())->event(&drop);
+    EXPECT_EQ(writes.Count(), 1) << "the standing playlist is written once";
+    const QStringList expected{temp.File("songs/0.wav"), temp.File("c.mp3"), temp.File("a.mp3"), temp.File("b.ogg")};
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), expected) << "local files only";
+    EXPECT_EQ(Lines(StandingPlaylist()), expected);
+
+    OpenPlaylistWindow(*window);
+    data.setUrls({QUrl::fromLocalFile(temp.File("d.wav"))});
+    QDropEvent second(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+    static_cast<QObject*>(FormPlaylist.data())->event(&second);
+    EXPECT_EQ(ViewLines().last(), "d.wav") << "the playlist window takes drops as well";
+}
+
+TEST_F(PollwickPlaylistTest, FilesAreAddedByTheDialogAndANameWithALineBreakIsRefused)
+{
+    auto window = WindowWithEntries(0);
+    dialogs->fileLists.push_back(QStringList{temp.File("x.mp3"), temp.File("bad\nname.mp3"), temp.File("y.mp3")});
+    QTest::mouseClick(window->ButtonAddToPlaylist, Qt::LeftButton);
+    EXPECT_EQ(dialogs->asked, QStringList{"Load Tracks"});
+    EXPECT_TRUE(dialogs->filters.first().startsWith("Media files ("));
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), QStringList({temp.File("x.mp3"), temp.File("y.mp3")}));
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_TRUE(boxes->boxes[0].text.contains("bad\nname.mp3"));
+    EXPECT_EQ(Lines(StandingPlaylist()).size(), 2);
+}
+
+TEST_F(PollwickPlaylistTest, SavingAndOpeningPlaylistFilesThroughTheWindow)
+{
+    FakePlayer* fake = nullptr;
+    auto window = WindowWithEntries(10, &fake);
+    window->Playback.CurrentIndex = 7;
+    OpenPlaylistWindow(*window);
+    const QString chosen = temp.File("lists/R&B");
+    QDir().mkpath(temp.File("lists"));
+    dialogs->answers.push_back(chosen);
+    dialogs->filterIndexes.push_back(1);
+    QTest::mouseClick(FormPlaylist->BtnSalvaPlaylist, Qt::LeftButton);
+    EXPECT_EQ(dialogs->asked.last(), "Save Playlist");
+    const QString saved = chosen + ".PVL";
+    EXPECT_EQ(Bytes(saved), Bytes(StandingPlaylist()));
+    ASSERT_EQ(window->PopupPlaylist->Count(), 1);
+    EXPECT_EQ(window->PopupPlaylist->Items(0)->text(), QString(saved).replace("&", "&&")) << "an & is shown as itself";
+
+    const QString other = temp.Write("lists/other.m3u", "#EXTM3U\nx/one.mp3\r\n/abs/two.mp3\n");
+    const QStringList before = window->Playback.Playlist.ToStringList();
+    dialogs->answers.push_back(other);
+    QTest::mouseClick(FormPlaylist->BtnCaricaPlaylist, Qt::LeftButton);
+    const QStringList opened{temp.File("lists/x/one.mp3"), "/abs/two.mp3"};
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), opened);
+    EXPECT_EQ(ViewLines(), QStringList({"one.mp3", "two.mp3"}));
+    EXPECT_EQ(window->Playback.CurrentIndex, 7) << "left as it was";
+    EXPECT_TRUE(fake->calls.filter("Play").isEmpty()) << "nothing plays";
+    EXPECT_EQ(Lines(UserFolder() + "Playlist.tmp"), before);
+    EXPECT_EQ(Lines(StandingPlaylist()), opened);
+    ASSERT_EQ(window->MRUManager.Strings().size(), 2);
+    EXPECT_EQ(window->MRUManager.Strings().first(), other);
+
+    // The recent menu opens the saved one again.
+    window->PopupPlaylist->Items(1)->trigger();
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), before);
+}
+
+TEST_F(PollwickPlaylistTest, APlaylistThatCannotBeReadPutsThePreviousListBack)
+{
+    auto window = WindowWithEntries(3);
+    const QStringList before = window->Playback.Playlist.ToStringList();
+    QDir().mkpath(temp.File("broken.pvl"));
+    // The backup cannot be written either: the list comes back from memory.
+    QDir().mkpath(UserFolder() + "Playlist.tmp");
+    window->OpenPlaylist(temp.File("broken.pvl"));
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), before);
+    EXPECT_EQ(Lines(StandingPlaylist()), before);
+    EXPECT_TRUE(window->MRUManager.Strings().isEmpty());
+    EXPECT_EQ(boxes->boxes.size(), 2) << "the backup that could not be written, the list that could not be read";
+
+    window->OpenPlaylist(temp.File("missing.pvl"));
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), before) << "a missing file changes nothing";
+}
+
+TEST_F(PollwickPlaylistTest, TheViewButtonSwitchesBetweenTitlesAndFileNamesAndModeButtonsFollowTheFlags)
+{
+    MakeRightToneWav(temp.File("tone.wav"), 0.3, 44100);
+    const QString titled = temp.File("titled.mp3");
+    RunTool("lame", {"--quiet", "-b", "64", "--tt", "My Song", temp.File("tone.wav"), titled});
+    auto window = ShowWindow();
+    window->AddFile(titled);
+    window->Playback.Repeat = false;
+    window->Playback.Shuffle = true;
+    OpenPlaylistWindow(*window);
+    EXPECT_FALSE(FormPlaylist->BtnRepeat->isChecked());
+    EXPECT_TRUE(FormPlaylist->BtnShuffle->isChecked());
+    EXPECT_EQ(ViewLines(), QStringList{"My Song"});
+    QTest::mouseClick(FormPlaylist->BtnViewMode, Qt::LeftButton);
+    EXPECT_EQ(ViewLines(), QStringList{"titled.mp3"});
+    EXPECT_TRUE(window->ShowFileNames);
+    QTest::mouseClick(FormPlaylist->BtnRepeat, Qt::LeftButton);
+    QTest::mouseClick(FormPlaylist->BtnShuffle, Qt::LeftButton);
+    EXPECT_TRUE(window->Playback.Repeat);
+    EXPECT_FALSE(window->Playback.Shuffle);
+}
+
+// What mutagen reads of a file's ID3v1 tag: title|artist|album|year|track|comment|genre byte.
+QString Id3v1ByMutagen(const QString& path)
+{
+    return RunPython(R"(
+import sys
+from mutagen.id3 import ParseID3v1
+data = open(sys.argv[1], 'rb').read()[-128:]
+f = ParseID3v1(data)
+print('|'.join([str(f['TIT2']), str(f['TPE1']), str(f['TALB']), str(f['TDRC']), str(f['TRCK']),
+                str(f['COMM']), str(data[127])]))
+)",
+                     {path})
+        .output.trimmed();
+}
+
+class TagSavingTest : public PollwickPlaylistTest {
+protected:
+    // The window playing one file made by lame (or oggenc for .ogg).
+    std::unique_ptr<TFormPollwick> Playing(const QString& name)
+    {
+        const QString wav = temp.File("tone.wav");
+        MakeRightToneWav(wav, 3, 44100);
+        path = temp.File(name);
+        if (name.endsWith(".ogg"))
+            RunTool("oggenc", {"--quiet", "-t", "Ogg", "-o", path, wav});
+        else
+            RunTool("lame", {"--quiet", "--tt", "Old", wav, path});
+        auto window = ShowWindow({path});
+        QTest::mouseClick(window->RollTags, Qt::LeftButton);
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetMode(), PlayerMode::Playing, 5000); }();
+        return window;
+    }
+
+    void Type(TEdit* edit, const QString& text)
+    {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+
+    QString path;
+};
+
+TEST_F(TagSavingTest, SavingWritesEveryFieldAsId3v1IntoThePlayingFile)
+{
+    auto window = Playing("song.mp3");
+    EXPECT_TRUE(window->TagTitolo->isVisible());
+    EXPECT_EQ(window->TagTitolo->text(), "Old");
+    EXPECT_EQ(window->LabelFrequency->Caption(), "44.1 kHz");
+    EXPECT_EQ(window->LabelExtension->Caption(), "(mpeg layer III)");
+    Type(window->TagTitolo, "New Title");
+    Type(window->TagArtista, "New Artist");
+    Type(window->TagAlbum, "New Album");
+    Type(window->TagAnno, "2024");
+    Type(window->TagTraccia, "7");
+    Type(window->TagCommento, "A comment");
+    Type(window->TagGenere, "rock");
+    QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_EQ(Id3v1ByMutagen(path), "New Title|New Artist|New Album|2024|7|A comment|17");
+    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetMode(), PlayerMode::Playing, 5000);
+    EXPECT_EQ(window->GetPlayer()->GetFileName(), path);
+    EXPECT_EQ(window->TagTitolo->text(), "New Title") << "read again as it starts";
+}
+
+TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndLeavesTheFileAlone)
+{
+    auto window = Playing("song.mp3");
+    for (const char* track : {"7a", "", "300", "-1"}) {
+        boxes->boxes.clear();
+        const QByteArray before = Bytes(path);
+        Type(window->TagTitolo, "Changed");
+        Type(window->TagTraccia, track);
+        QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+        ASSERT_EQ(boxes->boxes.size(), 1) << track;
+        EXPECT_EQ(boxes->boxes[0].text, "The track must be a number from 0 to 255");
+        EXPECT_EQ(boxes->boxes[0].caption, "Format error");
+        EXPECT_EQ(Bytes(path), before) << track;
+        QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetMode(), PlayerMode::Playing, 5000);
+    }
+}
+
+TEST_F(TagSavingTest, SavingOnAnOggFileSaysSoAndChangesNothing)
+{
+    auto window = Playing("song.ogg");
+    EXPECT_EQ(window->LabelExtension->Caption(), "( .ogg file )");
+    const QByteArray before = Bytes(path);
+    Type(window->TagTitolo, "Changed");
+    QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, "Tags can be saved into MP3 files only");
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(window->TagTitolo->text(), "Changed") << "the edits stay";
+    EXPECT_EQ(window->GetPlayer()->GetMode(), PlayerMode::Playing) << "playback goes on";
+}
+
+} // namespace
