@@ -176,6 +176,7 @@ void TMediaPlayer::Open()
     m_mode = TMPModes::mpStopped;
     m_loadedLength = Length();
     m_atEnd = false;
+    m_atStart = true;
 }
 
 QString TMediaPlayer::LoadAndWait(const QString& path)
@@ -252,6 +253,7 @@ void TMediaPlayer::Play()
         SetPause(false);
     }
     m_atEnd = false;
+    m_atStart = false;
     m_mode = TMPModes::mpPlaying;
 }
 
@@ -282,6 +284,7 @@ void TMediaPlayer::Stop()
     if (m_entryId >= 0)
         SeekTo(0);
     m_atEnd = false;
+    m_atStart = true;
     m_mode = TMPModes::mpStopped;
 }
 
@@ -305,7 +308,7 @@ qint64 TMediaPlayer::Position() const
         return 0;
     // libmpv stops a little short of the end; MCI's end is the length.
     const qint64 length = Length();
-    if (m_atEnd || m_entryId < 0)
+    if (m_atEnd || m_atStart || m_entryId < 0)
         return m_atEnd ? length : 0;
     return qMin(MillisecondsProperty(m_mpv.get(), "time-pos"), length);
 }
@@ -315,6 +318,7 @@ void TMediaPlayer::SetPosition(qint64 milliseconds)
     RequireOpen();
     SeekTo(qMax<qint64>(0, milliseconds));
     m_atEnd = false;
+    m_atStart = false;
 }
 
 void TMediaPlayer::SetPause(bool paused)
@@ -336,6 +340,7 @@ void TMediaPlayer::Unload()
     m_loadedLength = 0;
     m_entryId = -1;
     m_atEnd = false;
+    m_atStart = false;
     m_streams = {};
     m_mode = TMPModes::mpNotReady;
 }

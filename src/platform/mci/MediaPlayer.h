@@ -77,4 +77,7 @@ private:
     QString m_loadedPath; // canonical
     qint64 m_loadedLength = 0;
     bool m_atEnd = false;
+    // Opened or stopped and not played since: MCI's position is 0, whatever the first frame's
+    // time stamp or a seek still under way says.
+    bool m_atStart = false;
 };
