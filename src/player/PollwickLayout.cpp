@@ -520,16 +520,6 @@ void TFormPollwick::ButtonSplashClick(TObject*)
         box->ShowModal();
 }
 
-void TFormPollwick::ButtonMinimizeClick(TObject*)
-{
-    showMinimized();
-}
-
-void TFormPollwick::PopupTray1Click(TObject*)
-{
-    hide();
-}
-
 bool TFormPollwick::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == BarraTitolo) {
