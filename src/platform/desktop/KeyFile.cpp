@@ -79,6 +79,19 @@ int TKeyFile::GroupEnd(int header) const
     return end;
 }
 
+void TKeyFile::RemoveIfEmpty(int header)
+{
+    if (GroupEnd(header) != header + 1)
+        return;
+    int end = header + 1;
+    while (end < m_lines.size() && !IsHeader(m_lines[end].trimmed()))
+        ++end;
+    // At the end of the file, the blank line that parted it from the group before goes too.
+    const bool last = end == m_lines.size();
+    const int begin = last && header > 0 && m_lines[header - 1].trimmed().isEmpty() ? header - 1 : header;
+    m_lines.erase(m_lines.begin() + begin, m_lines.begin() + end);
+}
+
 QStringList TKeyFile::List(const QString& group, const QString& key) const
 {
     const int header = GroupLine(group);
@@ -93,8 +106,10 @@ void TKeyFile::SetList(const QString& group, const QString& key, const QStringLi
     int header = GroupLine(group);
     const int line = header < 0 ? -1 : KeyLine(header, key);
     if (items.isEmpty()) {
-        if (line >= 0)
+        if (line >= 0) {
             m_lines.removeAt(line);
+            RemoveIfEmpty(header);
+        }
         return;
     }
     const QString text = key + QLatin1Char('=') + items.join(QLatin1Char(';')) + QLatin1Char(';');

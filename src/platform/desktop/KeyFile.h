@@ -15,7 +15,8 @@ public:
 
     // The list of group/key, empty items dropped; empty when the key is absent.
     QStringList List(const QString& group, const QString& key) const;
-    // An empty list removes the key's line; a new group goes to the end of the file and a new
+    // An empty list removes the key's line, and its group when nothing else is left in it; a
+    // new group goes to the end of the file and a new
     // key to the end of its group.
     void SetList(const QString& group, const QString& key, const QStringList& items);
 
@@ -26,6 +27,7 @@ private:
     int KeyLine(int header, const QString& key) const;
     // One past the group's last non-blank line.
     int GroupEnd(int header) const;
+    void RemoveIfEmpty(int header);
 
     QStringList m_lines;
 };

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace {
 
@@ -62,22 +63,30 @@ void RemoveFile(const QString& path)
         throw Exception(QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString()));
 }
 
-// The program as one quoted argument of an Exec line: inside the quotes ", `, $ and \ take a
-// backslash, then the file's own escapes double every backslash and "%" becomes "%%".
+// The program as the first argument of an Exec line. Quoted only when it holds a reserved
+// character (some desktop tools read a quoted program wrongly): inside the quotes ", `, $ and
+// \ take a backslash. Then the file's own escapes double every backslash, and "%" becomes "%%".
 QString ExecProgram(const QString& program)
 {
     for (const QChar c : program)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             throw Exception(QStringLiteral("The program path holds a control character: %1").arg(program));
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool plain = std::none_of(program.begin(), program.end(), [](QChar c) { return reserved.contains(c); });
+    QString argument;
+    if (plain) {
+        argument = program;
+    } else {
+        for (const QChar c : program) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+                argument += QLatin1Char('\\');
+            argument += c;
+        }
+        argument = QLatin1Char('"') + argument + QLatin1Char('"');
     }
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    argument.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    argument.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return argument;
 }
 
 QByteArray Launcher(const QString& name, const QString& exec, const QStringList& mimeTypes, bool hidden)
