@@ -65,6 +65,8 @@ TLabel* TFormOpzioni::AddLabel(const QString& name, const QString& caption)
 void TFormOpzioni::CreateComponents()
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // New flags move the window to where it was, which would count as a placement.
+    setAttribute(Qt::WA_Moved, false);
     FormPlacement = new TFormPlacement(this);
     FormPlacement->SetName(QStringLiteral("FormPlacement"));
 
@@ -163,7 +165,9 @@ void TFormOpzioni::CreateComponents()
     outer->setSpacing(0);
     outer->addWidget(BarraTitolo);
     outer->addLayout(body);
-    resize(360, 420);
+    ListBoxScorciatoie->setFixedHeight(90);
+    ListBoxAssociazioni->setFixedHeight(90);
+    resize(sizeHint().expandedTo(QSize(360, 0)));
 }
 
 int TFormOpzioni::ShowOptions(TFormPollwick& main)

@@ -135,7 +135,14 @@ void TFormPollwick::ClearHotKeys()
 void TFormPollwick::LoadHotKeys()
 {
     ClearHotKeys();
-    const auto keys = GetUserConfig()->GetSectionKeys(kHotKeys);
+    auto keys = GetUserConfig()->GetSectionKeys(kHotKeys);
+    if (!keys)
+        keys = std::make_unique<TStringList>();
+    // The actions the options dialog offers are listed, set or not, so that a first start
+    // can set them.
+    for (const char* action : {"Play", "Pause", "Stop", "Next", "Previous"})
+        if (keys->IndexOf(QString::fromLatin1(action)) < 0)
+            keys->Add(QString::fromLatin1(action));
     for (int i = 0; i < keys->Count(); ++i) {
         const QString& action = (*keys)[i];
         const QString value = GetUserConfig()->ReadString(kHotKeys, action, kNoHotKey);
