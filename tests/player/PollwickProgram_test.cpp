@@ -69,6 +69,28 @@ TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAn
     EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[1]);
 }
 
+TEST_F(PollwickProgramTest, TheDesktopsEnqueueAppendsToTheRunningWindowWithoutTouchingPlayback)
+{
+    const QStringList songs = MakeSongs(2, 3);
+    const TInstanceLock lock("Pollwick");
+    ASSERT_TRUE(lock.Acquired());
+    auto window = ShowWindow({songs[0]});
+    ASSERT_TRUE(window->RegisterMessages("Pollwick"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetFileName(), songs[0], 5000);
+
+    QProcess process;
+    process.setWorkingDirectory(temp.File("songs"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", temp.File("runtime"));
+    process.setProcessEnvironment(environment);
+    process.start(Program(), {"--enqueue", "1.mp3"});
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 5000);
+    EXPECT_EQ(process.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Playback.Playlist.Count(), 2, 5000);
+    EXPECT_EQ(window->Playback.Playlist[1], songs[1]);
+    EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[0]);
+}
+
 TEST_F(PollwickProgramTest, ACopyUnderAnotherNameRunsOnItsOwn)
 {
     const TInstanceLock lock("Pollwick");
