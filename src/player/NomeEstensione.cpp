@@ -19,6 +19,7 @@ TFormNomeEstensione::TFormNomeEstensione(TFormOpzioni& options) : TForm(nullptr)
     SetCaption(QStringLiteral("Estensione"));
     FormPlacement = new TFormPlacement(this);
     FormPlacement->SetName(QStringLiteral("FormPlacement"));
+    FormPlacement->Options = TFormPlacement::fpPosition;
     LabelNomeEstensione = new TLabel(this);
     LabelNomeEstensione->SetName(QStringLiteral("LabelNomeEstensione"));
     LabelNomeEstensione->SetCaption(QStringLiteral("Estensione"));

@@ -69,6 +69,7 @@ void TFormOpzioni::CreateComponents()
     setAttribute(Qt::WA_Moved, false);
     FormPlacement = new TFormPlacement(this);
     FormPlacement->SetName(QStringLiteral("FormPlacement"));
+    FormPlacement->Options = TFormPlacement::fpPosition;
 
     BarraTitolo = new TFlatTitlebar(this);
     BarraTitolo->SetName(QStringLiteral("BarraTitolo"));
@@ -368,16 +369,24 @@ bool TFormOpzioni::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
         && (watched == LblSuggerimenti || watched == LblHideOnVideo || watched == LblTrayCommands)) {
         Guarded([&] { LblSuggerimentiClick(dynamic_cast<TObject*>(watched)); });
+    } else if (event->type() == QEvent::KeyPress && watched == ListBoxScorciatoie) {
+        // Some X servers report a key's release with the modifiers already let go: the
+        // press's modifiers count.
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        m_pressedKey = keyEvent->key();
+        m_pressedModifiers = keyEvent->modifiers();
     } else if (event->type() == QEvent::KeyRelease
                && (watched == ListBoxScorciatoie || watched == ListBoxAssociazioni)) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         int key = keyEvent->key();
+        const Qt::KeyboardModifiers modifiers =
+            keyEvent->modifiers() | (key == m_pressedKey ? m_pressedModifiers : Qt::NoModifier);
         if (!keyEvent->isAutoRepeat())
             Guarded([&] {
                 if (watched == ListBoxScorciatoie)
-                    ListBoxScorciatoieKeyUp(ListBoxScorciatoie, key, keyEvent->modifiers());
+                    ListBoxScorciatoieKeyUp(ListBoxScorciatoie, key, modifiers);
                 else
-                    ListBoxAssociazioniKeyUp(ListBoxAssociazioni, key, keyEvent->modifiers());
+                    ListBoxAssociazioniKeyUp(ListBoxAssociazioni, key, modifiers);
             });
     }
     return TForm::eventFilter(watched, event);

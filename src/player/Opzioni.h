@@ -79,4 +79,6 @@ private:
     TLabel* AddLabel(const QString& name, const QString& caption);
 
     TFormPollwick& Main;
+    int m_pressedKey = 0;
+    Qt::KeyboardModifiers m_pressedModifiers;
 };

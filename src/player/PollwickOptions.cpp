@@ -11,6 +11,7 @@
 #include "platform/desktop/HotKey.h"
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportstring.h"
+#include "Support/gui/FormPlacement.h"
 #include "playback/Baseplayer.h"
 #include "vcl/widgets/AppEvents.h"
 #include "vcl/widgets/Application.h"
@@ -57,6 +58,9 @@ void TFormPollwick::CreateOptionComponents()
     PopupTray1 = dynamic_cast<TMenuItem*>(FindComponent(QStringLiteral("PopupTray1")));
     for (TMenuItem* item : {PopupNascondi, PopupTray1})
         item->OnClick = [this, item](TObject*) { PopupTray1Click(item); };
+
+    // Position only: a window that went to the tray must not start minimised (hidden) next time.
+    FormPlacement->Options = TFormPlacement::fpPosition;
 
     IconList = new TImageList(this, 16, 16);
     IconList->SetName(QStringLiteral("IconList"));
