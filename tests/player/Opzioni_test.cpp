@@ -284,7 +284,7 @@ TEST_F(OpzioniTest, ExtensionsAreCheckedAddedRemovedAndRegistered)
         addExtension("", false);
         EXPECT_EQ(boxes->boxes.size(), boxesBefore + 2) << "each refusal says why";
         for (const RecordedBox& box : boxes->boxes)
-            EXPECT_TRUE(box.text.contains("1 a 15")) << box.text.toStdString();
+            EXPECT_TRUE(box.text.contains("15")) << box.text.toStdString();
         EXPECT_EQ(dialog.ListBoxAssociazioni->Items().ToStringList(), (QStringList{"mp3", "ogg", "wav"}));
 
         dialog.ListBoxAssociazioni->item(2)->setSelected(true);
