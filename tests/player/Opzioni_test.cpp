@@ -106,7 +106,7 @@ TEST_F(OpzioniTest, AFirstStartHasTheDefaultsAndOffersEveryHotKey)
                                                                dialog.ListBoxScorciatoie, dialog.ListBoxAssociazioni,
                                                                dialog.BtnConferma, dialog.BtnAnnulla})
             EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
-        EXPECT_EQ(dialog.BarraTitolo->Caption(), "Opzioni");
+        EXPECT_EQ(dialog.BarraTitolo->Caption(), "Options") << "in the program's language";
     });
 }
 
