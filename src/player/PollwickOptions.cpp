@@ -12,6 +12,7 @@
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportstring.h"
 #include "Support/gui/FormPlacement.h"
+#include "Support/gui/Supportaspetto.h"
 #include "playback/Baseplayer.h"
 #include "vcl/widgets/AppEvents.h"
 #include "vcl/widgets/Application.h"
@@ -64,8 +65,9 @@ void TFormPollwick::CreateOptionComponents()
 
     IconList = new TImageList(this, 16, 16);
     IconList->SetName(QStringLiteral("IconList"));
-    IconList->AddStrip(DrawTrayIconStrip());
+    IconList->AddStrip(DrawTrayIconStrip(GetPngImage(QStringLiteral("TrayIcon"))));
     CoolTrayIcon->SetIcons(IconList);
+    CoolTrayIcon->SetIconIndex(tiPlain);
     CoolTrayIcon->MinimizeToTray = true;
     CoolTrayIcon->OnDblClick = [this](TObject* sender) { CoolTrayIconDblClick(sender); };
     CoolTrayIcon->OnMouseUp = [this](TObject* sender, Qt::MouseButton button) { CoolTrayIconMouseUp(sender, button); };

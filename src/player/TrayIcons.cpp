@@ -10,15 +10,6 @@ namespace {
 constexpr int kSize = 16;
 constexpr int kCount = 8;
 
-void DrawPlain(QPainter& painter)
-{
-    // A disc with its hole: the player's mark.
-    painter.setBrush(QColor(40, 90, 160));
-    painter.drawEllipse(QRectF(1, 1, 14, 14));
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(6, 6, 4, 4));
-}
-
 // The four quarters, the one of face lit, with its symbol.
 void DrawRemote(QPainter& painter, TTrayImage face)
 {
@@ -44,7 +35,7 @@ void DrawRemote(QPainter& painter, TTrayImage face)
 
 } // namespace
 
-QImage DrawTrayIconStrip()
+QImage DrawTrayIconStrip(const QImage& plain)
 {
     QImage strip(kSize * kCount, kSize, QImage::Format_ARGB32);
     strip.fill(Qt::transparent);
@@ -56,7 +47,7 @@ QImage DrawTrayIconStrip()
         if (i >= tiStop)
             DrawRemote(painter, static_cast<TTrayImage>(i));
         else
-            DrawPlain(painter);
+            painter.drawImage(QRect(0, 0, kSize, kSize), plain);
         painter.restore();
     }
     return strip;
