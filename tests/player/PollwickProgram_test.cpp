@@ -32,6 +32,16 @@ protected:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     QString Program() const { return QStringLiteral(POLLWICK_PROGRAM); }
+
+    // Starts the built program in the songs folder with arguments, as a second copy.
+    void StartInSongs(QProcess& process, const QStringList& arguments)
+    {
+        process.setWorkingDirectory(temp.File("songs"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", temp.File("runtime"));
+        process.setProcessEnvironment(environment);
+        process.start(Program(), arguments);
+    }
 };
 
 TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAndEnds)
@@ -48,11 +58,7 @@ TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAn
     int result = -2;
     // The second copy blocks while it sends, so the window's loop answers from a thread.
     QProcess process;
-    process.setWorkingDirectory(temp.File("songs"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_RUNTIME_DIR", temp.File("runtime"));
-    process.setProcessEnvironment(environment);
-    process.start(Program(), {"1.mp3"});
+    StartInSongs(process, {"1.mp3"});
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 5000);
     result = process.exitCode();
     EXPECT_EQ(result, 0);
@@ -79,11 +85,7 @@ TEST_F(PollwickProgramTest, TheDesktopsEnqueueAppendsToTheRunningWindowWithoutTo
     QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetFileName(), songs[0], 5000);
 
     QProcess process;
-    process.setWorkingDirectory(temp.File("songs"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_RUNTIME_DIR", temp.File("runtime"));
-    process.setProcessEnvironment(environment);
-    process.start(Program(), {"--enqueue", "1.mp3"});
+    StartInSongs(process, {"--enqueue", "1.mp3"});
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 5000);
     EXPECT_EQ(process.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(window->Playback.Playlist.Count(), 2, 5000);
