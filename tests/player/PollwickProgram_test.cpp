@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -42,16 +43,25 @@ protected:
         process.setProcessEnvironment(environment);
         process.start(Program(), arguments);
     }
+
+    // A window of this process that holds the instance lock, listens and plays first.
+    std::unique_ptr<TFormPollwick> RunningWindow(const QString& first)
+    {
+        lock.emplace("Pollwick");
+        EXPECT_TRUE(lock->Acquired());
+        auto window = ShowWindow({first});
+        EXPECT_TRUE(window->RegisterMessages("Pollwick"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->GetPlayer()->GetFileName() == first; }, 5000));
+        return window;
+    }
+
+    std::optional<TInstanceLock> lock;
 };
 
 TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAndEnds)
 {
     const QStringList songs = MakeSongs(2, 3);
-    const TInstanceLock lock("Pollwick");
-    ASSERT_TRUE(lock.Acquired());
-    auto window = ShowWindow({songs[0]});
-    ASSERT_TRUE(window->RegisterMessages("Pollwick"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetFileName(), songs[0], 5000);
+    auto window = RunningWindow(songs[0]);
 
     QElapsedTimer clock;
     clock.start();
@@ -78,11 +88,7 @@ TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAn
 TEST_F(PollwickProgramTest, TheDesktopsEnqueueAppendsToTheRunningWindowWithoutTouchingPlayback)
 {
     const QStringList songs = MakeSongs(2, 3);
-    const TInstanceLock lock("Pollwick");
-    ASSERT_TRUE(lock.Acquired());
-    auto window = ShowWindow({songs[0]});
-    ASSERT_TRUE(window->RegisterMessages("Pollwick"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetFileName(), songs[0], 5000);
+    auto window = RunningWindow(songs[0]);
 
     QProcess process;
     StartInSongs(process, {"--enqueue", "1.mp3"});
