@@ -300,7 +300,7 @@ void TFormOpzioni::ApplyAssociations()
     try {
         Main.ShellCmd.UnregisterFileAssociations();
         Main.Associations.Assign(ListBoxAssociazioni->Items());
-        Main.ShellCmd.FileAssociations.Assign(*BuildAssociationEntries(Main.Associations));
+        Main.ShellCmd.FileAssociations.Assign(*Main.BuildAssociationEntries(Main.Associations));
         if (Main.Associations.Count() > 0)
             Main.ShellCmd.RegisterFileAssociations(true);
         WriteAssociations(GetUserDir() + QStringLiteral("Associations.cfg"), Main.Associations);
