@@ -1,10 +1,12 @@
-// The tray icon as a remote in a real tray: an Xvfb of the test's own with trayer as the
-// tray, the cursor and clicks from xdotool.
+// The tray icon as a remote in a real tray and the global hot keys: an Xvfb of the test's
+// own with trayer as the tray, the cursor, clicks and keys from xdotool.
 
 #include "FakePlayer.h"
 #include "PlayerTest.h"
 
 #include "player/TrayQuadrant.h"
+
+#include "Support/core/Configurazione.h"
 
 #include "support/TestSandbox.h"
 #include "support/XvfbServer.h"
@@ -73,6 +75,27 @@ TEST_F(TrayOnX, TheQuarterUnderTheCursorStepsBackAndADoubleClickOnlyRestores)
     QTest::qWait(QApplication::doubleClickInterval() + 300);
     EXPECT_EQ(player->mode, PlayerMode::Playing);
     EXPECT_EQ(window->Playback.CurrentIndex, 0);
+}
+
+TEST_F(TrayOnX, ThePlayHotKeyWorksWhateverHasTheFocusAlsoWithNumLock)
+{
+    auto window = ShowWindow();
+    window->DestroyPlayer();
+    auto fake = std::make_unique<FakePlayer>();
+    FakePlayer* player = fake.get();
+    window->Playback.SetPlayer(std::move(fake));
+    player->lengths["/songs/0.mp3"] = 1000;
+    window->Playback.Playlist.Add("/songs/0.mp3");
+    GetUserConfig()->WriteString("HotKeys", "Play", "Ctrl+Alt+P");
+    window->LoadSettings();
+    window->showMinimized();
+
+    Xdo({"key", "ctrl+alt+p"});
+    QTRY_COMPARE_WITH_TIMEOUT(player->mode, PlayerMode::Playing, 3000);
+    Xdo({"key", "ctrl+alt+p"});
+    QTRY_COMPARE_WITH_TIMEOUT(player->mode, PlayerMode::Paused, 3000);
+    Xdo({"key", "Num_Lock", "ctrl+alt+p", "Num_Lock"});
+    QTRY_COMPARE_WITH_TIMEOUT(player->mode, PlayerMode::Playing, 3000);
 }
 
 TEST_F(TrayOnX, CurrentShowsTheBalloon)
