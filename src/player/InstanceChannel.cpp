@@ -37,14 +37,21 @@ QString InstanceSocketPath(const QString& executableFileName)
     return PathJoin(GetRuntimeDir(), QStringLiteral("Grelvant.") + executableFileName + QStringLiteral(".socket"));
 }
 
+QString EnqueuedFile(const QStringList& arguments)
+{
+    return arguments.value(0) == QLatin1String("--enqueue") ? arguments.value(1) : QString();
+}
+
 QByteArray InstanceLine(const QStringList& arguments)
 {
-    if (arguments.isEmpty() || arguments.first().isEmpty())
+    const bool enqueue = arguments.value(0) == QLatin1String("--enqueue");
+    const QString argument = enqueue ? EnqueuedFile(arguments) : arguments.value(0);
+    if (argument.isEmpty())
         return {};
-    const QString path = QFileInfo(arguments.first()).absoluteFilePath();
+    const QString path = QFileInfo(argument).absoluteFilePath();
     if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
         return {};
-    const QString name = IsPlaylistName(path) ? kOpenPlaylistMessage : kAddTrackMessage;
+    const QString name = enqueue ? kEnqueueTrackMessage : IsPlaylistName(path) ? kOpenPlaylistMessage : kAddTrackMessage;
     return (name + QLatin1Char(' ') + path).toUtf8();
 }
 

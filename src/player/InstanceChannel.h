@@ -23,9 +23,13 @@ struct TInstanceMessage {
 // The socket of the executable named executableFileName, in the runtime folder.
 QString InstanceSocketPath(const QString& executableFileName);
 
-// The line a second copy sends for its arguments: empty without one; a playlist (".m3u",
-// ".pvl" in any case) opens, any other file is added; the path made absolute. Empty also for
-// a path that holds a line break.
+// The file of "--enqueue <file>" (the desktop's "Enqueue in Pollwick"); empty for other
+// arguments.
+QString EnqueuedFile(const QStringList& arguments);
+
+// The line a second copy sends for its arguments: empty without one; "--enqueue <file>"
+// enqueues the file; a playlist (".m3u", ".pvl" in any case) opens, any other file is added;
+// the path made absolute. Empty also for a path that holds a line break.
 QByteArray InstanceLine(const QStringList& arguments);
 
 // A received line as a message; false for an unknown name, a relative path or bad UTF-8.

@@ -26,3 +26,11 @@ bool SaveRepeatShuffle(TConfigurazione& store, bool repeat, bool shuffle)
     const bool shuffleSaved = store.WriteBool(kGeneral, QStringLiteral("Shuffle"), shuffle);
     return repeatSaved && shuffleSaved;
 }
+
+bool SaveGeneralOptions(TConfigurazione& store, bool hints, bool hideOnVideo, bool trayCommands)
+{
+    const bool hintsSaved = store.WriteBool(kGeneral, QStringLiteral("Hints"), hints);
+    const bool hideSaved = store.WriteBool(kGeneral, QStringLiteral("HideOnVideo"), hideOnVideo);
+    const bool traySaved = store.WriteBool(kGeneral, QStringLiteral("TrayCommands"), trayCommands);
+    return hintsSaved && hideSaved && traySaved;
+}

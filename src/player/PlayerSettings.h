@@ -19,3 +19,5 @@ struct TPlayerSettings {
 TPlayerSettings ReadPlayerSettings(const TConfigurazione& store);
 // General/Repeat and General/Shuffle; false when the store refused either.
 bool SaveRepeatShuffle(TConfigurazione& store, bool repeat, bool shuffle);
+// General/Hints, General/HideOnVideo and General/TrayCommands; false when the store refused any.
+bool SaveGeneralOptions(TConfigurazione& store, bool hints, bool hideOnVideo, bool trayCommands);

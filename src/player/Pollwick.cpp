@@ -13,11 +13,13 @@
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportform.h"
 #include "Support/gui/Supportlanguage.h"
+#include "vcl/widgets/AppEvents.h"
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/Events.h"
 #include "vcl/widgets/ExtCtrls.h"
 
 #include <QEvent>
+#include <QWindowStateChangeEvent>
 #include <QFileInfo>
 #include <QProxyStyle>
 #include <QTimer>
@@ -29,6 +31,7 @@ TFormPollwick::TFormPollwick(const QStringList& arguments, IRandomNumbers* rando
     SetName(QStringLiteral("FormPollwick"));
     SetCaption(QStringLiteral("Pollwick"));
     CreateComponents();
+    CreateOptionComponents();
     InitConfigurations(QStringLiteral("Grelvant\\Pollwick"));
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
     MRUManager.SetStore(GetUserConfig(), FormPlacement->IniSection());
@@ -65,9 +68,12 @@ void TFormPollwick::FormCreate(TObject*)
 void TFormPollwick::LoadSettings()
 {
     Settings = ReadPlayerSettings(*GetUserConfig());
+    AppEvents->SetShowHint(Settings.Hints);
     Playback.Repeat = Settings.Repeat;
     Playback.Shuffle = Settings.Shuffle;
     LoadLanguage();
+    LoadHotKeys();
+    LoadAssociations();
 }
 
 void TFormPollwick::LoadLanguage()
@@ -109,20 +115,11 @@ bool TFormPollwick::RegisterMessages(const QString& executableFileName)
 
 void TFormPollwick::AppEventsMessage(const TInstanceMessage& message)
 {
-    if (message.Name == kOpenPlaylistMessage) {
-        OpenPlaylist(message.Path);
-        Playback.CurrentIndex = 0;
-        PlayOnActivate = true;
-        RunActivation();
-    } else if (message.Name == kAddTrackMessage) {
-        Playback.Playlist.Clear();
-        AddFile(message.Path);
-        Playback.CurrentIndex = 0;
-        PlayOnActivate = true;
-        RunActivation();
-    } else if (message.Name == kEnqueueTrackMessage) {
-        AddFile(message.Path);
-    }
+    // The desktop's "Open" reaches the program as a second start with the file.
+    if (message.Name == kOpenPlaylistMessage || message.Name == kAddTrackMessage)
+        ShellCmd.OnCmdOpenFile(message.Path, QString());
+    else if (message.Name == kEnqueueTrackMessage)
+        ShellCmd.OnCmdCustom(QStringLiteral("Enqueue in Pollwick"), message.Path, QString());
     // Every message, an empty one too, brings the window to the front.
     ShowMainWindow();
     if (isMinimized())
@@ -172,7 +169,10 @@ void TFormPollwick::changeEvent(QEvent* event)
         // No volume polling while minimised.
         const bool minimised = isMinimized();
         VolumeTimer->SetEnabled(!minimised);
-        if (!minimised)
+        const bool wasMinimised = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+        if (wasMinimised && !minimised)
+            Guarded([&] { AppEventsRestore(this); });
+        else if (!minimised)
             ReadVolume();
     }
     TForm::changeEvent(event);

@@ -10,12 +10,15 @@
 #include "player/MRUManager.h"
 #include "player/PlaybackController.h"
 #include "player/PlayerSettings.h"
+#include "platform/desktop/ShellCommandInterface.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QPointer>
 #include <memory>
 
 class IRandomNumbers;
+class TAppEvents;
+class TfisHotKey;
 class QActionGroup;
 class QDragEnterEvent;
 class QDropEvent;
@@ -123,8 +126,26 @@ public:
     void RollTagsClick(TObject* Sender);
     void ToggleTagPanel();
     void ButtonSplashClick(TObject* Sender);
+
+    // Options, associations, hot keys and the tray (PollwickOptions.cpp).
+    void PopupOpzioniClick(TObject* Sender);
+    void OpenOptions();
+    void LoadAssociations();
+    std::unique_ptr<TStringList> BuildAssociationEntries(const TStrings& extensions) const;
+    void ShellCmdCmdOpenFile(const QString& FileName, const QString& Option);
+    void ShellCmdCmdCustom(const QString& Command, const QString& FileName, const QString& Option);
+    void LoadHotKeys();
+    void ClearHotKeys();
+    void EnableEscHotKey(bool on);
+    void PlayerHotKey(TObject* Sender);
+    void CoolTrayIconMouseMove(TObject* Sender, const QPoint& Global);
+    void CoolTrayIconMouseUp(TObject* Sender, Qt::MouseButton Button);
+    void CoolTrayIconMouseExit(TObject* Sender);
+    void CoolTrayIconDblClick(TObject* Sender);
     void ButtonMinimizeClick(TObject* Sender);
     void PopupTray1Click(TObject* Sender);
+    void AppEventsRestore(TObject* Sender);
+    void PopupCorrenteClick(TObject* Sender);
 
     // What the sequencing asks of the window.
     void ShowCurrentTitle() override;
@@ -141,6 +162,17 @@ public:
 
     TPlaybackController Playback;
     TPlayerSettings Settings;
+    TStringList Associations;
+    TStringList HotKeyList;
+    TShellCommandInterface ShellCmd;
+    TfisHotKey* EscHotKey = nullptr;
+    TAppEvents* AppEvents = nullptr;
+    TImageList* IconList = nullptr;
+    TLabel* LabelHide = nullptr;
+    TLabel* LabelShow = nullptr;
+    TMenuItem* PopupNascondi = nullptr;
+    TMenuItem* PopupTray1 = nullptr;
+    bool TagPanelWasOpen = false;
     bool PlayOnActivate = false;
     bool PlayerCreated = false;
     bool ShowFileNames = false;
@@ -220,6 +252,7 @@ private:
     void CreateInfoLine(QWidget* body);
     void CreateButtons(QWidget* body);
     void CreateMenus();
+    void CreateOptionComponents();
     TMenuItem* AddMenuItem(TMenuItem* parent, const QString& name, const QString& caption, int tag,
                            std::function<void()> action);
     TFlatSpeedButton* AddButton(QWidget* parent, const QString& name, const QString& hint,

@@ -172,11 +172,7 @@ void TFormPollwick::CreateComponents()
     CoolTrayIcon = new TCoolTrayIcon(this);
     CoolTrayIcon->SetName(QStringLiteral("CoolTrayIcon"));
     CoolTrayIcon->SetHint(QStringLiteral("Pollwick"));
-    auto* trayPicture = new TImageList(this, 16, 16);
-    trayPicture->SetName(QStringLiteral("TrayList"));
-    trayPicture->AddStrip(GetPngImage(QStringLiteral("TrayIcon")));
-    CoolTrayIcon->SetIcons(trayPicture);
-    CoolTrayIcon->SetIconIndex(0);
+    // Its pictures, the remote's faces with them, come with the tray commands.
     CoolTrayIcon->SetPopupMenu(PlayMenu);
     CoolTrayIcon->SetIconVisible(true);
     // The window's height follows the tag panel only.
@@ -548,16 +544,6 @@ void TFormPollwick::ButtonSplashClick(TObject*)
 {
     if (TFormAboutBox* box = TFormAboutBox::Create())
         box->ShowModal();
-}
-
-void TFormPollwick::ButtonMinimizeClick(TObject*)
-{
-    showMinimized();
-}
-
-void TFormPollwick::PopupTray1Click(TObject*)
-{
-    hide();
 }
 
 bool TFormPollwick::eventFilter(QObject* watched, QEvent* event)

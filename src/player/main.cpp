@@ -25,9 +25,15 @@ int main(int argc, char** argv)
     Guarded([&] {
         app.Initialize();
         SetApplicationTitle(QStringLiteral("Pollwick Audio Player"));
-        auto window = std::make_unique<TFormPollwick>(arguments);
+        // "--enqueue <file>" with no copy running: the program starts as without a file, then
+        // enqueues it.
+        const QString enqueued = EnqueuedFile(arguments);
+        const bool enqueue = arguments.value(0) == QLatin1String("--enqueue");
+        auto window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
         window->RegisterMessages(executable);
         window->show();
+        if (!enqueued.isEmpty())
+            window->ShellCmd.OnCmdCustom(QStringLiteral("Enqueue in Pollwick"), QFileInfo(enqueued).absoluteFilePath(), {});
         QApplication::exec();
     });
     return 0;

@@ -20,6 +20,9 @@ TEST(InstanceLine, NamesThePathMadeAbsolute)
     EXPECT_EQ(InstanceLine({"/a/list.m3u"}), QByteArray("POLLWICK_OPEN_PLAYLIST_MESSAGE_ID /a/list.m3u"));
     EXPECT_EQ(InstanceLine({"/a/LIST.PVL"}), QByteArray("POLLWICK_OPEN_PLAYLIST_MESSAGE_ID /a/LIST.PVL"));
     EXPECT_EQ(InstanceLine({"/a/b\nPOLLWICK_ADD_TRACK_MESSAGE_ID /etc"}), QByteArray()) << "never two lines";
+    EXPECT_EQ(InstanceLine({"--enqueue", "song.mp3"}), ("POLLWICK_ENQUEUE_TRACK_MESSAGE_ID " + here + "/song.mp3").toUtf8());
+    EXPECT_EQ(InstanceLine({"--enqueue", "/a/list.m3u"}), QByteArray("POLLWICK_ENQUEUE_TRACK_MESSAGE_ID /a/list.m3u"));
+    EXPECT_EQ(InstanceLine({"--enqueue"}), QByteArray()) << "nothing to enqueue: an activation";
     const QString longPath = "/" + QString(2000, 'x') + ".mp3";
     EXPECT_EQ(InstanceLine({longPath}), ("POLLWICK_ADD_TRACK_MESSAGE_ID " + longPath).toUtf8()) << "no atom limit";
 }

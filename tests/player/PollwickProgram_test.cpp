@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -38,16 +39,25 @@ protected:
         process.setProcessEnvironment(environment);
         process.start(executable, arguments);
     }
+
+    // A window of this process that holds the instance lock, listens and plays first.
+    std::unique_ptr<TFormPollwick> RunningWindow(const QString& first)
+    {
+        lock.emplace("Pollwick");
+        EXPECT_TRUE(lock->Acquired());
+        auto window = ShowWindow({first});
+        EXPECT_TRUE(window->RegisterMessages("Pollwick"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->GetPlayer()->GetFileName() == first; }, 5000));
+        return window;
+    }
+
+    std::optional<TInstanceLock> lock;
 };
 
 TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAndEnds)
 {
     const QStringList songs = MakeSongs(2, 3);
-    const TInstanceLock lock("Pollwick");
-    ASSERT_TRUE(lock.Acquired());
-    auto window = ShowWindow({songs[0]});
-    ASSERT_TRUE(window->RegisterMessages("Pollwick"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetFileName(), songs[0], 5000);
+    auto window = RunningWindow(songs[0]);
 
     QElapsedTimer clock;
     clock.start();
@@ -100,6 +110,20 @@ TEST_F(PollwickProgramTest, AStartWithoutArgumentsReadsThePlaylistASecondWithAPl
     QFile rewritten(UserFolder() + "Playlist.pvl");
     ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
     EXPECT_EQ(rewritten.readAll(), (songs[2] + "\r\n" + songs[1] + "\r\n").toUtf8());
+}
+
+TEST_F(PollwickProgramTest, TheDesktopsEnqueueAppendsToTheRunningWindowWithoutTouchingPlayback)
+{
+    const QStringList songs = MakeSongs(2, 3);
+    auto window = RunningWindow(songs[0]);
+
+    QProcess process;
+    StartIn(process, Program(), temp.File("songs"), {"--enqueue", "1.mp3"});
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 5000);
+    EXPECT_EQ(process.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Playback.Playlist.Count(), 2, 5000);
+    EXPECT_EQ(window->Playback.Playlist[1], songs[1]);
+    EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[0]);
 }
 
 TEST_F(PollwickProgramTest, ACopyUnderAnotherNameRunsOnItsOwn)

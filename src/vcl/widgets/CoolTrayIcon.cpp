@@ -4,7 +4,10 @@
 #include "vcl/widgets/ImgList.h"
 #include "vcl/widgets/Menus.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
+#include <algorithm>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,10 +36,21 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner)
 {
     m_cycle.setInterval(500);
     connect(&m_cycle, &QTimer::timeout, this, [this] { NextCycleIcon(); });
+    // A click waits for the double-click time, so a double click runs no single-click command.
+    m_singleClick.setSingleShot(true);
+    m_singleClick.setInterval(QApplication::doubleClickInterval());
+    connect(&m_singleClick, &QTimer::timeout, this, [this] { Fire(OnMouseUp, this, Qt::LeftButton); });
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
+        if (reason == QSystemTrayIcon::Trigger) {
+            m_singleClick.start();
+        } else if (reason == QSystemTrayIcon::DoubleClick) {
+            m_singleClick.stop();
             Fire(OnDblClick, this);
+        }
     });
+    // Trays tell no hovering: a short poll of the cursor while the icon shows.
+    m_cursorPoll.setInterval(100);
+    connect(&m_cursorPoll, &QTimer::timeout, this, [this] { PollCursor(); });
     if (QWidget* window = OwnerWidget(owner))
         window->installEventFilter(this);
 }
@@ -70,6 +84,24 @@ void TCoolTrayIcon::SetIconVisible(bool visible)
 {
     m_iconVisible = visible;
     m_icon.setVisible(visible && TrayAvailable() && !m_icon.icon().isNull());
+    if (m_icon.isVisible())
+        m_cursorPoll.start();
+    else
+        m_cursorPoll.stop();
+}
+
+void TCoolTrayIcon::PollCursor()
+{
+    const QRect rect = IconRect();
+    const QPoint cursor = QCursor::pos();
+    const bool over = rect.isValid() && rect.contains(cursor);
+    if (over) {
+        m_cursorOver = true;
+        Fire(OnMouseMove, this, cursor);
+    } else if (m_cursorOver) {
+        m_cursorOver = false;
+        Fire(OnMouseExit, this);
+    }
 }
 
 void TCoolTrayIcon::SetPopupMenu(TPopupMenu* menu)
@@ -80,8 +112,9 @@ void TCoolTrayIcon::SetPopupMenu(TPopupMenu* menu)
 void TCoolTrayIcon::ShowBalloonHint(const QString& title, const QString& text, TBalloonHintIcon icon,
                                     int timeoutSeconds)
 {
+    constexpr int minimumSeconds = 10;
     if (m_icon.isVisible())
-        m_icon.showMessage(title, text, MessageIconOf(icon), timeoutSeconds * 1000);
+        m_icon.showMessage(title, text, MessageIconOf(icon), std::max(timeoutSeconds, minimumSeconds) * 1000);
 }
 
 void TCoolTrayIcon::ShowIcon(int index)

@@ -34,10 +34,20 @@ public:
     void SetCycleInterval(int milliseconds) { m_cycle.setInterval(milliseconds); }
     void SetIconVisible(bool visible);
     void SetPopupMenu(TPopupMenu* menu);
+    // A timeout under the system's minimum of 10 s (0 too) shows the balloon for 10 s.
     void ShowBalloonHint(const QString& title, const QString& text, TBalloonHintIcon icon, int timeoutSeconds);
+    // The icon's place on the screen; empty where the tray does not tell it (Wayland trays).
+    QRect IconRect() const { return m_icon.geometry(); }
 
     bool MinimizeToTray = false;
+    // A double click; the click that began it reaches no OnMouseUp.
     TNotifyEvent OnDblClick;
+    // A left click, once it is clear that no second click follows.
+    std::function<void(TObject* Sender, Qt::MouseButton Button)> OnMouseUp;
+    // While the cursor rests on the icon (polled, so only where IconRect is known): where it is.
+    std::function<void(TObject* Sender, const QPoint& Global)> OnMouseMove;
+    // The cursor left the icon.
+    TNotifyEvent OnMouseExit;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,9 +55,13 @@ protected:
 private:
     void ShowIcon(int index);
     void NextCycleIcon();
+    void PollCursor();
 
     QSystemTrayIcon m_icon;
     QTimer m_cycle;
+    QTimer m_cursorPoll;
+    QTimer m_singleClick;
+    bool m_cursorOver = false;
     TImageList* m_icons = nullptr;
     int m_iconIndex = 0;
     int m_cycleIndex = 0;

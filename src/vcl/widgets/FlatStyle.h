@@ -36,6 +36,12 @@ public:
     explicit TFlatComboBox(TComponent* owner, QWidget* parent = nullptr);
 };
 
+class TFlatListBox : public TCustomListBox {
+    Q_OBJECT
+public:
+    using TCustomListBox::TCustomListBox;
+};
+
 // A panel filled with Color and edged with a highlight (top, left) and a shadow (bottom, right).
 class TFlatPanel : public TCustomPanel {
     Q_OBJECT

@@ -1,0 +1,32 @@
+#include "support/XvfbServer.h"
+
+#include <QStandardPaths>
+
+XvfbServer::XvfbServer() : m_previousDisplay(qgetenv("DISPLAY"))
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        return;
+    m_server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
+    if (!m_server.waitForReadyRead(20000))
+        return;
+    m_display = QStringLiteral(":") + QString::fromLatin1(m_server.readAllStandardOutput()).trimmed();
+    qputenv("DISPLAY", m_display.toLatin1());
+}
+
+XvfbServer::~XvfbServer()
+{
+    if (m_previousDisplay.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", m_previousDisplay);
+    m_server.terminate();
+    m_server.waitForFinished(5000);
+}
+
+bool XvfbServer::XdoTool(const QStringList& arguments) const
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
