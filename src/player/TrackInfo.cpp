@@ -72,7 +72,11 @@ TTrackInfo ReadMp3TrackInfo(const QString& path)
         info.Year = v2.Year();
     }
     TAudioInfo analysis;
-    analysis.ReadFromFile(path);
+    try {
+        analysis.ReadFromFile(path);
+    } catch (const Exception&) {
+        // An unreadable file shows zero values, as one without a frame does; it may still play.
+    }
     const TMpegFrameHdr& header = analysis.FrameHeader();
     info.BitRate = analysis.IsVBR() ? QStringLiteral("VBR bitrate") : BitRateText(header.Bitrate);
     info.Frequency = FrequencyText(header.SampleRate);

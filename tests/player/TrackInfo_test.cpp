@@ -156,6 +156,16 @@ TEST_F(TrackInfoTest, AWavHasNoTagsAndItsLengthFromTheBackEnd)
     EXPECT_EQ(info.Duration, -1);
 }
 
+TEST_F(TrackInfoTest, AnMp3ThatCannotBeReadShowsZeroValues)
+{
+    // The back end may still play it (a file removed after it was opened).
+    const TTrackInfo info = ReadTrackInfoOf(Fixture("gone.mp3"));
+    EXPECT_TRUE(info.Title.isEmpty());
+    EXPECT_EQ(info.BitRate, "0 kBit/s");
+    EXPECT_EQ(info.Frequency, "0 kHz");
+    EXPECT_EQ(info.Duration, 0);
+}
+
 TEST_F(TrackInfoTest, DisplayNamesAreTrimmedTitlesOrFileNames)
 {
     TDisplayNames names;
