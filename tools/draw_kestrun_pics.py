@@ -219,6 +219,55 @@ glyph("BtnLog", lambda c: (c.rect(3, 1, 13, 15, DARK), c.rect(4, 2, 12, 14, WHIT
                            [c.rect(5, y, 11, y + 1, BLUE) for y in (4, 7, 10)]))
 glyph("BtnCheck", lambda c: (c.rect(1, 1, 15, 15, DARK), c.rect(2, 2, 14, 14, WHITE), check_mark(c, 3, 3, 10, GREEN, 2.5)))
 
+# Glyph strips of the print preview's buttons.
+
+
+def printer(c):
+    c.rect(4, 1, 12, 6, WHITE)
+    c.rect(4, 1, 12, 1.8, DARK)
+    c.rect(1, 6, 15, 12, DARK)
+    c.rect(2, 7, 14, 11, SILVER)
+    c.circle(12.5, 8.5, 0.9, GREEN)
+    c.rect(4, 10, 12, 15, WHITE)
+    for y in (11.5, 13.5):
+        c.rect(5, y, 11, y + 0.8, DARK)
+
+
+def magnifier(c, sign=None):
+    c.circle(6.5, 6.5, 5.5, DARK, hole=4.2)
+    c.circle(6.5, 6.5, 4.2, (220, 235, 255, 255))
+    c.line(10.5, 10.5, 15, 15, 2.6, DARK)
+    if sign:
+        c.rect(4, 6, 9, 7, BLUE)
+    if sign == "+":
+        c.rect(6, 4, 7, 9, BLUE)
+    if sign == "=":
+        c.rect(4, 4, 9, 5, BLUE)
+        c.rect(4, 8, 9, 9, BLUE)
+
+
+def page(c, x0=2, x1=12):
+    c.rect(x0, 1, x1, 15, DARK)
+    c.rect(x0 + 1, 2, x1 - 1, 14, WHITE)
+
+
+def magnifier_small(c):
+    c.circle(11, 10, 3.5, DARK, hole=2.4)
+    c.circle(11, 10, 2.4, (220, 235, 255, 255))
+    c.line(13.5, 12.5, 15.5, 15, 2, DARK)
+
+
+glyph("BtnStampa", printer)
+glyph("BtnImpostaStampa", lambda c: (printer(c), gear(c, 11.5, 11.5, 4.5, BLUE), c.circle(11.5, 11.5, 1.2, WHITE)))
+glyph("BtnEsportaStampa", lambda c: (page(c), [c.rect(4, y, 10, y + 0.8, BLUE) for y in (4, 6.5, 9)], right_arrow(c, 7, 12, 9, GREEN)))
+glyph("BtnZoomIn", lambda c: magnifier(c, "+"))
+glyph("BtnNormalZoom", lambda c: magnifier(c, "="))
+glyph("BtnZoomOut", lambda c: magnifier(c, "-"))
+glyph("BtnPaginaPrecedente", lambda c: c.polygon([(12, 2), (4, 8), (12, 14)], BLUE))
+glyph("BtnPaginaSuccessiva", lambda c: c.polygon([(4, 2), (12, 8), (4, 14)], BLUE))
+glyph("BtnCercaTesto", lambda c: (page(c, 1, 11), [c.rect(3, y, 9, y + 0.8, DARK) for y in (4, 6.5, 9, 11.5)], magnifier_small(c)))
+glyph("BtnChiudiPagina", lambda c: (c.line(3, 3, 13, 13, 3, RED), c.line(13, 3, 3, 13, 3, RED)))
+
 # Leds of the status line.
 for name, color in (("LedGreen", (30, 200, 60, 255)), ("LedYellow", (240, 200, 20, 255)), ("LedRed", (220, 30, 30, 255))):
     c = Canvas(14, 14)

@@ -7,6 +7,9 @@ namespace {
 constexpr qint64 RiffHeaderSize = 12;
 constexpr qint64 ChunkHeaderSize = 8;
 constexpr qint64 PcmFormatSize = 16;
+constexpr qint64 ShortestFormatSize = 14;
+// A format record holds at most 18 bytes and 65535 bytes of extra data.
+constexpr qint64 LongestFormatSize = 18 + 65535;
 
 bool ReadAt(QIODevice& file, qint64 offset, char* buffer, qint64 size)
 {
@@ -36,6 +39,17 @@ bool IsWavFile(QIODevice& file)
 
 bool FindWavAudio(QIODevice& file, TWavAudio& audio)
 {
+    TWavChunks chunks;
+    if (!FindWavChunks(file, chunks) || chunks.Format.size() < PcmFormatSize)
+        return false;
+    TakeFormat(chunks.Format.constData(), audio);
+    audio.DataOffset = chunks.DataOffset;
+    audio.DataSize = chunks.DataSize;
+    return true;
+}
+
+bool FindWavChunks(QIODevice& file, TWavChunks& chunks)
+{
     const qint64 fileSize = file.size();
     bool formatFound = false;
     qint64 position = RiffHeaderSize;
@@ -45,16 +59,18 @@ bool FindWavAudio(QIODevice& file, TWavAudio& audio)
         const qint64 size = DWord(header + 4);
         const qint64 body = position + ChunkHeaderSize;
         if (id == "fmt ") {
-            char format[PcmFormatSize];
-            if (size < PcmFormatSize || !ReadAt(file, body, format, PcmFormatSize))
+            if (size < ShortestFormatSize || !file.seek(body))
                 return false;
-            TakeFormat(format, audio);
+            // A cut chunk gives what the file holds of it.
+            chunks.Format = file.read(qMin(size, LongestFormatSize));
+            if (chunks.Format.size() < ShortestFormatSize)
+                return false;
             formatFound = true;
         } else if (id == "data") {
             if (!formatFound)
                 return false;
-            audio.DataOffset = body;
-            audio.DataSize = qMin(size, fileSize - body);
+            chunks.DataOffset = body;
+            chunks.DataSize = qMin(size, fileSize - body);
             return true;
         }
         // Chunks are padded to an even size.

@@ -117,6 +117,10 @@ public:
     std::vector<bool> TrackChecks() const;
     void SetTrackChecks(const std::vector<bool>& checks);
     const TTrackList& Tracks() const { return *TrackList; }
+
+    // The track-list report.
+    void FillTracksTable();
+    void PopStampaTracceClick(TObject* Sender);
     QString QueryText() const { return DiscQueryText; }
 
     // Tag editing of the selected track.

@@ -411,7 +411,8 @@ void TFormVantrel::CreateMenus()
     PopSelezionaTutto = item(MenuTracce->Items(), "PopSelezionaTutto", "Seleziona tutto", 0);
     PopInvertiSelezione = item(MenuTracce->Items(), "PopInvertiSelezione", "Inverti selezione", 0);
     item(MenuTracce->Items(), "N6", "-", 0);
-    PopStampaTracce = item(MenuTracce->Items(), "PopStampaTracce", "Stampa tracce", 0);
+    PopStampaTracce = item(MenuTracce->Items(), "PopStampaTracce", "Stampa tracce", 0,
+                           Handler(&TFormVantrel::PopStampaTracceClick));
 
     PopupTagsNomeFile = MakeComponent<TPopupMenu>("PopupTagsNomeFile");
     PopupTagsNomeDirectory = MakeComponent<TPopupMenu>("PopupTagsNomeDirectory");
@@ -442,8 +443,8 @@ void TFormVantrel::BindEvents()
 
 void TFormVantrel::DisableUnbuiltCommands()
 {
-    // Help and the report are enabled as their handlers join the window.
-    for (TMenuItem* item : {PopGuidaInLinea, PopStampaTracce})
+    // Help is enabled when its handler joins the window.
+    for (TMenuItem* item : {PopGuidaInLinea})
         item->setEnabled(false);
 }
 

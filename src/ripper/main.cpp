@@ -1,5 +1,6 @@
 // Kestrun, the CD ripper: one copy per executable file name, then the main window.
 
+#include "ripper/DataModule.h"
 #include "ripper/Settings.h"
 #include "ripper/Vantrel.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         SetProgramInfo({QStringLiteral("Sorvell"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0")});
         SetCommandLineArguments(QCoreApplication::arguments().mid(1));
         auto window = std::make_unique<TFormVantrel>();
+        const TDC dataModule;
         window->show();
         result = QApplication::exec();
     });

@@ -5,6 +5,7 @@
 #include "RipperTest.h"
 
 #include "Support/gui/AboutBox.h"
+#include "Support/gui/AnteprimaStampa.h"
 #include "Support/core/Supportstring.h"
 #include "Support/gui/ComponentTexts.h"
 #include "Support/gui/Impostazioni.h"
@@ -67,6 +68,7 @@ TEST_F(LanguageFilesTest, ItalianWindowTextsAreTheBuiltInOnes)
     windows.emplace_back(TFormAboutBox::Create());
     windows.push_back(std::make_unique<TFormImpostazioni>());
     windows.push_back(std::make_unique<TFormConfermaLista>(nullptr));
+    windows.push_back(std::make_unique<TFormAnteprimaStampa>());
     TStringList builtIn;
     const auto hasComponent = [&windows](const QString& formName, const QString& componentName) {
         return std::any_of(windows.cbegin(), windows.cend(), [&](const auto& window) {

@@ -17,6 +17,12 @@ void UseTestAlsaFileOutput(const QString& outputFile)
     UseTestAlsaConfig("file-output.conf");
 }
 
+void UseTestAlsaFileCapture(const QString& inputFile)
+{
+    qputenv("KESTRUN_TEST_WAVE_INFILE", inputFile.toLocal8Bit());
+    UseTestAlsaConfig("file-capture.conf");
+}
+
 void UseTestAlsaNoOutput()
 {
     UseTestAlsaConfig("no-output.conf");

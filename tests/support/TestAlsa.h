@@ -6,5 +6,7 @@
 
 // The default PCM writes what is played, raw and without real-time pacing, to outputFile.
 void UseTestAlsaFileOutput(const QString& outputFile);
+// The default PCM records the raw bytes of inputFile, without real-time pacing.
+void UseTestAlsaFileCapture(const QString& inputFile);
 // The default PCM cannot open.
 void UseTestAlsaNoOutput();

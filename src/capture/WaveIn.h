@@ -1,0 +1,68 @@
+#pragma once
+// Capture from a wave-in device: opens it in a PCM format, keeps BufferCount buffers queued,
+// reports each filled buffer's level, hands its data on (WaveDataReady) and queues it again
+// until closed.
+
+#include "capture/WaveIO.h"
+
+using TWaveAudioGetFormatEvent = std::function<void(TObject* Sender, std::optional<TWaveFormatEx>& Format)>;
+
+class TWaveAudioIn : public TWaveAudioIO {
+    Q_OBJECT
+public:
+    explicit TWaveAudioIn(TComponent* owner);
+    ~TWaveAudioIn() override;
+
+    bool HandleAllocated() const override { return m_device != nullptr; }
+    bool GetPaused() const override { return m_paused; }
+    TPCMFormat PCMFormat() const { return m_pcmFormat; }
+    // Raises EWaveAudioInvalidOperation while the device is open.
+    void SetPCMFormat(TPCMFormat format);
+
+    int GetNumDevs() const override;
+    QString GetDeviceName() const override;
+    TWaveDeviceFormats GetDeviceFormats() const override;
+    qint64 GetPosition() const override;
+    QString GetErrorText(int code) const override;
+    bool Query(const TWaveFormatEx& format) override;
+
+    // Supplies the format when PCMFormat is nonePCM.
+    TWaveAudioGetFormatEvent OnFormat;
+
+protected:
+    int ValidateDeviceID(int id) const override;
+    bool InternalOpen() override;
+    bool InternalClose() override;
+    bool InternalPause() override;
+    bool InternalResume() override;
+    void DefineBuffers() override;
+    void DoWaveInDeviceOpen() override;
+    void DoWaveInDeviceData(WaveInBuffer* buffer) override;
+    void DoWaveInDeviceClose() override;
+
+    virtual std::optional<TWaveFormatEx> GetWaveFormat();
+    // The device accepted format and is about to open: a recorder prepares its target here.
+    // False, or an exception, cancels the open.
+    virtual bool FormatAccepted(const TWaveFormatEx& format);
+    // The recorded bytes of one buffer; clearing FreeIt keeps the buffer for the receiver,
+    // who frees it with delete[].
+    virtual void WaveDataReady(char* data, qint64 size, bool& FreeIt);
+
+    bool AddWaveHeader(TWaveHeader& header);
+    bool AddBuffer(char* data, qint64 size, bool owned);
+    // Ends the recording from the callback: the queued buffers come back and the device closes.
+    void StopFromCallback();
+    // Writes a buffer to a WAVE image being rewritten; stops the recording, with the reason,
+    // when the stream takes less or the image would pass the largest RIFF size.
+    void WriteRecording(class TWaveStreamAdapter& adapter, const char* data, qint64 size);
+
+private:
+    void CloseDevice();
+    // Stops or starts the device (when open) and reports it; false when already so.
+    bool SwitchPaused(bool paused);
+
+    std::unique_ptr<IWaveIn> m_device;
+    std::atomic<bool> m_paused = false;
+    bool m_stopped = false; // this recording was ended by a failure
+    TPCMFormat m_pcmFormat = Mono16bit8000Hz;
+};

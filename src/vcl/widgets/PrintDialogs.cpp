@@ -1,0 +1,50 @@
+#include "vcl/widgets/PrintDialogs.h"
+
+#include "vcl/core/Seam.h"
+#include "vcl/widgets/Forms.h"
+
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+class QtPrintDialogs : public IPrintDialogs {
+public:
+    bool Print(QWidget* owner, QPrinter& printer) override
+    {
+        QPrintDialog dialog(&printer, owner);
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+    bool PageSetup(QWidget* owner, QPrinter& printer) override
+    {
+        QPageSetupDialog dialog(&printer, owner);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+} // namespace
+
+IPrintDialogs& PrintDialogs()
+{
+    return SeamOf<IPrintDialogs, QtPrintDialogs>().Get();
+}
+
+std::unique_ptr<IPrintDialogs> InstallPrintDialogs(std::unique_ptr<IPrintDialogs> dialogs)
+{
+    return SeamOf<IPrintDialogs, QtPrintDialogs>().Install(std::move(dialogs));
+}
+
+QPrinter& Printer()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner) : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner) {}
+
+bool TPrinterSetupDialog::Execute()
+{
+    return PrintDialogs().PageSetup(ModalParent(), Printer());
+}

@@ -1,0 +1,268 @@
+// The print preview window: paging, zoom, search, printing and the export dialog, as a user
+// drives them.
+
+#include "ReportTestKit.h"
+
+#include "Support/core/Supportfolders.h"
+#include "Support/gui/AnteprimaStampa.h"
+#include "Support/gui/ReportPreview.h"
+#include "support/ExternalTools.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePrintDialogs.h"
+#include "support/ModalProbe.h"
+#include "support/TestSandbox.h"
+#include "vcl/core/StringList.h"
+#include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/Menus.h"
+#include "vcl/widgets/StdCtrls.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AnteprimaStampaTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    ScopedFolderOverrides overrides{{.appDir = temp.File("Kestrun"), .programName = QStringLiteral("Kestrun")}};
+    ScopedFakeMessageBoxes boxes;
+    ScopedFakeDialogs dialogs;
+    ScopedFakePrintDialogs printing;
+    TestTracksDataSet tracks{80};
+
+    AnteprimaStampaTest()
+    {
+        // The language files of the program, for the window's English texts.
+        QDir().mkpath(temp.File("Kestrun/Langs"));
+        for (const QString& name : QDir(QStringLiteral(KESTRUN_RESOURCES "/Langs")).entryList(QDir::Files))
+            QFile::copy(QStringLiteral(KESTRUN_RESOURCES "/Langs/") + name, temp.File("Kestrun/Langs/" + name));
+    }
+
+    // Opens the preview of the English template and runs use on it while it shows.
+    void Preview(const std::function<void(TFormAnteprimaStampa&)>& use,
+                 const QString& file = ShippedTemplate(QStringLiteral("English")))
+    {
+        ASSERT_TRUE(CreateFormAnteprimaStampa(QStringLiteral("English")));
+        QPointer<TFormAnteprimaStampa> form = FormAnteprimaStampa;
+        ModalLook look;
+        LookAtNextModal(look, [&](QWidget&) {
+            use(*form);
+            if (form)
+                QTest::mouseClick(form->BtnChiudiPagina, Qt::LeftButton);
+        });
+        form->Execute(file);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull()) << "the window frees itself";
+    }
+
+    static void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    static TMenuItem* ExportItem(TFormAnteprimaStampa& form, const char* name)
+    {
+        return form.findChild<TMenuItem*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(AnteprimaStampaTest, PagesShowTheirNumberAndStayAtTheEnds)
+{
+    Preview([&](TFormAnteprimaStampa& form) {
+        EXPECT_TRUE(form.isVisible() && form.Anteprima->isVisible() && form.EditPagina->isVisible());
+        EXPECT_TRUE(form.isMaximized());
+        // The page fills the width of the maximised window.
+        EXPECT_NEAR(form.Anteprima->widget()->width(), form.Anteprima->viewport()->width(), 10);
+        EXPECT_GT(form.Anteprima->viewport()->width(), 700);
+        EXPECT_EQ(form.EditPagina->Caption(), "1/3");
+        Click(form.BtnPageLeft);
+        EXPECT_EQ(form.EditPagina->Caption(), "1/3");
+        Click(form.BtnPageRight);
+        EXPECT_EQ(form.EditPagina->Caption(), "2/3");
+        Click(form.BtnPageRight);
+        Click(form.BtnPageRight);
+        EXPECT_EQ(form.EditPagina->Caption(), "3/3");
+        EXPECT_EQ(form.Anteprima->GetPage(), 3);
+    });
+}
+
+TEST_F(AnteprimaStampaTest, ZoomStepsByTwentyWithinItsLimits)
+{
+    struct ZoomCase {
+        int from;
+        bool in;
+        int to;
+    };
+    const ZoomCase cases[] = {{790, true, 810}, {800, true, 800}, {30, false, 10}, {20, false, 20}, {100, true, 120}};
+    Preview([&](TFormAnteprimaStampa& form) {
+        for (const ZoomCase& zoom : cases) {
+            form.Anteprima->SetZoom(zoom.from);
+            Click(zoom.in ? form.BtnZoomIn : form.BtnZoomOut);
+            EXPECT_EQ(form.Anteprima->GetZoom(), zoom.to) << zoom.from;
+        }
+        // Fitting the width makes the page as wide as the view.
+        Click(form.BtnNormalZoom);
+        const int pageWidth = form.Anteprima->widget()->width();
+        EXPECT_NEAR(pageWidth, form.Anteprima->viewport()->width(), 10); // the zoom is a whole percent
+        EXPECT_EQ(form.EditPagina->Caption(), "1/3");
+    });
+}
+
+TEST_F(AnteprimaStampaTest, SearchGoesOnFromTheLastMatchAndWraps)
+{
+    tracks.Tracks[60].Title = QStringLiteral("Another TOM & jerry");
+    Preview([&](TFormAnteprimaStampa& form) {
+        form.EditRicerca->setText(QStringLiteral("tom & JERRY"));
+        Click(form.BtnRicerca);
+        ASSERT_NE(form.Anteprima->Found(), nullptr);
+        EXPECT_EQ(form.Anteprima->Found()->Text, MarkupTitle());
+        EXPECT_EQ(form.EditPagina->Caption(), "1/3");
+        Click(form.BtnRicerca);
+        EXPECT_EQ(form.Anteprima->Found()->Text, "Another TOM & jerry");
+        EXPECT_EQ(form.EditPagina->Caption(), "2/3");
+        QTest::keyClick(form.EditRicerca, Qt::Key_Return);
+        EXPECT_EQ(form.Anteprima->Found()->Text, MarkupTitle());
+        EXPECT_EQ(form.EditPagina->Caption(), "1/3");
+        form.EditRicerca->setText(QStringLiteral("nowhere"));
+        Click(form.BtnRicerca);
+        EXPECT_EQ(form.EditPagina->Caption(), "1/3");
+    });
+}
+
+TEST_F(AnteprimaStampaTest, PrintingGoesToTheChosenPrinterAsTheExportReads)
+{
+    printing->pdfFile = temp.File("printed.pdf");
+    Preview([&](TFormAnteprimaStampa& form) {
+        Click(form.BtnStampa);
+        Click(form.BtnImpostaStampa);
+        dialogs->answers.push_back(temp.File("exported.pdf"));
+        ExportItem(form, "PopupPdfStandard")->trigger();
+    });
+    EXPECT_EQ(printing->printAsked, 1);
+    EXPECT_EQ(printing->pageSetupAsked, 1);
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
+    const auto text = [](const QString& pdf) {
+        return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).output;
+    };
+    const QString printed = text(temp.File("printed.pdf"));
+    EXPECT_TRUE(printed.contains(MarkupTitle()));
+    EXPECT_EQ(printed, text(temp.File("exported.pdf")));
+}
+
+TEST_F(AnteprimaStampaTest, AFailingPrinterShowsOneBoxAndTheWindowStays)
+{
+    // A file where the folder should be: the printer cannot open its output.
+    printing->pdfFile = temp.Write(QStringLiteral("blocker"), "x") + QStringLiteral("/out.pdf");
+    Preview([&](TFormAnteprimaStampa& form) {
+        Click(form.BtnStampa);
+        ASSERT_EQ(boxes->boxes.size(), 1) << boxes->boxes.value(1).text.toStdString();
+        EXPECT_EQ(boxes->boxes[0].text, "Impossibile stampare il report");
+        EXPECT_TRUE(form.isVisible());
+    });
+}
+
+TEST_F(AnteprimaStampaTest, ChangingTheExportKindClearsTheProposedName)
+{
+    Preview([&](TFormAnteprimaStampa& form) {
+        dialogs->answers = {temp.File("a.pdf"), temp.File("b.csv"), temp.File("c.csv")};
+        ExportItem(form, "PopupPdfStandard")->trigger();
+        ExportItem(form, "PopupCSV")->trigger();
+        ExportItem(form, "PopupCSV")->trigger();
+    });
+    ASSERT_EQ(dialogs->fileNames.size(), 3);
+    EXPECT_EQ(dialogs->fileNames[0], GetAppDir());
+    EXPECT_EQ(dialogs->fileNames[1], temp.Path() + u'/');
+    EXPECT_EQ(dialogs->fileNames[2], temp.File("b.csv"));
+    EXPECT_EQ(dialogs->filters[1], "File CSV (*.CSV)");
+    for (const char* file : {"a.pdf", "b.csv", "c.csv"})
+        EXPECT_TRUE(QFile::exists(temp.File(file))) << file;
+}
+
+TEST_F(AnteprimaStampaTest, TheExportMenuHasEveryChoiceAndPopsUpUnderItsButton)
+{
+    Preview([&](TFormAnteprimaStampa& form) {
+        QMenu* menu = form.PopupEsportaStampa->Menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->actions().size(), 13);
+        ModalLook popup;
+        QTimer::singleShot(0, menu, [menu] {
+            EXPECT_TRUE(menu->isVisible());
+            menu->close();
+        });
+        Click(form.BtnEsporta);
+    });
+}
+
+TEST_F(AnteprimaStampaTest, ContextVariablesPrintEmptyAndAnEmptyListHasNoRows)
+{
+    tracks.Tracks.clear();
+    Preview([&](TFormAnteprimaStampa& form) {
+        EXPECT_EQ(form.EditPagina->Caption(), "1/1");
+        QVariant value;
+        form.ReportGetValue(QStringLiteral("ContestoStampa.Anything"), value);
+        EXPECT_EQ(value, QVariant(QString()));
+        QVariant other;
+        form.ReportGetValue(QStringLiteral("Other.Name"), other);
+        EXPECT_FALSE(other.isValid());
+        for (const TReportRecord& record : form.Report->Prepared().Pages.at(0).Records)
+            EXPECT_FALSE(record.Text.contains(QStringLiteral("ContestoStampa")));
+    });
+}
+
+TEST_F(AnteprimaStampaTest, ATemplateOfAnotherFormatGivesTheErrorBoxAndNoWindow)
+{
+    const QString file = temp.Write(QStringLiteral("Tracks.English.frf"), "\x17\x00FRF binary template");
+    ASSERT_TRUE(CreateFormAnteprimaStampa(QStringLiteral("English")));
+    QPointer<TFormAnteprimaStampa> form = FormAnteprimaStampa;
+    form->Execute(file);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_TRUE(boxes->boxes[0].text.startsWith(QStringLiteral("Errore nella generazione dell'anteprima.\n")));
+    EXPECT_TRUE(boxes->boxes[0].text.contains(QStringLiteral("(line 1, column ")));
+}
+
+TEST_F(AnteprimaStampaTest, TheToolBarGoesToTopOrBottomOnly)
+{
+    Preview([&](TFormAnteprimaStampa& form) {
+        EXPECT_FALSE(form.BarraPulsantiStampa->SetAlign(alLeft));
+        EXPECT_FALSE(form.BarraPulsantiStampa->SetAlign(alRight));
+        EXPECT_TRUE(form.BarraPulsantiStampa->SetAlign(alBottom));
+        QApplication::processEvents();
+        EXPECT_GT(form.BarraPulsantiStampa->y(), form.Anteprima->y());
+        EXPECT_TRUE(form.BarraPulsantiStampa->SetAlign(alTop));
+        QApplication::processEvents();
+        EXPECT_LT(form.BarraPulsantiStampa->y(), form.Anteprima->y());
+    });
+}
+
+TEST_F(AnteprimaStampaTest, ADoubleClickDumpsTheTextsToTheUserTempFolder)
+{
+    Preview([&](TFormAnteprimaStampa& form) { QTest::mouseDClick(form.PannelloAllineaDestra, Qt::LeftButton); });
+    const QString dump = QString::fromUtf8(ReadFile(GetUserAppDataSubDir(QStringLiteral("Temp")) + QStringLiteral("ante.txt")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("BtnStampa"))) << dump.toStdString();
+}
+
+TEST_F(AnteprimaStampaTest, F1OpensTheWindowsHelpPage)
+{
+    Preview([&](TFormAnteprimaStampa& form) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &form, Qt::Key_F1);
+    });
+    // Without a page of its own, the window gets a placeholder page and no viewer starts.
+    EXPECT_TRUE(QFile::exists(temp.File("Kestrun/Help/FormAnteprimaStampa.htm")));
+}
+
+TEST(Contesto, GetValueReadsTheNamedLine)
+{
+    TContesto context(QStringLiteral("ContestoStampa"));
+    context.List()->Add(QStringLiteral("Title=A=B"));
+    EXPECT_EQ(context.GetValue(QStringLiteral("title")), "A=B");
+    EXPECT_EQ(context.GetValue(QStringLiteral("None")), "");
+    EXPECT_EQ(context.Name(), "ContestoStampa");
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "CaptureTestSupport.h"
+#include "capture/WaveMixer.h"
+#include "capture/WaveRecorders.h"
+#include "platform/wave/Mixer.h"
+#include "platform/wave/WaveIn.h"
+#include "support/ExternalTools.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/TestAlsa.h"
+#include "support/TestSandbox.h"
+
+#include <QFile>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CaptureCase {
+    TPCMFormat format;
+    const char* name;
+};
+
+class AlsaCapture : public ::testing::TestWithParam<CaptureCase> {};
+
+// A raw tone in the format, longer than any recording of the test.
+QString MakeInfile(const TempFolder& folder, const TWaveFormatEx& format)
+{
+    const QString path = folder.File(QStringLiteral("tone.raw"));
+    const ToolRun sox = RunTool(QStringLiteral("sox"),
+        {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(format.nSamplesPerSec), QStringLiteral("-c"),
+         QString::number(format.nChannels), QStringLiteral("-b"), QString::number(format.wBitsPerSample),
+         QStringLiteral("-e"), format.wBitsPerSample == 8 ? QStringLiteral("unsigned-integer") : QStringLiteral("signed-integer"),
+         QStringLiteral("-t"), QStringLiteral("raw"), path, QStringLiteral("synth"), QStringLiteral("3"),
+         QStringLiteral("sine"), QStringLiteral("300-3000")});
+    EXPECT_EQ(sox.exitCode, 0) << sox.errors.toStdString();
+    return path;
+}
+
+// The default device records the infile: the WAV holds its start, byte for byte.
+TEST_P(AlsaCapture, RecordsTheDefaultDevicesInputInTheFormat)
+{
+    TempFolder folder;
+    TWaveFormatEx format;
+    SetPCMAudioFormatS(format, GetParam().format);
+    const QString infile = MakeInfile(folder, format);
+    UseTestAlsaFileCapture(infile);
+    ScopedFakeMessageBoxes boxes;
+
+    TStockAudioRecorder recorder(nullptr);
+    recorder.SetAsync(true);
+    recorder.SetPCMFormat(GetParam().format);
+    recorder.SetBufferLength(100);
+    // The device is not paced: after three buffers the callback pauses it, and the test stops.
+    std::atomic<int> buffers = 0;
+    recorder.OnFilter = [&](TObject*, const char*, int) {
+        if (++buffers == 3)
+            recorder.SetPaused(true);
+    };
+    const QString path = folder.File(QStringLiteral("take.wav"));
+    ASSERT_TRUE(recorder.RecordToFile(path)) << recorder.GetLastErrorText().toStdString();
+    ASSERT_TRUE(ProcessUntil([&] { return recorder.GetPaused(); }));
+    recorder.SetActive(false);
+    ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active(); }));
+
+    const WaveFileInfo info = ReadWaveFileInfo(path);
+    ASSERT_TRUE(info.valid);
+    const qint64 buffer = CalcWaveBufferSize(format, 100);
+    EXPECT_GE(info.dataSize, 3 * buffer);
+    EXPECT_LE(info.dataSize, 5 * buffer);
+    EXPECT_EQ(Soxi(path, QStringLiteral("-r")), QString::number(format.nSamplesPerSec));
+    EXPECT_EQ(Soxi(path, QStringLiteral("-c")), QString::number(format.nChannels));
+    EXPECT_EQ(Soxi(path, QStringLiteral("-b")), QString::number(format.wBitsPerSample));
+    EXPECT_EQ(Soxi(path, QStringLiteral("-s")), QString::number(info.dataSize / format.nBlockAlign));
+    EXPECT_TRUE(ReadFile(path).mid(46, info.dataSize) == ReadFile(infile).left(info.dataSize));
+    EXPECT_EQ(boxes->boxes.size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AlsaCapture,
+                         ::testing::Values(CaptureCase{Stereo16bit44100Hz, "Stereo16bit44100Hz"},
+                                           CaptureCase{Mono8Bit8000Hz, "Mono8Bit8000Hz"},
+                                           CaptureCase{Stereo16bit48000Hz, "Stereo16bit48000Hz"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AlsaWithoutACard, CountsAreZeroAndARecordingFailsWithAlsasText)
+{
+    UseTestAlsaNoOutput();
+    if (WaveInSystem().Get().DeviceCount() > 0)
+        GTEST_SKIP() << "this machine has a sound card";
+    TempFolder folder;
+    const QString path = folder.Write(QStringLiteral("take.wav"), "an older take");
+    TStockAudioRecorder recorder(nullptr);
+    EXPECT_EQ(recorder.GetNumDevs(), 0);
+    EXPECT_EQ(recorder.GetDeviceFormats().size(), 0u);
+    try {
+        recorder.RecordToFile(path);
+        ADD_FAILURE() << "no exception";
+    } catch (const EWaveAudioSysError& error) {
+        EXPECT_LT(recorder.LastError(), 0);
+        EXPECT_FALSE(error.Message().isEmpty());
+        EXPECT_EQ(error.Message(), WaveInSystem().Get().ErrorText(recorder.LastError()));
+    }
+    EXPECT_FALSE(recorder.Active());
+    EXPECT_EQ(ReadFile(path), QByteArray("an older take"));
+    EXPECT_THROW(recorder.SetDeviceID(0), EWaveAudioSysError);
+}
+
+TEST(AlsaWithoutACard, TheMixerHasNothingAndNeverRaises)
+{
+    UseTestAlsaNoOutput();
+    if (MixerSystem().Get().CardCount() > 0)
+        GTEST_SKIP() << "this machine has a sound card";
+    TAudioMixer mixer(nullptr);
+    EXPECT_EQ(mixer.MixerCount(), 0);
+    EXPECT_EQ(mixer.DestinationCount(), 0);
+    EXPECT_EQ(mixer.LineCount(), 0);
+    EXPECT_LT(mixer.Master()->LastError(), 0); // the open's result
+    EXPECT_FALSE(mixer.ErrorText(mixer.Master()->LastError()).isEmpty());
+    EXPECT_EQ(mixer.Master()->Volume(), -1);
+    EXPECT_TRUE(mixer.Master()->Mute());
+    EXPECT_EQ(mixer.MixerName(), QString());
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+#include "CaptureTestSupport.h"
+#include "capture/WaveRecorders.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakeWaveIn.h"
+#include "support/TestSandbox.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 CdBufferBytes = 176400; // one second of 44.1 kHz stereo 16 bit
+
+class WaveRecorders : public ::testing::Test {
+protected:
+    WaveRecorders()
+    {
+        recorder.SetPCMFormat(Stereo16bit44100Hz);
+        recorder.OnActivate = [this](TObject*) { ++activations; };
+        recorder.OnDeactivate = [this](TObject*) { ++deactivations; };
+        recorder.OnLevel = [this](TObject*, int level) { levels.push_back(level); };
+    }
+
+    // Records bytes, then lets the recorder take the full buffers and queue them again.
+    void Record(qint64 bytes)
+    {
+        qint64 done = 0;
+        while (done < bytes) {
+            ASSERT_TRUE(ProcessUntil([&] { return device->Queued() == recorder.BufferCount(); }));
+            done += device->Fill(qMin(bytes - done, CdBufferBytes));
+        }
+        ProcessUntil([&] { return device->Queued() == recorder.BufferCount(); });
+    }
+
+    void StopAndWait()
+    {
+        recorder.SetActive(false);
+        ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active(); }));
+    }
+
+    ScopedFakeWaveIn device;
+    ScopedFakeMessageBoxes boxes;
+    TempFolder folder;
+    const QString path = folder.File(QStringLiteral("take.wav"));
+    TStockAudioRecorder recorder{nullptr};
+    int activations = 0;
+    int deactivations = 0;
+    std::vector<int> levels;
+};
+
+TEST_F(WaveRecorders, TwoAndAHalfBuffersMakeTheFileOnEitherCallback)
+{
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        recorder.SetAsync(async);
+        ASSERT_TRUE(recorder.RecordToFile(path));
+        EXPECT_TRUE(recorder.Active());
+        EXPECT_TRUE(ProcessUntil([&] { return device->Queued() == 2; }));
+        Record(2 * CdBufferBytes + CdBufferBytes / 2);
+        StopAndWait();
+
+        const WaveFileInfo info = ReadWaveFileInfo(path);
+        ASSERT_TRUE(info.valid);
+        EXPECT_EQ(info.dataSize, 441000);
+        EXPECT_EQ(info.dataOffset, 46);
+        EXPECT_EQ(QFileInfo(path).size(), 441046);
+        EXPECT_EQ(GetPCMAudioFormat(info.format), Stereo16bit44100Hz);
+        EXPECT_EQ(ReadFile(path).mid(46), FakeRecording(441000));
+        EXPECT_EQ(device->format.sampleRate, 44100);
+        EXPECT_EQ(device->format.channels, 2);
+        EXPECT_EQ(device->format.bits, 16);
+    }
+    EXPECT_EQ(activations, 2);
+    EXPECT_EQ(deactivations, 2);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.back(), 0); // the last level at the close
+    EXPECT_EQ(boxes->boxes.size(), 0);
+}
+
+TEST_F(WaveRecorders, AsyncOpensTheDeviceOnlyOnceTheThreadIsReady)
+{
+    recorder.SetAsync(true);
+    bool readyAtOpen = false;
+    device->beforeOpen = [&] { readyAtOpen = recorder.ThreadReady(); };
+    ASSERT_TRUE(recorder.RecordToFile(path));
+    EXPECT_TRUE(readyAtOpen);
+    StopAndWait();
+    EXPECT_FALSE(recorder.ThreadReady());
+}
+
+TEST_F(WaveRecorders, StopBeforeTheOpenNotificationWaitsForTheOpenThenCloses)
+{
+    ASSERT_TRUE(recorder.RecordToFile(path));
+    EXPECT_TRUE(recorder.Opening());
+    recorder.SetActive(false);
+    EXPECT_FALSE(recorder.Opening());
+    ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active(); }));
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(deactivations, 1);
+    EXPECT_EQ(device->closes, 1);
+    EXPECT_EQ(QFileInfo(path).size(), 46);
+}
+
+TEST_F(WaveRecorders, RecordToFileWhileRecordingFinishesTheFirstFile)
+{
+    const QString second = folder.File(QStringLiteral("second.wav"));
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        recorder.SetAsync(async);
+        ASSERT_TRUE(recorder.RecordToFile(path));
+        Record(CdBufferBytes);
+        ASSERT_TRUE(recorder.RecordToFile(second));
+        EXPECT_EQ(ReadWaveFileInfo(path).dataSize, CdBufferBytes);
+        Record(CdBufferBytes / 2);
+        StopAndWait();
+        EXPECT_EQ(ReadWaveFileInfo(second).dataSize, CdBufferBytes / 2);
+    }
+    EXPECT_EQ(device->opens, 4);
+    EXPECT_EQ(device->closes, 4);
+}
+
+TEST_F(WaveRecorders, PauseAndResumeStopAndStartTheDevice)
+{
+    int pauses = 0;
+    int resumes = 0;
+    recorder.OnPause = [&](TObject*) { ++pauses; };
+    recorder.OnResume = [&](TObject*) { ++resumes; };
+    recorder.SetPaused(true); // before the open: the device opens stopped
+    ASSERT_TRUE(recorder.RecordToFile(path));
+    ProcessUntil([&] { return device->Queued() == 2; });
+    EXPECT_EQ(device->starts, 0);
+    EXPECT_EQ(device->Fill(100), 0);
+    recorder.SetPaused(false);
+    EXPECT_EQ(device->starts, 1);
+    Record(CdBufferBytes);
+    recorder.SetPaused(true);
+    recorder.SetPaused(true);
+    EXPECT_EQ(device->stops, 1);
+    EXPECT_EQ(device->Fill(100), 0);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_EQ(resumes, 1);
+    StopAndWait();
+    EXPECT_EQ(ReadWaveFileInfo(path).dataSize, CdBufferBytes);
+}
+
+TEST_F(WaveRecorders, SettingsAreGuardedWhileTheDeviceIsOpen)
+{
+    recorder.SetBufferLength(5);
+    EXPECT_EQ(recorder.BufferLength(), 10);
+    recorder.SetBufferLength(1000);
+    ASSERT_TRUE(recorder.RecordToFile(path));
+    EXPECT_NO_THROW(recorder.SetPCMFormat(Stereo16bit44100Hz));
+    try {
+        recorder.SetPCMFormat(Mono8Bit8000Hz);
+        ADD_FAILURE() << "no exception";
+    } catch (const EWaveAudioInvalidOperation& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Audio format cannot be changed while device is open"));
+    }
+    try {
+        recorder.SetDeviceID(1);
+        ADD_FAILURE() << "no exception";
+    } catch (const EWaveAudioInvalidOperation& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("DeviceID cannot be changed while device is open"));
+    }
+    StopAndWait();
+    EXPECT_EQ(recorder.DeviceID(), -1);
+    try {
+        recorder.Stop();
+        ADD_FAILURE() << "no exception";
+    } catch (const EWaveAudioInvalidOperation& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Device is aleardy close"));
+    }
+}
+
+TEST_F(WaveRecorders, WhatHandlersRaiseOnTheCallbackThreadIsShownOnTheGuiThread)
+{
+    recorder.SetAsync(true);
+    recorder.OnLevel = [](TObject*, int) { throw Exception(QStringLiteral("The level meter failed")); };
+    ASSERT_TRUE(recorder.RecordToFile(path));
+    Record(2 * CdBufferBytes);
+    StopAndWait();
+    ASSERT_TRUE(ProcessUntil([&] { return boxes->boxes.size() == 3; })); // two buffers and the close
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("The level meter failed"));
+    EXPECT_EQ(ReadWaveFileInfo(path).dataSize, 2 * CdBufferBytes); // the recording went on
+    EXPECT_EQ(deactivations, 1);
+}
+
+TEST_F(WaveRecorders, ABadDeviceIdRaisesUnlessOnErrorTakesIt)
+{
+    recorder.SetDeviceID(1);
+    EXPECT_EQ(recorder.DeviceID(), 1);
+    try {
+        recorder.SetDeviceID(5);
+        ADD_FAILURE() << "no exception";
+    } catch (const EWaveAudioSysError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("No such device"));
+    }
+    EXPECT_NE(recorder.LastError(), 0);
+    EXPECT_EQ(recorder.DeviceID(), 1);
+
+    int errors = 0;
+    recorder.OnError = [&](TObject* sender) {
+        ++errors;
+        EXPECT_EQ(static_cast<TWaveAudioIO*>(static_cast<TStockAudioRecorder*>(sender))->GetLastErrorText(),
+                  QStringLiteral("No such device"));
+    };
+    EXPECT_NO_THROW(recorder.SetDeviceID(7));
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(recorder.DeviceID(), 1);
+    recorder.SetDeviceID(-1);
+    EXPECT_EQ(recorder.LastError(), 0);
+}
+
+TEST_F(WaveRecorders, AFailedStartLeavesAnExistingFileAsItWas)
+{
+    const QByteArray before("an older take");
+    folder.Write(QStringLiteral("take.wav"), before);
+    device->queryError = -22;
+    EXPECT_THROW(recorder.RecordToFile(path), EWaveAudioSysError);
+    EXPECT_FALSE(recorder.Active());
+    EXPECT_FALSE(recorder.Opening());
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(device->opens, 0);
+
+    device->queryError = 0;
+    EXPECT_THROW(recorder.RecordToFile(folder.File(QStringLiteral("missing/take.wav"))), EFCreateError);
+    EXPECT_FALSE(recorder.Active());
+    EXPECT_EQ(device->opens, 0);
+
+    int errors = 0;
+    recorder.OnError = [&](TObject*) { ++errors; };
+    device->openError = -16;
+    EXPECT_FALSE(recorder.RecordToFile(path));
+    EXPECT_EQ(errors, 1);
+    EXPECT_FALSE(recorder.Active());
+    EXPECT_EQ(recorder.GetLastErrorText(), QStringLiteral("Fake error -16"));
+}
+
+TEST_F(WaveRecorders, DestroyingAnActiveRecorderWaitsForTheClose)
+{
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        auto active = std::make_unique<TStockAudioRecorder>(nullptr);
+        active->SetPCMFormat(Mono8Bit8000Hz);
+        active->SetAsync(async);
+        int deactivated = 0;
+        active->OnDeactivate = [&](TObject*) { ++deactivated; };
+        ASSERT_TRUE(active->RecordToFile(path));
+        ProcessUntil([&] { return device->Queued() == 2; });
+        device->Fill(8000 + 300);
+        active.reset();
+        EXPECT_FALSE(device->IsOpen());
+        EXPECT_EQ(deactivated, 0); // no events while destroying
+        const WaveFileInfo info = ReadWaveFileInfo(path);
+        EXPECT_EQ(info.dataSize, 8300);
+        EXPECT_EQ(QFileInfo(path).size(), 46 + 8300);
+    }
+}
+
+TEST_F(WaveRecorders, AStreamThatRefusesWritesStopsTheRecordingOnceWithWholeFrames)
+{
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        FullAfterBuffer stream(46 + CdBufferBytes + 1001);
+        stream.open(QIODevice::ReadWrite);
+        int errors = 0;
+        QString text;
+        recorder.OnError = [&](TObject*) {
+            ++errors;
+            text = recorder.GetLastErrorText();
+        };
+        recorder.SetAsync(async);
+        ASSERT_TRUE(recorder.RecordToStream(&stream));
+        Record(CdBufferBytes);
+        ProcessUntil([&] { return device->Queued() == 2; });
+        device->Fill(CdBufferBytes);
+        ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active() && errors > 0; }));
+        ProcessUntil([] { return false; }, 50);
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(recorder.LastError(), 1);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The recording stopped: the file cannot be written."))) << text.toStdString();
+        EXPECT_EQ(device->Fill(10), 0); // the device is closed
+
+        TWaveFormatEx format;
+        qint64 size = 0;
+        qint64 offset = 0;
+        ASSERT_TRUE(GetStreamWaveAudioInfo(stream, format, size, offset));
+        EXPECT_EQ(size, CdBufferBytes + 1000);
+        EXPECT_EQ(stream.size(), 46 + CdBufferBytes + 1000);
+        EXPECT_EQ(stream.data().mid(46), FakeRecording(CdBufferBytes * 2).left(CdBufferBytes + 1000));
+        recorder.OnError = nullptr;
+    }
+}
+
+TEST_F(WaveRecorders, ARecordingStopsBeforeItsDataWouldPassTheRiffSize)
+{
+    SparseStream stream;
+    int errors = 0;
+    recorder.OnError = [&](TObject*) { ++errors; };
+    recorder.SetPCMFormat(Stereo16bit48000Hz);
+    recorder.SetBufferLength(60000);
+    ASSERT_TRUE(recorder.RecordToStream(&stream));
+    const qint64 buffer = 60 * 192000;
+    for (int round = 0; recorder.Active() && round < 400; ++round) {
+        ProcessUntil([&] { return !recorder.Active() || device->Queued() == 2; });
+        device->Fill(buffer);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active(); }));
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(recorder.GetLastErrorText(), QStringLiteral("The recording stopped at the largest size a WAV file can hold."));
+    const qint64 expected = MaxWaveDataSize - MaxWaveDataSize % 4;
+    const QByteArray head = stream.Head();
+    EXPECT_EQ(qFromLittleEndian<quint32>(head.constData() + 42), quint32(expected));
+    EXPECT_EQ(qFromLittleEndian<quint32>(head.constData() + 4), quint32(38 + expected));
+    EXPECT_EQ(stream.size(), 46 + expected);
+}
+
+TEST_F(WaveRecorders, RecordToStockWritesTheStoragesWave)
+{
+    try {
+        recorder.RecordToStock(0);
+        ADD_FAILURE() << "no exception";
+    } catch (const EWaveAudioInvalidOperation& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Stock property is not assigned"));
+    }
+    {
+        TWaveStorage storage(nullptr);
+        recorder.SetStock(&storage);
+        recorder.SetRecording(true);
+        Record(1000);
+        StopAndWait();
+        EXPECT_EQ(storage.Wave()->DataSize(), 1000);
+        EXPECT_EQ(storage.Wave()->GetPCMFormat(), Stereo16bit44100Hz);
+    }
+    EXPECT_EQ(recorder.Stock(), nullptr); // the storage went away
+}
+
+TEST(OtherRecorders, TheAudioRecorderKeepsAWaveAndTheLiveOneHandsOutBuffers)
+{
+    ScopedFakeWaveIn device;
+    TAudioRecorder memory(nullptr);
+    memory.SetPCMFormat(Mono8Bit8000Hz);
+    memory.SetActive(true);
+    ProcessUntil([&] { return device->Queued() == 2; });
+    device->Fill(12345);
+    memory.SetActive(false);
+    ASSERT_TRUE(ProcessUntil([&] { return !memory.Active(); }));
+    EXPECT_EQ(memory.Wave()->DataSize(), 12345);
+    EXPECT_EQ(memory.Wave()->Length(), 1543);
+
+    TLiveAudioRecorder live(nullptr);
+    live.SetBufferLength(100);
+    QByteArray heard;
+    std::unique_ptr<char[]> kept;
+    live.OnData = [&](TObject*, char* buffer, int size, bool& freeIt) {
+        heard.append(buffer, size);
+        if (!kept) {
+            kept.reset(buffer);
+            freeIt = false;
+        }
+    };
+    live.SetActive(true);
+    for (qint64 bytes : {1600, 1600, 1600, 10}) {
+        ASSERT_TRUE(ProcessUntil([&] { return device->Queued() == 2; }));
+        EXPECT_EQ(device->Fill(bytes), bytes);
+    }
+    live.SetActive(false);
+    ASSERT_TRUE(ProcessUntil([&] { return !live.Active(); }));
+    EXPECT_EQ(heard, FakeRecording(1600 * 3 + 10));
+    EXPECT_EQ(QByteArray(kept.get(), 1600), FakeRecording(1600));
+}
+
+} // namespace

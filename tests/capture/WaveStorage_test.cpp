@@ -1,0 +1,256 @@
+#include "CaptureTestSupport.h"
+#include "capture/WaveStorage.h"
+#include "support/ExternalTools.h"
+#include "support/TestSandbox.h"
+
+#include <QtEndian>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+TWaveFormatEx Pcm(TPCMFormat format)
+{
+    TWaveFormatEx record;
+    SetPCMAudioFormatS(record, format);
+    return record;
+}
+
+// A wave of the format holding data.
+void Fill(TWaveStreamAdapter& wave, TPCMFormat format, const QByteArray& data)
+{
+    ASSERT_TRUE(wave.BeginRewritePCM(format));
+    ASSERT_EQ(wave.Write(data.constData(), data.size()), data.size());
+    ASSERT_TRUE(wave.EndRewrite());
+}
+
+QByteArray Samples(TWaveStreamAdapter& wave)
+{
+    QByteArray samples;
+    if (!wave.BeginRead())
+        return samples;
+    char block[4096];
+    for (qint64 got; (got = wave.Read(block, sizeof block)) > 0;)
+        samples.append(block, got);
+    wave.EndRead();
+    return samples;
+}
+
+TEST(WaveStreams, ARewriteWritesTheImageAndCutsWhatAnOlderOneLeft)
+{
+    TWave wave;
+    Fill(wave, Stereo16bit44100Hz, FakeRecording(176400));
+    EXPECT_EQ(wave.Length(), 1000);
+    EXPECT_EQ(wave.BitRate(), 1411);
+
+    Fill(wave, Mono8Bit8000Hz, QByteArray("abc"));
+    const QByteArray image = static_cast<QBuffer*>(wave.Stream())->data();
+    EXPECT_EQ(image.size(), 50);
+    EXPECT_EQ(qFromLittleEndian<quint32>(image.constData() + 4), 42u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(image.constData() + 42), 3u);
+    EXPECT_EQ(image.mid(46), QByteArray("abc\0", 4));
+    EXPECT_EQ(wave.DataSize(), 3);
+    EXPECT_EQ(wave.GetPCMFormat(), Mono8Bit8000Hz);
+}
+
+TEST(WaveStreams, ReadingAndWritingExcludeEachOther)
+{
+    TWave wave;
+    Fill(wave, Mono8Bit8000Hz, FakeRecording(8000));
+    ASSERT_TRUE(wave.BeginRead());
+    EXPECT_FALSE(wave.BeginRewritePCM(Stereo16bit44100Hz));
+    EXPECT_EQ(wave.Write("x", 1), -1);
+    wave.SetPosition(7990);
+    char tail[100];
+    EXPECT_EQ(wave.Read(tail, sizeof tail), 10);
+    EXPECT_EQ(QByteArray(tail, 10), FakeRecording(8000).mid(7990));
+    EXPECT_EQ(wave.Position(), 8000);
+    EXPECT_TRUE(wave.EndRead());
+    EXPECT_EQ(wave.Position(), -1);
+    EXPECT_EQ(wave.DataSize(), 8000);
+    EXPECT_EQ(wave.Read(tail, 1), -1);
+}
+
+TEST(WaveStreams, EditsCutInsertAndSilence)
+{
+    TWave wave;
+    int changes = 0;
+    wave.OnChanging = [&](TObject*) { ++changes; };
+    const QByteArray second = FakeRecording(16000);
+    Fill(wave, Mono16bit8000Hz, second);
+    ASSERT_TRUE(wave.Delete(0, 500));
+    EXPECT_EQ(wave.Length(), 500);
+    EXPECT_EQ(Samples(wave), second.mid(8000));
+    ASSERT_TRUE(wave.InsertSilence(0, 500));
+    EXPECT_EQ(wave.Length(), 1000);
+    EXPECT_EQ(Samples(wave), QByteArray(8000, '\0') + second.mid(8000));
+    EXPECT_FALSE(wave.Delete(2000, 10));
+    EXPECT_FALSE(wave.InsertSilence(0, 0));
+
+    TWave other;
+    Fill(other, Mono16bit8000Hz, QByteArray("wxyz"));
+    ASSERT_TRUE(wave.Insert(100000, other)); // past the end: appended
+    EXPECT_TRUE(Samples(wave).endsWith("wxyz"));
+    TWave eightBit;
+    Fill(eightBit, Mono8Bit8000Hz, QByteArray("wxyz"));
+    EXPECT_FALSE(wave.Insert(0, eightBit));
+    EXPECT_EQ(changes, 3); // one notice per change
+}
+
+TEST(WaveStreams, LockedMemoryDataIsTheStreamItself)
+{
+    TWave wave;
+    Fill(wave, Stereo16bit8000Hz, QByteArray::fromHex("0100020003000400"));
+    char* data = nullptr;
+    ASSERT_TRUE(wave.LockData(data, false));
+    EXPECT_EQ(data, static_cast<QBuffer*>(wave.Stream())->buffer().constData() + 46);
+    data[0] = 9;
+    EXPECT_TRUE(wave.UnlockData(data, false));
+    EXPECT_EQ(Samples(wave).at(0), 9);
+
+    ASSERT_TRUE(wave.LockData(data, true));
+    data[0] = 5;
+    EXPECT_TRUE(wave.UnlockData(data, false));
+    EXPECT_EQ(Samples(wave).at(0), 9);
+
+    ASSERT_TRUE(wave.Invert());
+    EXPECT_EQ(Samples(wave).toHex(), QByteArray("0300040009000200"));
+    ASSERT_TRUE(wave.ChangeVolume(100));
+    EXPECT_EQ(Samples(wave).toHex(), QByteArray("0600080012000400"));
+    EXPECT_EQ(wave.PeakLevel(), 0);
+}
+
+TEST(WaveStreams, FilesLoadSaveCompareAndCrop)
+{
+    TempFolder folder;
+    const QString path = folder.File(QStringLiteral("a.wav"));
+    TWave wave;
+    Fill(wave, Mono8Bit8000Hz, FakeRecording(801));
+    wave.SaveToFile(path);
+    {
+        TWaveFile file(path, QIODevice::ReadWrite);
+        EXPECT_TRUE(file.Equals(wave));
+        ASSERT_TRUE(file.Invert());
+        EXPECT_FALSE(file.Equals(wave));
+        file.Stream()->seek(file.Stream()->size());
+        file.Stream()->write("trailing junk");
+        file.Crop();
+        EXPECT_EQ(file.Stream()->size(), 46 + 801);
+    }
+    TWave loaded;
+    loaded.LoadFromFile(path);
+    QByteArray reversed = FakeRecording(801);
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(Samples(loaded), reversed);
+    EXPECT_THROW(loaded.LoadFromFile(folder.File(QStringLiteral("missing.wav"))), EFOpenError);
+    EXPECT_THROW(TWaveFile(folder.File(QStringLiteral("missing.wav")), QIODevice::ReadOnly), EFOpenError);
+    loaded.Clear();
+    EXPECT_TRUE(loaded.Empty());
+    EXPECT_FALSE(loaded.Valid());
+    EXPECT_EQ(loaded.PeakLevel(), -1);
+    EXPECT_EQ(loaded.AudioFormat(), QString());
+}
+
+// sox's own conversion of the same input is the judge: the same length and loudness.
+TEST(WaveConverters, ConvertBitsAndRatesLikeSox)
+{
+    TempFolder folder;
+    const QString source = folder.File(QStringLiteral("tone.wav"));
+    MakeRightToneWav(source, 1.5, 44100);
+    TWave input;
+    input.LoadFromFile(source);
+    ASSERT_EQ(input.GetPCMFormat(), Stereo16bit44100Hz);
+    const QByteArray samples = Samples(input);
+
+    TWaveConverter converter;
+    converter.SetBufferFormatPCM(Stereo16bit44100Hz);
+    ASSERT_TRUE(converter.CanRewritePCM(Stereo8bit22050Hz));
+    ASSERT_TRUE(converter.BeginRewritePCM(Stereo8bit22050Hz));
+    for (qsizetype at = 0; at < samples.size(); at += 10001)
+        ASSERT_GE(converter.Write(samples.constData() + at, qMin<qsizetype>(10001, samples.size() - at)), 0);
+    ASSERT_TRUE(converter.EndRewrite());
+    const QString ours = folder.File(QStringLiteral("ours.wav"));
+    converter.SaveToFile(ours);
+
+    const QString theirs = folder.File(QStringLiteral("theirs.wav"));
+    ASSERT_EQ(RunTool(QStringLiteral("sox"), {QStringLiteral("-D"), source, QStringLiteral("-b"), QStringLiteral("8"),
+                                               QStringLiteral("-r"), QStringLiteral("22050"), theirs}).exitCode, 0);
+    EXPECT_EQ(Soxi(ours, QStringLiteral("-s")), Soxi(theirs, QStringLiteral("-s")));
+    EXPECT_EQ(Soxi(ours, QStringLiteral("-b")), QStringLiteral("8"));
+    for (int channel : {1, 2})
+        EXPECT_NEAR(ChannelRms(ours, channel), ChannelRms(theirs, channel), 0.01) << channel;
+
+    // Reading converts back the other way.
+    converter.SetBufferFormatPCM(Stereo16bit44100Hz);
+    ASSERT_TRUE(converter.CanRead());
+    EXPECT_NEAR(Samples(converter).size(), samples.size(), 64);
+
+    TWave whole;
+    whole.LoadFromFile(source);
+    ASSERT_TRUE(whole.ConvertToPCM(Mono16bit22050Hz));
+    EXPECT_EQ(whole.GetPCMFormat(), Mono16bit22050Hz);
+    EXPECT_NEAR(whole.Length(), 1500, 1);
+    EXPECT_FALSE(whole.ConvertToPCM(nonePCM));
+}
+
+TEST(WaveConverters, CompressedFormatsAreRefused)
+{
+    TWaveFormatEx adpcm = Pcm(Mono16bit8000Hz);
+    adpcm.wFormatTag = 2;
+    TWaveConverter converter;
+    EXPECT_TRUE(converter.CanRewrite(adpcm)); // no buffer format: written as it comes
+    converter.SetBufferFormatPCM(Mono16bit8000Hz);
+    EXPECT_FALSE(converter.CanRewrite(adpcm));
+    EXPECT_FALSE(converter.BeginRewrite(adpcm));
+    converter.SetBufferFormat(std::nullopt);
+    ASSERT_TRUE(converter.BeginRewrite(adpcm));
+    converter.EndRewrite();
+    converter.SetBufferFormatPCM(Mono16bit8000Hz);
+    EXPECT_FALSE(converter.CanRead());
+    EXPECT_FALSE(converter.ConvertToPCM(Mono8Bit8000Hz));
+}
+
+TEST(WaveStorages, ItemsDescribeThemselvesAndCollectionsCompare)
+{
+    TWaveCollection first(nullptr);
+    TWaveItem* voice = first.Waves().Add();
+    voice->Name = QStringLiteral("Voice");
+    EXPECT_EQ(voice->GetDisplayName(), QStringLiteral("Voice (Empty)"));
+    voice->SetData(QByteArray("not a wave"));
+    EXPECT_EQ(voice->GetDisplayName(), QStringLiteral("Voice (Invalid Content)"));
+    TWave tone;
+    Fill(tone, Stereo16bit44100Hz, FakeRecording(176400 * 2));
+    voice->SetWave(&tone);
+    EXPECT_EQ(voice->GetDisplayName(),
+              QStringLiteral("Voice (%1, 1411 kbps, %2 sec.)").arg(tone.AudioFormat(), MS2Str(2000, msAh)));
+
+    TWaveItem* bell = first.Waves().Add();
+    bell->Name = QStringLiteral("Bell");
+    bell->Tag = 3;
+    bell->SetWave(&tone);
+    TWaveCollection second(nullptr);
+    second.SetWaves(first.Waves());
+    EXPECT_TRUE(first.Equals(&second));
+    EXPECT_EQ(second.Waves().Items(1)->Tag, 3);
+    EXPECT_EQ(second.IndexOfName(QStringLiteral("bELL")), 1);
+    EXPECT_EQ(second.IndexOfName(QStringLiteral("Drum")), -1);
+    TStringList names;
+    EXPECT_EQ(second.ExportWaveNames(names), 2);
+    EXPECT_EQ(names.Strings(0), QStringLiteral("Voice"));
+    second.Waves().Add();
+    EXPECT_FALSE(first.Equals(&second));
+
+    TWaveStorage storage(nullptr);
+    EXPECT_FALSE(storage.StoresData());
+    storage.Assign(voice);
+    EXPECT_TRUE(storage.StoresData());
+    TWaveStorage copy(nullptr);
+    copy.SetData(storage.Data());
+    EXPECT_TRUE(copy.Equals(&storage));
+    EXPECT_FALSE(copy.Equals(&first));
+    EXPECT_EQ(copy.GetWaveStream(5), copy.Wave()->Stream());
+    copy.SetWave(nullptr);
+    EXPECT_FALSE(copy.StoresData());
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// A scripted capture device for tests. The test plays the device: Fill hands it bytes, which go
+// into the queued buffers in order (each full one handed back), from the calling thread as a
+// device's own thread would. The bytes are a counter (byte n of the recording is n mod 251),
+// so a test can tell what was recorded. Install with ScopedFakeWaveIn.
+
+#include "platform/wave/WaveIn.h"
+#include "support/ScopedFake.h"
+
+#include <QByteArray>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+class FakeWaveIn;
+
+class FakeWaveInSystem : public IWaveInSystem {
+public:
+    // The byte at position n of what the device records.
+    static char RecordedByte(qint64 position) { return static_cast<char>(position % 251); }
+
+    int DeviceCount() override { return deviceCount; }
+    QString DeviceName(int id) override;
+    int Validate(int id) override;
+    int Query(int id, const WaveInFormat& format) override;
+    int Open(int id, const WaveInFormat& format, WaveInNotify notify, std::unique_ptr<IWaveIn>& device) override;
+    QString ErrorText(int code) override;
+
+    // Records bytes into the queued buffers; returns how many found room.
+    qint64 Fill(qint64 bytes);
+    // Waits until count buffers are queued (a second at most); false when they are not.
+    bool WaitQueued(int count);
+    int Queued();
+    bool IsOpen();
+
+    int deviceCount = 2;
+    int queryError = 0;        // Query and Open fail with it
+    int openError = 0;         // Open alone fails with it
+    std::function<void()> beforeOpen; // runs in Open before the device exists
+    WaveInFormat format;
+    int opens = 0;
+    int starts = 0;
+    int stops = 0;
+    int resets = 0;
+    int closes = 0;
+
+private:
+    friend class FakeWaveIn;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    FakeWaveIn* m_device = nullptr;
+};
+
+class FakeWaveIn : public IWaveIn {
+public:
+    FakeWaveIn(FakeWaveInSystem& system, WaveInNotify notify) : m_system(system), m_notify(std::move(notify)) {}
+    ~FakeWaveIn() override;
+
+    int AddBuffer(WaveInBuffer* buffer) override;
+    int Start() override;
+    int Stop() override;
+    int Reset() override;
+    int Close() override;
+    qint64 Position() override;
+
+    qint64 Fill(qint64 bytes);
+    int Queued();
+
+private:
+    FakeWaveInSystem& m_system;
+    const WaveInNotify m_notify;
+    std::deque<WaveInBuffer*> m_queue;
+    bool m_started = false;
+    qint64 m_position = 0;
+};
+
+std::unique_ptr<IWaveInSystem> InstallWaveInSystem(std::unique_ptr<IWaveInSystem> system);
+using ScopedFakeWaveIn = ScopedFake<FakeWaveInSystem, IWaveInSystem, InstallWaveInSystem>;
