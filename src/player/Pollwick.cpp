@@ -31,8 +31,7 @@ TFormPollwick::TFormPollwick(const QStringList& arguments, IRandomNumbers* rando
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
     PlayerCreated = false;
     DetectVolumeDevice();
-    FormVideo = new TFormVideo(this);
-    FormCommandPanel = new TFormCommandPanel(this);
+    CreateVideoWindows();
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     FormCreate(this);
