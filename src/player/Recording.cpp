@@ -75,7 +75,7 @@ TMaskEdit* NewTimeEdit(TComponent* owner, QWidget* parent, const QString& name)
     auto* edit = new TMaskEdit(owner, parent);
     edit->SetName(name);
     // Hours (the first digit optional) and minutes, with the system's separator.
-    edit->setInputMask(QStringLiteral("09%100;_").arg(TimeSeparator()));
+    edit->setInputMask(QStringLiteral("09") + TimeSeparator() + QStringLiteral("99;_"));
     return edit;
 }
 
