@@ -26,6 +26,8 @@ void TFormPollwick::CreateVideoWindows()
     // A window of its own could not be kept above a full-screen one everywhere: the panel
     // stands on the video window.
     FormCommandPanel->setParent(FormVideo, Qt::Widget);
+    // Native, so that it can stand above the picture's own window.
+    FormCommandPanel->setAttribute(Qt::WA_NativeWindow);
     FormCommandPanel->hide();
     FullScreenTimer = new TTimer(this);
     FullScreenTimer->SetName(QStringLiteral("FullScreenTimer"));

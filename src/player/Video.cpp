@@ -78,10 +78,12 @@ void TFormVideo::CreateFrame()
     bordi->addWidget(BorderVideo);
     Panel = new TPanel(this, BorderVideo);
     Panel->SetName(QStringLiteral("Panel"));
-    // The back end draws into the panel's own native window.
+    // The back end draws into the panel's own native window, which Qt leaves unpainted.
     Panel->setAttribute(Qt::WA_NativeWindow);
-    Panel->setAutoFillBackground(true);
-    Panel->setStyleSheet(QStringLiteral("background: black"));
+    Panel->setAttribute(Qt::WA_NoSystemBackground);
+    Panel->setAttribute(Qt::WA_OpaquePaintEvent);
+    Panel->setFrameStyle(QFrame::NoFrame);
+    Panel->setUpdatesEnabled(false);
     inner->addWidget(Panel);
 }
 
@@ -214,8 +216,7 @@ void TFormVideo::FitToVideo()
     TBasePlayer* player = m_main->GetPlayer();
     if (!player)
         return;
-    resize(FittedVideoSize(QSize(player->GetVideoWidth(), player->GetVideoHeight()), kBorderWidth,
-                           BarraTitolo->height(), PnlPulsanti->height()));
+    resize(FittedVideoSize(QSize(player->GetVideoWidth(), player->GetVideoHeight()), size(), Panel->size()));
     player->Refresh();
 }
 

@@ -2,12 +2,6 @@
 
 #include <QStringList>
 
-namespace {
-
-constexpr int kFitMargin = 7;
-
-} // namespace
-
 std::optional<QPoint> CommandPanelPlace(const QPoint& cursor, const QRect& screen, const QSize& panel)
 {
     // The band is measured on the screen itself, which need not start at 0,0.
@@ -35,8 +29,8 @@ std::optional<QSize> NormalSizeFromText(const QString& normPos, const QRect& cur
     return QSize(right - left, bottom - top);
 }
 
-QSize FittedVideoSize(const QSize& videoSize, int borderWidth, int titleHeight, int buttonsHeight)
+QSize FittedVideoSize(const QSize& videoSize, const QSize& window, const QSize& panel)
 {
-    return QSize(videoSize.width() + borderWidth + kFitMargin,
-                 videoSize.height() + borderWidth + titleHeight + buttonsHeight + kFitMargin);
+    // Measured rather than summed from the parts: frames and styles differ by platform.
+    return videoSize + (window - panel);
 }

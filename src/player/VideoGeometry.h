@@ -16,6 +16,6 @@ std::optional<QPoint> CommandPanelPlace(const QPoint& cursor, const QRect& scree
 // takes its value from current. Nothing for an empty text.
 std::optional<QSize> NormalSizeFromText(const QString& normPos, const QRect& current);
 
-// The window's size around a picture of videoSize: the frame's border, the title bar, the
-// button strip and 7 pixels of edges.
-QSize FittedVideoSize(const QSize& videoSize, int borderWidth, int titleHeight, int buttonsHeight);
+// The window's size that gives its picture panel videoSize, given the window's size now and
+// the panel's: the frame, title bar and button strip around the panel stay as they are.
+QSize FittedVideoSize(const QSize& videoSize, const QSize& window, const QSize& panel);

@@ -54,10 +54,11 @@ TEST(NormalSizeFromText, ReadsLeftTopRightBottomWithTheCurrentBoundsForBadItems)
         EXPECT_EQ(NormalSizeFromText(QString::fromLatin1(c.text), current), c.size) << c.text;
 }
 
-TEST(FittedVideoSize, AddsTheFrameTheTitleAndTheButtons)
+TEST(FittedVideoSize, KeepsWhatSurroundsThePanel)
 {
-    EXPECT_EQ(FittedVideoSize(QSize(320, 240), 3, 18, 26), QSize(330, 294));
-    EXPECT_EQ(FittedVideoSize(QSize(0, 0), 3, 18, 26), QSize(10, 54));
+    // A window of 500 by 400 around a panel of 480 by 330.
+    EXPECT_EQ(FittedVideoSize(QSize(320, 240), QSize(500, 400), QSize(480, 330)), QSize(340, 310));
+    EXPECT_EQ(FittedVideoSize(QSize(1920, 1080), QSize(500, 400), QSize(480, 330)), QSize(1940, 1150));
 }
 
 struct FormatCase {

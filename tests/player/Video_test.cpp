@@ -87,8 +87,7 @@ TEST_F(VideoTest, FittingGivesThePictureItsOwnSizeInsideTheFrame)
     ASSERT_EQ(window->GetPlayer()->GetVideoWidth(), 320);
     window->FormVideo->resize(700, 600);
     QTest::mouseClick(window->FormVideo->BtnVideoSize, Qt::LeftButton);
-    const TFormVideo& video = *window->FormVideo;
-    EXPECT_EQ(video.size(), QSize(320 + 3 + 7, 240 + 3 + video.BarraTitolo->height() + video.PnlPulsanti->height() + 7));
+    EXPECT_EQ(window->FormVideo->Panel->size(), QSize(320, 240));
     window->close();
 }
 
