@@ -74,10 +74,12 @@ void TFormPollwick::LoadStartupPlaylist(const QStringList& arguments)
     Playback.Playlist.Clear();
     const QString argument = arguments.value(0);
     if (!argument.isEmpty()) {
-        if (IsPlaylistFile(argument))
-            OpenPlaylist(argument);
+        // Made absolute, as a second start hands its file over.
+        const QString path = QFileInfo(argument).absoluteFilePath();
+        if (IsPlaylistFile(path))
+            OpenPlaylist(path);
         else
-            Playback.Playlist.Add(argument);
+            Playback.Playlist.Add(path);
         Playback.CurrentIndex = 0;
         PlayOnActivate = true;
     } else {

@@ -7,6 +7,7 @@
 
 #include "Support/gui/AboutBox.h"
 #include "Support/gui/FormPlacement.h"
+#include "Support/gui/Supportaspetto.h"
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
@@ -111,6 +112,7 @@ void TFormPollwick::CreateComponents()
     FormPlacement->SetName(QStringLiteral("FormPlacement"));
     Images = new TImageList(this, 16, 16);
     Images->SetName(QStringLiteral("Images"));
+    Images->AddStrip(GetPngImage(QStringLiteral("Images")));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -163,6 +165,11 @@ void TFormPollwick::CreateComponents()
     CoolTrayIcon = new TCoolTrayIcon(this);
     CoolTrayIcon->SetName(QStringLiteral("CoolTrayIcon"));
     CoolTrayIcon->SetHint(QStringLiteral("Pollwick"));
+    auto* trayPicture = new TImageList(this, 16, 16);
+    trayPicture->SetName(QStringLiteral("TrayList"));
+    trayPicture->AddStrip(GetPngImage(QStringLiteral("TrayIcon")));
+    CoolTrayIcon->SetIcons(trayPicture);
+    CoolTrayIcon->SetIconIndex(0);
     CoolTrayIcon->SetPopupMenu(PlayMenu);
     CoolTrayIcon->SetIconVisible(true);
     // The window's height follows the tag panel only.
@@ -305,13 +312,16 @@ void TFormPollwick::CreateButtons(QWidget* body)
     initial.setPixelSize(13);
     initial.setBold(true);
     ButtonSplash->setFont(initial);
-    const std::pair<TFlatSpeedButton*, const char*> captions[] = {
-        {ButtonPlay, "\u25B6"}, {ButtonPrev, "\u23EE"}, {ButtonNext, "\u23ED"}, {ButtonPause, "\u23F8"},
-        {ButtonStop, "\u25A0"}, {ButtonRec, "\u25CF"},  {ButtonSplash, "P"}};
-    for (const auto& [button, caption] : captions) {
-        button->SetCaption(QString::fromUtf8(caption));
-        row->addWidget(button);
+    // The transport buttons show the menu's pictures of the same commands.
+    TFlatSpeedButton* const transport[] = {ButtonPlay, ButtonPrev, ButtonNext, ButtonPause, ButtonStop};
+    for (int image = 0; image < 5; ++image) {
+        transport[image]->setIcon(Images->Icon(image));
+        row->addWidget(transport[image]);
     }
+    ButtonRec->SetCaption(QStringLiteral("\u25CF"));
+    ButtonSplash->SetCaption(QStringLiteral("P"));
+    row->addWidget(ButtonRec);
+    row->addWidget(ButtonSplash);
     static_cast<QVBoxLayout*>(body->layout())->addLayout(row);
 }
 
@@ -334,6 +344,8 @@ TMenuItem* TFormPollwick::AddMenuItem(TMenuItem* parent, const QString& name, co
         item->SetName(name);
     item->SetCaption(caption);
     item->Tag = tag;
+    // The picture of an entry is the image of its tag ("Playlist" has its own).
+    item->setIcon(Images->Icon(tag));
     if (action)
         item->OnClick = [action = std::move(action)](TObject*) { action(); };
     parent->Add(item);

@@ -1,6 +1,7 @@
 #pragma once
 // The playback volume the main window reads and sets, whatever back end plays: the sound
 // card's mixer, both channels in one number (left in the low 16 bits, right in the high).
+// A mixer serves every back end alike.
 // Tests install a fake. GUI thread only.
 
 #include <QtGlobal>
@@ -12,6 +13,26 @@ public:
     // Both channels, 0..65535 each; -1 without a mixer.
     virtual qint64 GetVolume() = 0;
     virtual void SetVolume(quint32 channels) = 0;
+};
+
+class TAudioMixer;
+class TAudioMixerLine;
+
+// The sound card's mixer: the first card's "Playback" destination, its "PCM" line, else its
+// master ("Master"). The mixer's volume is one percentage for both channels. -1 without a
+// card or without such a line.
+class TMixerVolume : public IVolumeControl {
+public:
+    TMixerVolume();
+    ~TMixerVolume() override;
+    qint64 GetVolume() override;
+    void SetVolume(quint32 channels) override;
+
+private:
+    TAudioMixerLine* Line();
+
+    std::unique_ptr<TAudioMixer> m_mixer;
+    TAudioMixerLine* m_line = nullptr;
 };
 
 IVolumeControl& VolumeControl();

@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class FakeMixer : public IVolumeControl {
+class FakeVolume : public IVolumeControl {
 public:
     qint64 GetVolume() override { return channels; }
     void SetVolume(quint32 value) override { channels = value, sets.append(value); }
     qint64 channels = 0x40004000;
     QList<quint32> sets;
 };
-using ScopedFakeMixer = ScopedFake<FakeMixer, IVolumeControl, &InstallVolumeControl>;
+using ScopedFakeVolume = ScopedFake<FakeVolume, IVolumeControl, &InstallVolumeControl>;
 
 class PlayerTest : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
                                      .videoOutput = QStringLiteral("null")}};
     ScopedFakeMessageBoxes boxes;
     ScopedFakeProcessLauncher launcher;
-    ScopedFakeMixer mixer;
+    ScopedFakeVolume mixer;
 
     PlayerTest();
     // The window for these arguments, shown.
