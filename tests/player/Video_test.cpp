@@ -1,6 +1,7 @@
 #include "PlayerTest.h"
 
 #include "player/CommandPanel.h"
+#include "player/Recording.h"
 #include "player/Video.h"
 
 #include "Support/core/Configurazione.h"
@@ -9,6 +10,7 @@
 #include "support/ExternalTools.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/Menus.h"
 
 #include <QCursor>
 #include <QDir>
@@ -176,6 +178,22 @@ TEST_F(VideoTest, ClosingTheVideoWindowStopsAndShowsTheMainWindow)
     EXPECT_TRUE(window->isVisible());
     EXPECT_NE(window->GetPlayer()->GetMode(), PlayerMode::Playing);
     window->close();
+}
+
+TEST_F(VideoTest, TheRecordButtonAndItsMenuEntryOpenARecorderEach)
+{
+    auto window = ShowWindow();
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    window->PopupRegistratore->trigger();
+    QList<TFormRecording*> recorders;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* recorder = qobject_cast<TFormRecording*>(top); recorder && recorder->isVisible())
+            recorders.append(recorder);
+    }
+    ASSERT_EQ(recorders.size(), 2);
+    EXPECT_NE(recorders[0]->Name(), recorders[1]->Name());
+    for (TFormRecording* recorder : recorders)
+        recorder->close();
 }
 
 } // namespace
