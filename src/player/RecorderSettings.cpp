@@ -69,9 +69,7 @@ TRecorderPreset ReadRecorderPreset(const QString& path)
 
 QString RecorderPresetPath(const QString& name)
 {
-    // The file's path names its ini section, and a section name ends at its first "]".
-    const bool fitsASection = !name.contains(u'[') && !name.contains(u']');
-    if (!IsPlainFileName(name) || !fitsASection)
+    if (!IsPresetName(name))
         return {};
     return PresetFolder() + name + kPresetExtension;
 }

@@ -501,20 +501,10 @@ void TFormRecording::CbMuteClick(TObject*)
 
 void TFormRecording::BtnCombinazioneClick(TObject*)
 {
-    const QString name =
-        InputBox(Translate(QStringLiteral("TTL_COMBINAZIONE"), QStringLiteral("Inseririre identificativo combinazione")),
-                 Translate(QStringLiteral("LBL_COMBINAZIONE"), QStringLiteral("Identificativo combinazione")), QString());
-    if (name.trimmed().isEmpty())
+    const QString name = AskPresetName();
+    if (name.isEmpty())
         return;
-    const QString path = RecorderPresetPath(name);
-    if (path.isEmpty()) {
-        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_COMBINAZIONE_NON_VALIDA"),
-                                         QStringLiteral("Il nome \"{0}\" non è valido per una combinazione: non può "
-                                                        "contenere / \\ .. [ o ]"),
-                                         {name}));
-        return;
-    }
-    SavePreset(path);
+    SavePreset(RecorderPresetPath(name));
     ListPresets();
 }
 
