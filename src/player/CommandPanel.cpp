@@ -23,15 +23,15 @@ TFormCommandPanel::TFormCommandPanel(TFormPollwick* owner) : TForm(owner), m_mai
     layout->addLayout(row);
     BtnPlay = AddFlatButton(this, this, row, QStringLiteral("BtnPlay"), QStringLiteral("\u25B6"), {},
                             [this] { BtnPlayClick(this); });
-    BtnPrev = AddFlatButton(this, this, row, QStringLiteral("BtnPrev"), QStringLiteral("\u23EE"), {},
+    BtnPrev = AddFlatButton(this, this, row, QStringLiteral("BtnPrev"), QStringLiteral("|\u25C0"), {},
                             [this] { BtnPrevClick(this); });
-    BtnNext = AddFlatButton(this, this, row, QStringLiteral("BtnNext"), QStringLiteral("\u23ED"), {},
+    BtnNext = AddFlatButton(this, this, row, QStringLiteral("BtnNext"), QStringLiteral("\u25B6|"), {},
                             [this] { BtnNextClick(this); });
-    BtnPause = AddFlatButton(this, this, row, QStringLiteral("BtnPause"), QStringLiteral("\u23F8"), {},
+    BtnPause = AddFlatButton(this, this, row, QStringLiteral("BtnPause"), QStringLiteral("\u2016"), {},
                              [this] { BtnPauseClick(this); });
     BtnStop = AddFlatButton(this, this, row, QStringLiteral("BtnStop"), QStringLiteral("\u25A0"), {},
                             [this] { BtnStopClick(this); });
-    BtnFullScreen = AddFlatButton(this, this, row, QStringLiteral("BtnFullScreen"), QStringLiteral("\u26F6"), {},
+    BtnFullScreen = AddFlatButton(this, this, row, QStringLiteral("BtnFullScreen"), QStringLiteral("\u25A1"), {},
                                   [this] { BtnFullScreenClick(this); });
     // The bar shows where the play is; it does not seek.
     Posizione = new TFlatScrollbar(this, this);

@@ -266,7 +266,7 @@ void TFormRecording::CreateFileAndTimer(QWidget* body)
     for (QWidget* widget : std::initializer_list<QWidget*>{LabelInizio, EditOraInizio, LabelFine, EditOraFine})
         timerRow->addWidget(widget);
     BtnImpostaTimer = AddFlatButton(this, PannelloTimer, timerRow, QStringLiteral("BtnImpostaTimer"),
-                                    QStringLiteral("\u23F0"), QStringLiteral("Programma la registrazione"),
+                                    QStringLiteral("\u25F7"), QStringLiteral("Programma la registrazione"),
                                     [this] { BtnImpostaTimerClick(this); });
     body->layout()->addWidget(PannelloTimer);
 }

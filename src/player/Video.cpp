@@ -98,15 +98,15 @@ void TFormVideo::CreateButtonStrip()
     row->setSpacing(2);
     BtnPlay = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPlay"), QStringLiteral("\u25B6"), {},
                             [this] { BtnPlayClick(this); });
-    BtnPrev = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPrev"), QStringLiteral("\u23EE"), {},
+    BtnPrev = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPrev"), QStringLiteral("|\u25C0"), {},
                             [this] { BtnPrevClick(this); });
-    BtnNext = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnNext"), QStringLiteral("\u23ED"), {},
+    BtnNext = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnNext"), QStringLiteral("\u25B6|"), {},
                             [this] { BtnNextClick(this); });
-    BtnPause = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPause"), QStringLiteral("\u23F8"), {},
+    BtnPause = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPause"), QStringLiteral("\u2016"), {},
                              [this] { BtnPauseClick(this); });
     BtnStop = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnStop"), QStringLiteral("\u25A0"), {},
                             [this] { BtnStopClick(this); });
-    BtnFullScreen = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnFullScreen"), QStringLiteral("\u26F6"),
+    BtnFullScreen = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnFullScreen"), QStringLiteral("\u25A1"),
                                   {}, [this] { BtnFullScreenClick(this); });
     BtnVideoSize = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnVideoSize"), QStringLiteral("\u2922"),
                                  {}, [this] { BtnVideoSizeClick(this); });
