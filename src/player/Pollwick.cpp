@@ -39,8 +39,7 @@ TFormPollwick::TFormPollwick(const QStringList& arguments, IRandomNumbers* rando
     ShowRecentPlaylists();
     PlayerCreated = false;
     DetectVolumeDevice();
-    FormVideo = new TFormVideo(this);
-    FormCommandPanel = new TFormCommandPanel(this);
+    CreateVideoWindows();
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     FormCreate(this);

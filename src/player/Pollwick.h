@@ -147,6 +147,13 @@ public:
     void AppEventsRestore(TObject* Sender);
     void PopupCorrenteClick(TObject* Sender);
 
+    // Full screen and the recorder (PollwickVideo.cpp).
+    void ToggleFullScreen();
+    // Leaves full screen whatever the back end holds now (the video window closing).
+    void LeaveFullScreen();
+    void FullScreenTimerTimer(TObject* Sender);
+    void PopupRegistratoreClick(TObject* Sender);
+
     // What the sequencing asks of the window.
     void ShowCurrentTitle() override;
     void ShowOpenedFile(bool audioOnly) override;
@@ -180,6 +187,8 @@ public:
 
     TFormVideo* FormVideo = nullptr;
     TFormCommandPanel* FormCommandPanel = nullptr;
+    bool FullScreen = false;
+    TTimer* FullScreenTimer = nullptr;
 
     TFlatTitlebar* BarraTitolo;
     TFlatSpeedButton* ButtonClose;
@@ -253,6 +262,8 @@ private:
     void CreateButtons(QWidget* body);
     void CreateMenus();
     void CreateOptionComponents();
+    void CreateVideoWindows();
+    void SetFullScreen(bool on);
     TMenuItem* AddMenuItem(TMenuItem* parent, const QString& name, const QString& caption, int tag,
                            std::function<void()> action);
     TFlatSpeedButton* AddButton(QWidget* parent, const QString& name, const QString& hint,

@@ -319,9 +319,8 @@ void TFormPollwick::CreateButtons(QWidget* body)
     ButtonStop = AddButton(body, QStringLiteral("ButtonStop"), QStringLiteral("Interrompe la riproduzione"),
                            [this] { ButtonStopClick(this); });
     ButtonRec = AddButton(body, QStringLiteral("ButtonRec"),
-                          QStringLiteral("Abilita la modalità di registrazione. Premere 'Play' per avviare la registrazione."), {});
-    // The recorder window comes later.
-    ButtonRec->setEnabled(false);
+                          QStringLiteral("Abilita la modalità di registrazione. Premere 'Play' per avviare la registrazione."),
+                          [this] { PopupRegistratoreClick(this); });
     ButtonSplash = AddButton(body, QStringLiteral("ButtonSplash"), QStringLiteral("Visualizza info sul programma"),
                              [this] { ButtonSplashClick(this); });
     QFont initial(QStringLiteral("Arial"));
@@ -383,8 +382,8 @@ void TFormPollwick::CreateMenus()
     separator(ConfigMenu);
     PopupAcquisisci = AddMenuItem(config, QStringLiteral("PopupAcquisisci"), QStringLiteral("Acquisisci CD"), 12,
                                   [this] { LaunchRipper(); });
-    PopupRegistratore = AddMenuItem(config, QStringLiteral("PopupRegistratore"), QStringLiteral("Registratore"), 11, {});
-    PopupRegistratore->setEnabled(false);
+    PopupRegistratore = AddMenuItem(config, QStringLiteral("PopupRegistratore"), QStringLiteral("Registratore"), 11,
+                                    [this] { PopupRegistratoreClick(this); });
     separator(ConfigMenu);
     AddMenuItem(config, QStringLiteral("PopupNascondi"), QStringLiteral("Nascondi"), 6, [this] { PopupTray1Click(this); });
     AddMenuItem(config, QStringLiteral("PopupEsci"), QStringLiteral("Esci"), 7, [this] { close(); });

@@ -194,6 +194,8 @@ void TFormPollwick::PlayerHotKey(TObject* Sender)
         ButtonNextClick(this);
     } else if (action == QLatin1String("PAUSE")) {
         ButtonPauseClick(this);
+    } else if (action == QLatin1String("ESC") && FullScreen) {
+        ToggleFullScreen();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "player/Pollwick.h"
 
 #include "player/VolumeControl.h"
+#include "player/CommandPanel.h"
 #include "player/Video.h"
 
 #include "Support/core/Supportfolders.h"
@@ -185,6 +186,8 @@ void TFormPollwick::ShowTime(const QString& text)
 void TFormPollwick::SetPositionBar(int value)
 {
     Posizione->setValue(value);
+    FormVideo->Posizione->setValue(value);
+    FormCommandPanel->Posizione->setValue(value);
 }
 
 int TFormPollwick::PositionBar() const

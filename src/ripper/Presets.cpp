@@ -69,9 +69,7 @@ QString FormatCode(const QString& formatText)
 
 QString PresetFilePath(const QString& name)
 {
-    // The file's path names its ini section, and a section name ends at its first "]".
-    const bool fitsASection = !name.contains(u'[') && !name.contains(u']');
-    if (!IsPlainFileName(name) || !fitsASection)
+    if (!IsPresetName(name))
         return {};
     return GetUserSubDir(QStringLiteral("Presets")) + name + QStringLiteral(".cmb");
 }

@@ -8,6 +8,7 @@
 #include "Support/core/Supportfiles.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/core/Supportmsg.h"
+#include "Support/gui/Supportform.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/FlatStyle.h"
 
@@ -123,20 +124,10 @@ void TFormVantrel::EditCombinazioneChange(TObject*)
 
 void TFormVantrel::BtnSalvaCombinazioneClick(TObject*)
 {
-    const QString name =
-        InputBox(Translate(QStringLiteral("TTL_COMBINAZIONE"), QStringLiteral("Inseririre identificativo combinazione")),
-                 Translate(QStringLiteral("LBL_COMBINAZIONE"), QStringLiteral("Identificativo combinazione")), QString());
-    if (name.trimmed().isEmpty())
+    const QString name = AskPresetName();
+    if (name.isEmpty())
         return;
-    const QString path = PresetFilePath(name);
-    if (path.isEmpty()) {
-        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_COMBINAZIONE_NON_VALIDA"),
-                                         QStringLiteral("Il nome \"{0}\" non è valido per una combinazione: non può "
-                                                        "contenere / \\ .. [ o ]"),
-                                         {name}));
-        return;
-    }
-    SavePreset(path);
+    SavePreset(PresetFilePath(name));
     RefreshPresetList();
 }
 

@@ -39,7 +39,6 @@ TEST_F(PollwickTest, StartsWithItsControlsAndTheTagPanelFolded)
                              static_cast<QWidget*>(window->Posizione), static_cast<QWidget*>(window->Volume)})
         EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
     EXPECT_FALSE(window->PannelloTags->isVisible());
-    EXPECT_FALSE(window->ButtonRec->isEnabled()) << "the recorder comes later";
     ASSERT_NE(window->GetPlayer(), nullptr);
     EXPECT_EQ(window->Volume->value(), 0x4000) << "read from the mixer's right channel";
 }

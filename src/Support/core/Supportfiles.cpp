@@ -125,3 +125,8 @@ bool IsPlainFileName(const QString& name)
 {
     return !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QStringLiteral(".."));
 }
+
+bool IsPresetName(const QString& name)
+{
+    return IsPlainFileName(name) && !name.contains(u'[') && !name.contains(u']');
+}

@@ -49,6 +49,9 @@ QString FindFileIgnoringCase(const QString& folder, const QString& fileName);
 QString CleanFileName(const QString& name);
 // True for a name that stays inside the folder it is joined to: no path separator, no "..".
 bool IsPlainFileName(const QString& name);
+// True for a name that can name a preset file: a plain file name that can also name the ini
+// section the file keeps under its own path (a section name ends at its first "]").
+bool IsPresetName(const QString& name);
 // Last-write date and time, or empty for a file that cannot be read.
 QString GetFileDateTimeText(const QString& path);
 QString DateToFileText(const QDate& date, bool yearFirst);

@@ -17,6 +17,7 @@ const QString kTop = QStringLiteral("Top");
 const QString kWidth = QStringLiteral("Width");
 const QString kHeight = QStringLiteral("Height");
 const QString kState = QStringLiteral("State");
+const QString kNormPos = QStringLiteral("NormPos");
 
 constexpr int kNotStored = std::numeric_limits<int>::min();
 
@@ -73,6 +74,13 @@ void TFormPlacement::SavePlacement()
         m_store->WriteInteger(m_section, kTop, frame.y());
         m_store->WriteInteger(m_section, kWidth, frame.width());
         m_store->WriteInteger(m_section, kHeight, frame.height());
+        // The normal bounds as left,top,right,bottom, which the video window reads back.
+        m_store->WriteString(m_section, kNormPos,
+                             QStringLiteral("%1,%2,%3,%4")
+                                 .arg(frame.left())
+                                 .arg(frame.top())
+                                 .arg(frame.left() + frame.width())
+                                 .arg(frame.top() + frame.height()));
     }
     if (Options & fpState)
         m_store->WriteInteger(m_section, kState, StateOf(*m_form));

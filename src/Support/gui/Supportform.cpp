@@ -1,7 +1,11 @@
 #include "Support/gui/Supportform.h"
 
+#include "Support/core/Supportfiles.h"
+#include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
 #include "Support/core/Supportstring.h"
 #include "Support/gui/FormPlacement.h"
+#include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QWidget>
@@ -54,4 +58,21 @@ void FreeChildControls(QWidget* container, bool freeSelf)
 void BindFormPlacement(TConfigurazione* store, TFormPlacement* placement, TForm* form)
 {
     placement->SetStore(store, StrBefore(form->Name(), QStringLiteral("_"), true));
+}
+
+QString AskPresetName()
+{
+    const QString name =
+        InputBox(Translate(QStringLiteral("TTL_COMBINAZIONE"), QStringLiteral("Inseririre identificativo combinazione")),
+                 Translate(QStringLiteral("LBL_COMBINAZIONE"), QStringLiteral("Identificativo combinazione")), QString());
+    if (name.trimmed().isEmpty())
+        return {};
+    if (!IsPresetName(name)) {
+        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_COMBINAZIONE_NON_VALIDA"),
+                                         QStringLiteral("Il nome \"{0}\" non è valido per una combinazione: non può "
+                                                        "contenere / \\ .. [ o ]"),
+                                         {name}));
+        return {};
+    }
+    return name;
 }

@@ -1,0 +1,133 @@
+#pragma once
+// The recorder window: records the default capture device into a WAV file in the chosen
+// format, by its button or between a start and an end time, with the mixer's destination,
+// source, volume and mute, and named presets. It frees itself when closed, but a recording
+// under way is finished first: the window goes when the recorder reports its end.
+// GUI thread only; the recorder's reports reach it through TRecordingHost on this thread.
+
+#include "capture/WaveUtils.h"
+#include "vcl/widgets/Forms.h"
+
+#include <QString>
+
+class TAudioMixer;
+class TAudioMixerLine;
+class TFlatCheckBox;
+class TFlatComboBox;
+class TFlatGroupBox;
+class TFlatSpeedButton;
+class TFlatTitlebar;
+class TFormPlacement;
+class TLabel;
+class TMaskEdit;
+class TEdit;
+class TPanel;
+class TProgressBar;
+class TRealAlarm;
+class TSaveDialog;
+class TStockAudioRecorder;
+
+// What a recorder reports to its window, on the GUI thread.
+class TRecordingHost {
+public:
+    virtual ~TRecordingHost() = default;
+    // The device has closed and the file is complete.
+    virtual void RecordingEnded() = 0;
+    // The recording stopped on a failure; text says why.
+    virtual void RecordingFailed(const QString& text) = 0;
+};
+
+// Routes the recorder's close and error events, which may come on its callback thread, to host
+// on the recorder's thread.
+void ReportRecorderTo(TStockAudioRecorder& recorder, TRecordingHost& host);
+
+class TFormRecording : public TForm, public TRecordingHost {
+    Q_OBJECT
+public:
+    // A new window; null when it cannot be made (the failure is shown).
+    static TFormRecording* Create();
+    explicit TFormRecording(TComponent* owner = nullptr);
+    ~TFormRecording() override;
+
+    void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void ButtonCloseClick(TObject* Sender);
+    void RecClick(TObject* Sender);
+    void BtnFileDestinazioneClick(TObject* Sender);
+    void BtnImpostaTimerClick(TObject* Sender);
+    void OraInizioAlarm(TObject* Sender);
+    void OraFineAlarm(TObject* Sender);
+    void ComboDestinazioneChange(TObject* Sender);
+    void ComboSorgenteChange(TObject* Sender);
+    void LVolumeMouseUp(TObject* Sender);
+    void CbMuteClick(TObject* Sender);
+    void BtnCombinazioneClick(TObject* Sender);
+    void EditCombinazioneChange(TObject* Sender);
+
+    void StartRecording(const QString& path);
+    void StopRecording();
+    TPCMFormat SelectedPCMFormat() const;
+    void ApplyPCMFormat();
+    void EnableSettings(bool on);
+    void FillSourceList();
+    void SavePreset(const QString& path);
+    void LoadPreset(const QString& path);
+    void ListPresets();
+
+    void RecordingEnded() override;
+    void RecordingFailed(const QString& text) override;
+
+    bool IsRecording = false;
+
+    TFlatTitlebar* BarraTitolo;
+    TFlatSpeedButton* ButtonClose;
+    TFlatGroupBox* GroupSorgente;
+    TFlatComboBox* ComboDestinazione;
+    TFlatComboBox* ComboSorgente;
+    TFlatGroupBox* GroupFormato;
+    TLabel* LabelCanali;
+    TFlatComboBox* ComboCanali;
+    TLabel* LabelBits;
+    TFlatComboBox* ComboBits;
+    TLabel* LabelFrequenza;
+    TFlatComboBox* ComboFrequenza;
+    TFlatGroupBox* GroupVolume;
+    TProgressBar* LVolume;
+    TProgressBar* RVolume;
+    TFlatCheckBox* CbMute;
+    TEdit* EditFileDestinazione;
+    TFlatSpeedButton* BtnFileDestinazione;
+    TSaveDialog* SceltaFile;
+    TFlatSpeedButton* ButtonRec;
+    TPanel* PannelloTimer;
+    TLabel* LabelInizio;
+    TMaskEdit* EditOraInizio;
+    TLabel* LabelFine;
+    TMaskEdit* EditOraFine;
+    TFlatSpeedButton* BtnImpostaTimer;
+    TLabel* LabelCombinazione;
+    TFlatComboBox* EditCombinazione;
+    TFlatSpeedButton* BtnCombinazione;
+    TLabel* LblErrore;
+    TRealAlarm* OraInizio;
+    TRealAlarm* OraFine;
+    TStockAudioRecorder* AudioRecorder;
+    TAudioMixer* AudioMixer;
+    TFormPlacement* FormPlacement;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateSourceGroup(QWidget* body);
+    void CreateFormatGroup(QWidget* body);
+    void CreateVolumeGroup(QWidget* body);
+    void CreateFileAndTimer(QWidget* body);
+    void CreatePresetRow(QWidget* body);
+    void ShowIdle();
+    // The destination in the edit, or the "missing destination" box and nothing.
+    QString CheckedDestination();
+    TAudioMixerLine* SelectedLine() const;
+
+    bool m_freeWhenEnded = false;
+};

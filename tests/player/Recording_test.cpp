@@ -1,0 +1,380 @@
+#include "RecorderWindowTest.h"
+
+#include "player/RealAlarm.h"
+#include "player/RecorderSettings.h"
+
+#include "../capture/CaptureTestSupport.h"
+#include "capture/WaveMixer.h"
+#include "capture/WaveRecorders.h"
+#include "support/FakeMixer.h"
+#include "support/FakeWaveIn.h"
+#include "support/FileSizeLimit.h"
+#include "vcl/widgets/ComCtrls.h"
+#include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/StdCtrls.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+enum Element { Master, Capture, CaptureSource, Mic, Line, Cd };
+
+MixerElementInfo CaptureElement(const char* name)
+{
+    MixerElementInfo info;
+    info.name = QString::fromLatin1(name);
+    info.captureVolume = true;
+    info.captureSwitch = true;
+    return info;
+}
+
+class RecordingTest : public RecorderWindowTest {
+protected:
+    ScopedFakeMixer cards;
+    ScopedFakeWaveIn device;
+
+    RecordingTest()
+    {
+        FakeCard card{QStringLiteral("Fake Card"), {}};
+        MixerElementInfo master;
+        master.name = QStringLiteral("Master");
+        master.playbackVolume = true;
+        master.playbackSwitch = true;
+        card.elements.push_back({master});
+        card.elements.push_back({CaptureElement("Capture")});
+        MixerElementInfo source;
+        source.name = QStringLiteral("Capture Source");
+        source.enumItems = QStringList{QStringLiteral("Mic"), QStringLiteral("Line"), QStringLiteral("CD")};
+        card.elements.push_back({source});
+        card.elements.push_back({CaptureElement("Mic")});
+        card.elements.push_back({CaptureElement("Line")});
+        card.elements.push_back({CaptureElement("CD")});
+        card.elements[Mic].captureValue = 30;
+        card.elements[Line].captureValue = 70;
+        card.elements[Line].captureOn = false; // muted
+        cards->cards.push_back(card);
+    }
+
+    FakeMixerElement& At(Element element) { return cards->cards[0].elements[element]; }
+
+    static QStringList Items(const QComboBox& combo)
+    {
+        QStringList items;
+        for (int i = 0; i < combo.count(); ++i)
+            items << combo.itemText(i);
+        return items;
+    }
+
+    static void Choose(TFlatComboBox* combo, const QString& text)
+    {
+        combo->setCurrentIndex(combo->findText(text));
+        emit combo->activated(combo->currentIndex());
+    }
+
+    // Fills the device's buffers with bytes, a buffer at a time, as a device would.
+    void Record(qint64 bytes)
+    {
+        ASSERT_TRUE(device->WaitQueued(1));
+        while (bytes > 0) {
+            const qint64 taken = device->Fill(bytes);
+            ASSERT_GT(taken, 0);
+            bytes -= taken;
+            device->WaitQueued(1);
+        }
+    }
+
+    QString Take() const { return temp.File("take.wav"); }
+};
+
+TEST_F(RecordingTest, OpensOnTheMixersFirstDestinationWithTheDefaultFormat)
+{
+    auto window = ShowRecorder();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(Items(*window->ComboDestinazione), (QStringList{QStringLiteral("Capture"), QStringLiteral("Playback")}));
+    EXPECT_EQ(window->ComboDestinazione->currentText(), QStringLiteral("Capture"));
+    EXPECT_EQ(Items(*window->ComboSorgente), (QStringList{QStringLiteral("Mic"), QStringLiteral("Line"), QStringLiteral("CD")}));
+    EXPECT_EQ(window->ComboSorgente->currentText(), QStringLiteral("Mic"));
+    EXPECT_EQ(At(CaptureSource).item, 0);
+    EXPECT_EQ(window->LVolume->Position(), 30);
+    EXPECT_EQ(window->RVolume->Position(), 30);
+    EXPECT_FALSE(window->CbMute->isChecked());
+    EXPECT_EQ(window->ComboCanali->currentText(), QStringLiteral("Stereo"));
+    EXPECT_EQ(window->ComboBits->currentText(), QStringLiteral("16"));
+    EXPECT_EQ(window->ComboFrequenza->currentText(), QStringLiteral("44100"));
+    EXPECT_EQ(window->SelectedPCMFormat(), Stereo16bit44100Hz);
+    for (QWidget* widget : std::initializer_list<QWidget*>{window->GroupSorgente, window->GroupFormato, window->GroupVolume,
+                                                          window->EditFileDestinazione, window->ButtonRec,
+                                                          window->EditOraInizio, window->EditOraFine,
+                                                          window->EditCombinazione})
+        EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    EXPECT_EQ(window->BarraTitolo->Caption(), QStringLiteral("Recorder"));
+    EXPECT_EQ(window->GroupSorgente->Caption(), QStringLiteral("Sorgente Audio"));
+    EXPECT_EQ(window->LblErrore->Caption(), QString());
+    window->close();
+}
+
+TEST_F(RecordingTest, ASourceShowsItsVolumeAndMuteAndTheUserSetsThem)
+{
+    auto window = ShowRecorder();
+    Choose(window->ComboSorgente, QStringLiteral("Line"));
+    EXPECT_EQ(At(CaptureSource).item, 1);
+    EXPECT_EQ(window->LVolume->Position(), 70);
+    EXPECT_TRUE(window->CbMute->isChecked());
+    QTest::mouseClick(window->CbMute, Qt::LeftButton);
+    EXPECT_TRUE(At(Line).captureOn);
+    // A click near the top of the bar sets the volume when the button comes up.
+    QTest::mouseClick(window->LVolume, Qt::LeftButton, {}, QPoint(5, window->LVolume->height() / 10));
+    EXPECT_NEAR(window->LVolume->Position(), 90, 2);
+    EXPECT_EQ(window->RVolume->Position(), window->LVolume->Position());
+    EXPECT_NEAR(At(Line).captureValue, 90, 2);
+    window->close();
+}
+
+TEST_F(RecordingTest, TheButtonRecordsIntoTheFileInTheChosenFormatAndStops)
+{
+    auto window = ShowRecorder();
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("File di destinazione mancante"));
+    EXPECT_EQ(device->opens, 0);
+
+    Choose(window->ComboCanali, QStringLiteral("Mono"));
+    Choose(window->ComboBits, QStringLiteral("8"));
+    Choose(window->ComboFrequenza, QStringLiteral("22050"));
+    window->EditFileDestinazione->setText(QStringLiteral("  ") + Take() + QStringLiteral(" "));
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    ASSERT_TRUE(window->IsRecording) << window->LblErrore->Hint().toStdString();
+    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Registrazione in corso..."));
+    EXPECT_FALSE(window->GroupFormato->isEnabled());
+    EXPECT_FALSE(window->PannelloTimer->isEnabled());
+    EXPECT_EQ(device->format.channels, 1);
+    EXPECT_EQ(device->format.bits, 8);
+    EXPECT_EQ(device->format.sampleRate, 22050);
+    Record(30000);
+
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    EXPECT_FALSE(window->IsRecording);
+    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Registrazione interrotta"));
+    EXPECT_TRUE(window->GroupFormato->isEnabled());
+    ASSERT_TRUE(ProcessUntil([&] { return !window->AudioRecorder->Active(); }));
+    const WaveFileInfo info = ReadWaveFileInfo(Take());
+    ASSERT_TRUE(info.valid);
+    EXPECT_EQ(info.format.nChannels, 1);
+    EXPECT_EQ(info.format.wBitsPerSample, 8);
+    EXPECT_EQ(info.format.nSamplesPerSec, 22050u);
+    EXPECT_GE(info.dataSize, 30000);
+    EXPECT_EQ(ReadFile(Take()).mid(info.dataOffset, info.dataSize), FakeRecording(info.dataSize));
+    window->close();
+}
+
+TEST_F(RecordingTest, AFailureWhileRecordingShowsTheErrorAndGoesBackToIdle)
+{
+    auto window = ShowRecorder();
+    window->EditFileDestinazione->setText(Take());
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    ASSERT_TRUE(window->IsRecording);
+    {
+        FileSizeLimit fullDisk(8192);
+        Record(200000);
+        ASSERT_TRUE(ProcessUntil([&] { return !window->AudioRecorder->Active(); }));
+        ASSERT_TRUE(ProcessUntil([&] { return !window->IsRecording; }));
+    }
+    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione"));
+    EXPECT_FALSE(window->LblErrore->Hint().isEmpty());
+    EXPECT_EQ(window->ButtonRec->text(), QStringLiteral("\u25CF"));
+    EXPECT_TRUE(window->GroupSorgente->isEnabled());
+    EXPECT_TRUE(ReadWaveFileInfo(Take()).valid);
+    window->close();
+}
+
+TEST_F(RecordingTest, ADeviceThatCannotOpenLeavesTheWindowIdleWithItsText)
+{
+    device->openError = 4; // allocated
+    auto window = ShowRecorder();
+    window->EditFileDestinazione->setText(Take());
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    EXPECT_FALSE(window->IsRecording);
+    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione"));
+    EXPECT_FALSE(window->LblErrore->Hint().isEmpty());
+    EXPECT_TRUE(window->GroupFormato->isEnabled());
+    window->close();
+}
+
+TEST_F(RecordingTest, ClosingWhileRecordingFinishesTheFileBeforeTheWindowGoes)
+{
+    auto window = ShowRecorder();
+    window->EditFileDestinazione->setText(Take());
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    ASSERT_TRUE(window->IsRecording);
+    Record(50000);
+    QTest::mouseClick(window->ButtonClose, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(ProcessUntil([&] { return window.isNull(); }));
+    const WaveFileInfo info = ReadWaveFileInfo(Take());
+    ASSERT_TRUE(info.valid);
+    EXPECT_GE(info.dataSize, 50000);
+    EXPECT_EQ(QFile(Take()).size(), info.dataOffset + info.dataSize);
+}
+
+struct AlarmCase {
+    const char* name;
+    const char* start;
+    const char* end;
+    QDateTime startDue;
+    QDateTime endDue;
+};
+
+TEST_F(RecordingTest, TheTimerArmsTheNextStartAndTheEndThatFollowsIt)
+{
+    const QDate today(2026, 3, 10);
+    const QDate tomorrow = today.addDays(1);
+    const AlarmCase cases[] = {
+        {"both past", "14:30", "14:45", QDateTime(tomorrow, QTime(14, 30)), QDateTime(tomorrow, QTime(14, 45))},
+        {"armed between the two", "14:30", "15:30", QDateTime(tomorrow, QTime(14, 30)), QDateTime(tomorrow, QTime(15, 30))},
+        {"the end before the start", "23:00", "01:00", QDateTime(today, QTime(23, 0)), QDateTime(tomorrow, QTime(1, 0))},
+        {"both ahead", "16:00", "17:00", QDateTime(today, QTime(16, 0)), QDateTime(today, QTime(17, 0))},
+    };
+    auto window = ShowRecorder();
+    window->EditFileDestinazione->setText(Take());
+    for (const AlarmCase& c : cases) {
+        clock->now = QDateTime(today, QTime(15, 0));
+        window->EditOraInizio->setText(QString::fromLatin1(c.start));
+        window->EditOraFine->setText(QString::fromLatin1(c.end));
+        QTest::mouseClick(window->BtnImpostaTimer, Qt::LeftButton);
+        EXPECT_EQ(window->OraInizio->Due(), c.startDue) << c.name;
+        EXPECT_EQ(window->OraFine->Due(), c.endDue) << c.name;
+    }
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    window->close();
+}
+
+TEST_F(RecordingTest, ATimedRecordingStartsAndStopsByItself)
+{
+    clock->now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+    auto window = ShowRecorder();
+    window->EditFileDestinazione->setText(Take());
+    window->EditOraInizio->setText(QStringLiteral("14:30"));
+    window->EditOraFine->setText(QStringLiteral("14:45"));
+    QTest::mouseClick(window->BtnImpostaTimer, Qt::LeftButton);
+
+    clock->now = QDateTime(QDate(2026, 3, 11), QTime(14, 29, 59));
+    window->OraInizio->CheckTime();
+    EXPECT_FALSE(window->IsRecording);
+    clock->now = QDateTime(QDate(2026, 3, 11), QTime(14, 30));
+    window->OraInizio->CheckTime();
+    window->OraFine->CheckTime();
+    ASSERT_TRUE(window->IsRecording);
+    Record(20000);
+    clock->now = QDateTime(QDate(2026, 3, 11), QTime(14, 45));
+    window->OraInizio->CheckTime();
+    window->OraFine->CheckTime();
+    EXPECT_FALSE(window->IsRecording);
+    EXPECT_FALSE(window->OraInizio->Active());
+    EXPECT_FALSE(window->OraFine->Active());
+    ASSERT_TRUE(ProcessUntil([&] { return !window->AudioRecorder->Active(); }));
+    EXPECT_GE(ReadWaveFileInfo(Take()).dataSize, 20000);
+    EXPECT_EQ(device->opens, 1);
+    window->close();
+}
+
+TEST_F(RecordingTest, TheStartAlarmLeavesARunningRecordingAlone)
+{
+    clock->now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+    auto window = ShowRecorder();
+    window->EditFileDestinazione->setText(Take());
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    Record(20000);
+    window->EditOraInizio->setText(QStringLiteral("15:10"));
+    window->EditOraFine->setText(QStringLiteral("15:20"));
+    window->BtnImpostaTimerClick(window);
+    clock->now = QDateTime(QDate(2026, 3, 10), QTime(15, 10));
+    window->OraInizio->CheckTime();
+    EXPECT_TRUE(window->IsRecording);
+    EXPECT_EQ(device->opens, 1);
+    window->StopRecording();
+    ASSERT_TRUE(ProcessUntil([&] { return !window->AudioRecorder->Active(); }));
+    EXPECT_GE(ReadWaveFileInfo(Take()).dataSize, 20000);
+    window->close();
+}
+
+TEST_F(RecordingTest, ABadTimeOrNoFileArmsNothing)
+{
+    auto window = ShowRecorder();
+    window->EditOraInizio->setText(QStringLiteral("14:30"));
+    window->EditOraFine->setText(QStringLiteral("14:45"));
+    QTest::mouseClick(window->BtnImpostaTimer, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("File di destinazione mancante"));
+    window->EditFileDestinazione->setText(Take());
+    window->EditOraInizio->setText(QStringLiteral("25:00"));
+    QTest::mouseClick(window->BtnImpostaTimer, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    EXPECT_EQ(boxes->boxes[1].caption, QStringLiteral("Errore formato"));
+    EXPECT_EQ(boxes->boxes[1].text, QStringLiteral("L'ora indicata non sembra essere valida."));
+    EXPECT_FALSE(window->OraInizio->Active());
+    EXPECT_FALSE(window->OraFine->Active());
+    window->close();
+}
+
+TEST_F(RecordingTest, PresetsAreSavedListedOnceAndLoadedWithoutTouchingTheMixer)
+{
+    auto window = ShowRecorder();
+    Choose(window->ComboSorgente, QStringLiteral("CD"));
+    Choose(window->ComboCanali, QStringLiteral("Mono"));
+    window->EditFileDestinazione->setText(QStringLiteral("/music/radio.wav"));
+    window->EditOraInizio->setText(QStringLiteral("08:00"));
+    dialogs->answers = {QStringLiteral("Radio"), QStringLiteral("Radio"), QStringLiteral("a/b"), QStringLiteral("..")};
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(window->BtnCombinazione, Qt::LeftButton);
+    EXPECT_EQ(Items(*window->EditCombinazione), QStringList{QStringLiteral("Radio")});
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    EXPECT_TRUE(boxes->boxes[0].text.contains(QStringLiteral("a/b")));
+    const QString path = GetUserSubDir(QStringLiteral("Presets")) + QStringLiteral("Radio.rcf");
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(ReadFile(path).contains(("[" + path + "]").toUtf8()));
+
+    // Another preset names the second destination: the combo shows it, the mixer stays.
+    TRecorderPreset other;
+    other.Destinazione = QStringLiteral("Playback");
+    other.Sorgente = QStringLiteral("Line");
+    other.Bits = QStringLiteral("8");
+    WriteRecorderPreset(GetUserSubDir(QStringLiteral("Presets")) + QStringLiteral("Other.rcf"), other);
+    window->ListPresets();
+    Choose(window->EditCombinazione, QStringLiteral("Other"));
+    EXPECT_EQ(window->ComboDestinazione->currentText(), QStringLiteral("Playback"));
+    EXPECT_EQ(window->ComboSorgente->currentText(), QStringLiteral("Line"));
+    EXPECT_EQ(window->ComboBits->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(window->AudioMixer->DestinationID(), 0);
+    EXPECT_EQ(At(CaptureSource).item, 2);
+
+    Choose(window->EditCombinazione, QStringLiteral("Radio"));
+    EXPECT_EQ(window->ComboSorgente->currentText(), QStringLiteral("CD"));
+    EXPECT_EQ(window->ComboDestinazione->currentText(), QStringLiteral("Capture"));
+    EXPECT_EQ(window->ComboCanali->currentText(), QStringLiteral("Mono"));
+    EXPECT_EQ(window->EditFileDestinazione->text(), QStringLiteral("/music/radio.wav"));
+    EXPECT_EQ(window->EditOraInizio->text(), QStringLiteral("08:00"));
+    window->close();
+}
+
+TEST(RecorderPresetFile, AMovedFileReadsTheDefaults)
+{
+    TempFolder temp;
+    TRecorderPreset preset;
+    preset.Canali = QStringLiteral("Mono");
+    preset.FileDestinazione = QStringLiteral("x.wav");
+    const QString path = temp.File("Radio.rcf");
+    WriteRecorderPreset(path, preset);
+    EXPECT_EQ(ReadRecorderPreset(path).Canali, QStringLiteral("Mono"));
+    EXPECT_EQ(ReadRecorderPreset(path).FileDestinazione, QStringLiteral("x.wav"));
+    const QString moved = temp.File("Moved.rcf");
+    ASSERT_TRUE(QFile::copy(path, moved));
+    const TRecorderPreset stored = ReadRecorderPreset(moved);
+    EXPECT_EQ(stored.Canali, QStringLiteral("Stereo"));
+    EXPECT_EQ(stored.Bits, QStringLiteral("16"));
+    EXPECT_EQ(stored.Frequenza, QStringLiteral("44100"));
+    EXPECT_EQ(stored.FileDestinazione, QString());
+}
+
+} // namespace

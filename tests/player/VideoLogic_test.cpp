@@ -1,0 +1,154 @@
+#include "player/RealAlarm.h"
+#include "player/RecorderSettings.h"
+#include "player/VideoGeometry.h"
+
+#include "support/FakeClock.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PanelCase {
+    const char* name;
+    QPoint cursor;
+    QRect screen;
+    std::optional<QPoint> place;
+};
+
+TEST(CommandPanelPlace, ShowsCentredOnTheBottomBandOfTheCursorsScreen)
+{
+    const QSize panel(400, 52);
+    const QRect first(0, 0, 1600, 1000);
+    const QRect second(1600, 200, 1280, 1024); // right of the first, lower
+    const PanelCase cases[] = {
+        {"very bottom row", {800, 999}, first, QPoint(600, 948)},
+        {"top row of the band", {10, 949}, first, QPoint(600, 948)},
+        {"the band's upper edge is outside", {800, 948}, first, std::nullopt},
+        {"above the band", {800, 700}, first, std::nullopt},
+        {"second screen's bottom row", {2000, 1223}, second, QPoint(1600 + 440, 200 + 1024 - 52)},
+        {"second screen above its band", {2000, 1100}, second, std::nullopt},
+        {"the first screen's band height on the second is not its band", {2000, 990}, second, std::nullopt},
+    };
+    for (const PanelCase& c : cases)
+        EXPECT_EQ(CommandPanelPlace(c.cursor, c.screen, panel), c.place) << c.name;
+}
+
+struct NormCase {
+    const char* text;
+    std::optional<QSize> size;
+};
+
+TEST(NormalSizeFromText, ReadsLeftTopRightBottomWithTheCurrentBoundsForBadItems)
+{
+    const QRect current(10, 20, 300, 200); // right 310, bottom 220
+    const NormCase cases[] = {
+        {"100,50,740,530", QSize(640, 480)},
+        {"", std::nullopt},
+        {"100,50", QSize(210, 170)},
+        {"100,50,x,530", QSize(210, 480)},
+        {"a,b,740,530", QSize(730, 510)},
+        {" 100 , 50 , 740 , 530 ", QSize(640, 480)},
+    };
+    for (const NormCase& c : cases)
+        EXPECT_EQ(NormalSizeFromText(QString::fromLatin1(c.text), current), c.size) << c.text;
+}
+
+TEST(FittedVideoSize, KeepsWhatSurroundsThePanel)
+{
+    // A window of 500 by 400 around a panel of 480 by 330.
+    EXPECT_EQ(FittedVideoSize(QSize(320, 240), QSize(500, 400), QSize(480, 330)), QSize(340, 310));
+    EXPECT_EQ(FittedVideoSize(QSize(1920, 1080), QSize(500, 400), QSize(480, 330)), QSize(1940, 1150));
+}
+
+struct FormatCase {
+    const char* channels;
+    const char* bits;
+    const char* rate;
+    TPCMFormat format;
+};
+
+TEST(PCMFormatOf, GivesTheFormatOfTheThreeListsAndNoneOutsideThem)
+{
+    const FormatCase cases[] = {
+        {"Stereo", "16", "44100", Stereo16bit44100Hz},
+        {"Mono", "8", "8000", Mono8Bit8000Hz},
+        {"Stereo", "8", "22050", Stereo8bit22050Hz},
+        {"MONO", "16", "48000", Mono16bit48000Hz},
+        {"stereo", "16", "11025", Stereo16bit11025Hz},
+        {"Stereo", "24", "44100", nonePCM},
+        {"Quad", "16", "44100", nonePCM},
+        {"Stereo", "16", "96000", nonePCM},
+        {"Stereo", "16", "", nonePCM},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(PCMFormatOf(QString::fromLatin1(c.channels), QString::fromLatin1(c.bits), QString::fromLatin1(c.rate)),
+                  c.format)
+            << c.channels << " " << c.bits << " " << c.rate;
+}
+
+TEST(ParseTimeOfDay, TakesHoursAndMinutesWithEitherSeparator)
+{
+    EXPECT_EQ(ParseTimeOfDay(QStringLiteral("14.30")), QTime(14, 30));
+    EXPECT_EQ(ParseTimeOfDay(QStringLiteral("14:30")), QTime(14, 30));
+    EXPECT_EQ(ParseTimeOfDay(QStringLiteral(" 9:05")), QTime(9, 5));
+    EXPECT_EQ(ParseTimeOfDay(QStringLiteral("23.59.30")), QTime(23, 59, 30));
+    for (const char* bad : {"25.00", "12.60", "  .  ", "", ":", "12", "ab.cd"})
+        EXPECT_EQ(ParseTimeOfDay(QString::fromLatin1(bad)), std::nullopt) << bad;
+}
+
+TEST(NextOccurrence, IsTodayWhenAheadOtherwiseTomorrow)
+{
+    const QDateTime three(QDate(2026, 3, 10), QTime(15, 0));
+    EXPECT_EQ(NextOccurrence(QTime(14, 30), three), QDateTime(QDate(2026, 3, 11), QTime(14, 30)));
+    EXPECT_EQ(NextOccurrence(QTime(16, 0), three), QDateTime(QDate(2026, 3, 10), QTime(16, 0)));
+    EXPECT_EQ(NextOccurrence(QTime(15, 0), three), QDateTime(QDate(2026, 3, 11), QTime(15, 0)));
+}
+
+class RealAlarmTest : public ::testing::Test {
+protected:
+    ScopedFakeClock clock;
+    TRealAlarm alarm{nullptr};
+    int fired = 0;
+
+    RealAlarmTest()
+    {
+        clock->now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+        alarm.OnAlarm = [this](TObject*) { ++fired; };
+    }
+};
+
+TEST_F(RealAlarmTest, FiresOnceWhenTheClockReachesTheNextOccurrence)
+{
+    alarm.SetAlarmTime(QTime(14, 30));
+    EXPECT_EQ(alarm.AlarmTimeText(), QStringLiteral("14.30.00"));
+    alarm.SetActive(true);
+    EXPECT_EQ(alarm.Due(), QDateTime(QDate(2026, 3, 11), QTime(14, 30)));
+    clock->now = QDateTime(QDate(2026, 3, 11), QTime(14, 29, 59));
+    alarm.CheckTime();
+    EXPECT_EQ(fired, 0);
+    // A suspend over the moment: the first look after it fires.
+    clock->now = QDateTime(QDate(2026, 3, 11), QTime(18, 0));
+    alarm.CheckTime();
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(alarm.Active());
+    // The clock set back over the moment: no second alarm.
+    clock->now = QDateTime(QDate(2026, 3, 11), QTime(14, 0));
+    alarm.CheckTime();
+    clock->now = QDateTime(QDate(2026, 3, 11), QTime(14, 31));
+    alarm.CheckTime();
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(RealAlarmTest, DisarmedItNeverFires)
+{
+    alarm.SetAlarmTime(QTime(15, 1));
+    alarm.SetActive(true);
+    alarm.SetActive(false);
+    clock->now = clock->now.addSecs(120);
+    alarm.CheckTime();
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(alarm.Due().isValid());
+}
+
+} // namespace

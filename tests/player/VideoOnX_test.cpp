@@ -1,0 +1,128 @@
+// The video window on an X server and window manager of the test's own: fitting, and full
+// screen driven by the pointer and the keyboard through xdotool.
+
+#include "PlayerTest.h"
+
+#include "player/CommandPanel.h"
+#include "player/Video.h"
+
+#include "playback/Baseplayer.h"
+#include "support/ExternalTools.h"
+#include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+bool g_haveX = false;
+
+void XDoTool(const QStringList& arguments)
+{
+    EXPECT_EQ(RunTool(QStringLiteral("xdotool"), arguments).exitCode, 0) << arguments.join(' ').toStdString();
+}
+
+class VideoOnX : public PlayerTest {
+protected:
+    void SetUp() override
+    {
+        if (!g_haveX)
+            GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+    }
+
+    // Long enough to play on through the whole test.
+    QString MakeVideo()
+    {
+        QDir().mkpath(temp.File("videos"));
+        const QString path = temp.File("videos/test.mpg");
+        EXPECT_EQ(RunTool(QStringLiteral("ffmpeg"),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                           QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25:duration=20"),
+                           QStringLiteral("-y"), path})
+                      .exitCode,
+                  0);
+        return path;
+    }
+};
+
+TEST_F(VideoOnX, ThePanelFitsThePictureAndFullScreenIsDrivenByThePointerAndEsc)
+{
+    FolderOverrides x11 = GetFolderOverrides();
+    x11.videoOutput = QStringLiteral("x11");
+    ScopedFolderOverrides picture(x11);
+    const QString video = MakeVideo();
+    auto window = ShowWindow({video});
+    TFormVideo& form = *window->FormVideo;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }, 5000));
+    // Fitted, the panel takes the picture's own size.
+    QTest::mouseClick(form.BtnVideoSize, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Panel->size() == QSize(320, 240); }, 3000)) << form.Panel->width();
+
+    QTest::mouseClick(form.BtnFullScreen, Qt::LeftButton);
+    const QRect screen = form.screen()->geometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.geometry() == screen; }, 5000));
+    TFormCommandPanel& panel = *window->FormCommandPanel;
+    XDoTool({QStringLiteral("mousemove"), QString::number(screen.center().x()), QString::number(screen.bottom())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }, 3000));
+    EXPECT_EQ(panel.mapToGlobal(QPoint(0, 0)).y(), screen.bottom() + 1 - panel.height());
+    XDoTool({QStringLiteral("mousemove"), QString::number(screen.center().x()), QString::number(screen.center().y())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, 3000));
+
+    XDoTool({QStringLiteral("mousemove"), QString::number(screen.center().x()), QString::number(screen.bottom())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }, 3000));
+    const QPoint pause = panel.BtnPause->mapToGlobal(panel.BtnPause->rect().center());
+    XDoTool({QStringLiteral("mousemove"), QString::number(pause.x()), QString::number(pause.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Playback.Paused; }, 3000));
+    EXPECT_TRUE(window->FullScreen);
+    EXPECT_EQ(form.geometry(), screen);
+
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    XDoTool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->FullScreen; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.geometry() != screen && form.BarraTitolo->isVisible(); }, 3000));
+    window->close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TestSandbox sandbox;
+    ::testing::InitGoogleTest(&argc, argv);
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    g_haveX = !xvfb.isEmpty() && !openbox.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    QProcess server;
+    QProcess manager;
+    if (g_haveX) {
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        g_haveX = server.waitForReadyRead(20000);
+        qputenv("DISPLAY", ":" + server.readAllStandardOutput().trimmed());
+        qputenv("QT_QPA_PLATFORM", g_haveX ? "xcb" : "offscreen");
+    }
+    if (g_haveX) {
+        manager.start(openbox, {QStringLiteral("--sm-disable")});
+        manager.waitForStarted();
+        QTest::qWait(500);
+    }
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    for (QProcess* process : {&manager, &server}) {
+        process->kill();
+        process->waitForFinished(10000);
+    }
+    return result;
+}
