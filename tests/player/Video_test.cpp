@@ -6,6 +6,7 @@
 
 #include "Support/core/Configurazione.h"
 #include "Support/gui/FormPlacement.h"
+#include "platform/desktop/HotKey.h"
 #include "playback/Baseplayer.h"
 #include "support/ExternalTools.h"
 #include "vcl/widgets/ExtCtrls.h"
