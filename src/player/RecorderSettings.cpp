@@ -78,8 +78,5 @@ QStringList RecorderPresetNames()
 {
     TStringList names;
     ListFileNamesWithoutExt(names, PresetFolder() + QLatin1Char('*') + kPresetExtension);
-    QStringList result;
-    for (int i = 0; i < names.Count(); ++i)
-        result.append(names[i]);
-    return result;
+    return names.ToStringList();
 }

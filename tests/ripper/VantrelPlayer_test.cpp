@@ -327,7 +327,12 @@ public:
             const std::lock_guard guard(state.lock);
             state.hasDisc = present;
         }
-        window.CdEvents->PollDrives();
+        // A poll passes over a drive busy with the player's read, as the 2-second poll does;
+        // polling again is harmless, since only a change is reported.
+        for (int poll = 0; poll < 5; ++poll) {
+            window.CdEvents->PollDrives();
+            QTest::qWait(5);
+        }
     }
 
     void WaitForTheLookup(TFormVantrel& window)

@@ -1,7 +1,8 @@
 #include "platform/desktop/KeyFile.h"
 
+#include "vcl/core/TextCodec.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -43,14 +44,10 @@ bool TKeyFile::Load(const QString& path)
 
 bool TKeyFile::Save(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray bytes;
+    QString text;
     for (const QString& line : m_lines)
-        bytes += line.toUtf8() + '\n';
-    file.write(bytes);
-    return file.commit();
+        text += line + QLatin1Char('\n');
+    return TextCodec::WriteTextFile(path, text);
 }
 
 int TKeyFile::GroupLine(const QString& group) const

@@ -118,11 +118,6 @@ TShellCommandInterface::TShellCommandInterface()
 {
 }
 
-bool TShellCommandInterface::IsAvailable()
-{
-    return !DataHome().isEmpty() && !ConfigHome().isEmpty();
-}
-
 QString TShellCommandInterface::NormalizedExtension(const QString& extension)
 {
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9+_-]{1,15}$"));

@@ -16,8 +16,6 @@ class TShellCommandInterface {
 public:
     TShellCommandInterface();
 
-    // A freedesktop desktop: the user's data and configuration folders can be found.
-    static bool IsAvailable();
     // The extension as an entry may hold it: trimmed, without a leading ".", only letters,
     // digits, "+", "_" and "-", at most 15 characters; empty for anything else.
     static QString NormalizedExtension(const QString& extension);
