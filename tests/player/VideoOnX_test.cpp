@@ -1,5 +1,5 @@
-// The video window on an X server and window manager of the test's own: fitting, and full
-// screen driven by the pointer and the keyboard through xdotool.
+// The video window on an X server and window manager of the test's own: the picture in the
+// window, fitting, and full screen driven by the pointer and the keyboard through xdotool.
 
 #include "PlayerTest.h"
 
@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -25,6 +27,27 @@ bool g_haveX = false;
 void XDoTool(const QStringList& arguments)
 {
     EXPECT_EQ(RunTool(QStringLiteral("xdotool"), arguments).exitCode, 0) << arguments.join(' ').toStdString();
+}
+
+// The saturated colours (each channel near 0 or near 255, not black or white) that cover at
+// least 2% of the image: the bars of ffmpeg's test pattern.
+std::set<QRgb> BarColoursIn(const QImage& image)
+{
+    const auto level = [](int channel) { return channel > 200 ? 255 : channel < 55 ? 0 : -1; };
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            const int r = level(colour.red()), g = level(colour.green()), b = level(colour.blue());
+            if (r < 0 || g < 0 || b < 0 || (r == g && g == b))
+                continue;
+            ++counts[qRgb(r, g, b)];
+        }
+    std::set<QRgb> bars;
+    for (const auto& [colour, count] : counts)
+        if (count * 50 >= image.width() * image.height())
+            bars.insert(colour);
+    return bars;
 }
 
 class VideoOnX : public PlayerTest {
@@ -52,9 +75,10 @@ protected:
 
 TEST_F(VideoOnX, ThePanelFitsThePictureAndFullScreenIsDrivenByThePointerAndEsc)
 {
-    FolderOverrides x11 = GetFolderOverrides();
-    x11.videoOutput = QStringLiteral("x11");
-    ScopedFolderOverrides picture(x11);
+    // The program's own choice of video output, as a user gets it.
+    FolderOverrides chosenOutput = GetFolderOverrides();
+    chosenOutput.videoOutput.clear();
+    ScopedFolderOverrides picture(chosenOutput);
     const QString video = MakeVideo();
     auto window = ShowWindow({video});
     TFormVideo& form = *window->FormVideo;
@@ -64,6 +88,13 @@ TEST_F(VideoOnX, ThePanelFitsThePictureAndFullScreenIsDrivenByThePointerAndEsc)
     // Fitted, the panel takes the picture's own size.
     QTest::mouseClick(form.BtnVideoSize, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Panel->size() == QSize(320, 240); }, 3000)) << form.Panel->width();
+    // The test pattern's colour bars are on the screen inside the panel, not in a window of its own.
+    const auto panelOnScreen = [&] {
+        const QPoint topLeft = form.Panel->mapToGlobal(QPoint(0, 0));
+        return form.screen()->grabWindow(0, topLeft.x(), topLeft.y(), form.Panel->width(), form.Panel->height()).toImage();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return BarColoursIn(panelOnScreen()).size() >= 5; }, 5000))
+        << BarColoursIn(panelOnScreen()).size();
 
     QTest::mouseClick(form.BtnFullScreen, Qt::LeftButton);
     const QRect screen = form.screen()->geometry();

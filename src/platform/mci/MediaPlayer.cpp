@@ -1,5 +1,6 @@
 #include "platform/mci/MediaPlayer.h"
 
+#include "platform/desktop/ChildWindows.h"
 #include "vcl/core/Exception.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,7 @@ void TMediaPlayer::Destroyer::operator()(mpv_handle* handle) const
 }
 
 TMediaPlayer::TMediaPlayer(TComponent* owner, quint64 display, const QString& ao, const QString& vo)
-    : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner)
+    : QObject(owner ? owner->Object() : nullptr), TComponent(this, owner), m_display(display)
 {
     Q_ASSERT(QCoreApplication::instance());
     // libmpv reads and writes numbers in the C form; Qt set the user's locale when it started.
@@ -157,8 +158,11 @@ void TMediaPlayer::Configure(quint64 display, const QString& ao, const QString& 
         return;
     }
     SetOption(mpv, "wid", QString::number(display));
-    if (!vo.isEmpty())
-        SetOption(mpv, "vo", vo);
+    // libmpv's own probing may end on an output that opens a window of its own (on a software
+    // renderer, which its GPU output passes over): only outputs that draw into the host's window,
+    // the GPU one on a real renderer only, as libmpv's probing takes it.
+    SetOption(mpv, "vo", vo.isEmpty() ? QStringLiteral("gpu,xv,x11") : vo);
+    SetOption(mpv, "gpu-sw", QStringLiteral("no"));
 }
 
 void TMediaPlayer::Open()
@@ -375,6 +379,10 @@ void TMediaPlayer::DrainEvents()
             m_atEnd = false;
             break;
         }
+        case MPV_EVENT_VIDEO_RECONFIG:
+            if (m_display != 0)
+                MapChildWindows(m_display);
+            break;
         default: break;
         }
     }

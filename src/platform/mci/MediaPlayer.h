@@ -70,6 +70,7 @@ private:
     void Switch(TMPModes from, TMPModes to);
     void SeekTo(qint64 milliseconds);
 
+    quint64 m_display; // the host's window, 0 for none
     std::unique_ptr<mpv_handle, Destroyer> m_mpv;
     TMPModes m_mode = TMPModes::mpNotReady;
     TMediaStreams m_streams;
