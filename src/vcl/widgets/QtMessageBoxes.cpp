@@ -47,7 +47,12 @@ void MakeRoomForCaption(QMessageBox& box)
     int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + titleBarExtras;
     if (const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
         width -= icon->sizeHint().width();
-    text->setMinimumWidth(std::max(text->minimumWidth(), width));
+    // A minimum width stops the box from sizing the label to a longer text, which it then cuts.
+    int widestLine = 0;
+    for (const QString& line : box.text().split(QLatin1Char('\n')))
+        widestLine = std::max(widestLine, QFontMetrics(text->font()).horizontalAdvance(line));
+    if (widestLine < width)
+        text->setMinimumWidth(std::max(text->minimumWidth(), width));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -123,6 +124,24 @@ TEST(RealBox, IsWideEnoughForItsCaption)
     boxes.Show(nullptr, QStringLiteral("Ok?"), caption, 0x24);
     bold.setBold(true);
     EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(caption) + 100);
+}
+
+TEST(RealBox, ShowsALongTextWhole)
+{
+    const QString text = QStringLiteral("Invalid scheme name: it must not be empty, start with a dot, or hold a slash, "
+                                        "a backslash or two dots. Choose another name and confirm again.");
+    QtMessageBoxes boxes;
+    bool whole = false;
+    ModalLook look;
+    LookAtNextModal(look, [&](QWidget& box) {
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        whole = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                  : label->sizeHint().width() <= label->width();
+        box.close();
+    });
+    boxes.Show(nullptr, text, QStringLiteral("Errore"), 0x10);
+    EXPECT_TRUE(whole);
 }
 
 } // namespace
