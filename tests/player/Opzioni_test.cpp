@@ -107,6 +107,7 @@ TEST_F(OpzioniTest, AFirstStartHasTheDefaultsAndOffersEveryHotKey)
                                                                dialog.BtnConferma, dialog.BtnAnnulla})
             EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
         EXPECT_EQ(dialog.BarraTitolo->Caption(), "Options") << "in the program's language";
+        EXPECT_EQ(dialog.windowTitle(), "Options") << "the window's own caption too";
     });
 }
 
