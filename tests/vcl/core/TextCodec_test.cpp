@@ -1,6 +1,9 @@
 #include "vcl/core/TextCodec.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +58,25 @@ TEST(TextFiles, Windows1252FileReadsBackAsUtf8AfterWriting)
     QString error;
     EXPECT_FALSE(TextCodec::WriteTextFile(path + QStringLiteral("/x"), text, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("Not a directory"))) << error.toStdString();
+}
+
+TEST(TextFiles, AWriteCutShortLeavesThePreviousFileWholeAndSaysWhy)
+{
+    TempFolder folder;
+    const QByteArray previous("Face=255\r\n");
+    const QString path = folder.Write(QStringLiteral("Settings.ini"), previous);
+    QString error;
+    bool written = true;
+    {
+        const FileSizeLimit fullDisk(100);
+        written = TextCodec::WriteTextFile(path, QString(200, QLatin1Char('x')), &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), previous);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
 }
 
 } // namespace
