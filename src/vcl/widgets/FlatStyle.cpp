@@ -1,6 +1,7 @@
 #include "vcl/widgets/FlatStyle.h"
 
 #include <QApplication>
+#include <QHoverEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -64,6 +65,23 @@ void DrawCheckBox(QPainter& painter, const QRect& box, const QColor& fill, const
         const QPoint corner(inside.left() + inside.width() / 3, inside.bottom());
         painter.drawPolyline(QPolygon{QPoint(inside.left(), inside.center().y()), corner, inside.topRight()});
     }
+}
+
+// The colours of a field and of its list, which some styles draw as a menu, once they are set.
+void ShowFieldColours(QWidget& field, const TControlColor& background, const TControlColor& text)
+{
+    QPalette colors = field.palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window}) {
+            if (background.IsSet())
+                colors.setColor(group, role, background.ToQColor());
+        }
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+            if (text.IsSet())
+                colors.setColor(group, role, text.ToQColor());
+        }
+    }
+    field.setPalette(colors);
 }
 
 struct FlatScrollColours {
@@ -265,10 +283,11 @@ TFlatComboBox::TFlatComboBox(TComponent* owner, QWidget* parent) : TCustomComboB
     setFrame(false);
 }
 
-void TFlatComboBox::SetFieldColor(TControlColor& slot, QPalette::ColorRole role, TColor color)
+void TFlatComboBox::SetFieldColor(TControlColor& slot, TColor color)
 {
-    SetPaletteColor(*this, slot, role, color);
-    view()->setPalette(palette());
+    slot.Set(color);
+    for (QWidget* field : {static_cast<QWidget*>(this), static_cast<QWidget*>(view())})
+        ShowFieldColours(*field, m_color, m_fontColor);
     update();
 }
 
@@ -377,10 +396,33 @@ TFlatScrollbar::TFlatScrollbar(TComponent* owner, QWidget* parent) : TScrollBar(
     connect(this, &QAbstractSlider::actionTriggered, this, [this] { Fire(OnScroll, this, sliderPosition()); });
 }
 
+void TFlatScrollbar::Recolour(TControlColor& slot, TColor color)
+{
+    setAttribute(Qt::WA_Hover);
+    SetControlColor(*this, slot, color);
+}
+
 bool TFlatScrollbar::Coloured() const
 {
     return AnySet({&m_color, &m_thumb, &m_thumbFocused, &m_thumbBorder, &m_thumbHighlight, &m_thumbShadow, &m_button,
                    &m_buttonBorder});
+}
+
+bool TFlatScrollbar::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_mouse = static_cast<QHoverEvent*>(event)->position().toPoint();
+        update();
+        break;
+    case QEvent::HoverLeave:
+        m_mouse.reset();
+        update();
+        break;
+    default: break;
+    }
+    return TScrollBar::event(event);
 }
 
 void TFlatScrollbar::paintEvent(QPaintEvent* event)
@@ -391,7 +433,8 @@ void TFlatScrollbar::paintEvent(QPaintEvent* event)
     }
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const bool hot = isSliderDown() || (option.activeSubControls & QStyle::SC_ScrollBarSlider);
+    const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    const bool hot = isSliderDown() || (m_mouse && thumb.contains(*m_mouse));
     QPainter painter(this);
     // The arrows in the groove's colour stand out on the buttons, whose edge has the buttons' colour
     // in a scheme.
