@@ -17,6 +17,13 @@ bool AnySet(std::initializer_list<const TControlColor*> colours)
     return std::any_of(colours.begin(), colours.end(), [](const TControlColor* colour) { return colour->IsSet(); });
 }
 
+// The mouse is over the control, or the keyboard has moved the focus to it (a click that gives
+// it the focus leaves it at rest, as the style's focus frame does).
+bool IsHot(const QWidget& control)
+{
+    return control.underMouse() || (control.hasFocus() && control.window()->testAttribute(Qt::WA_KeyboardFocusChange));
+}
+
 // The outermost pixels of r: top and left in one colour, bottom and right in another.
 void DrawEdges(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
 {
@@ -203,7 +210,7 @@ void TFlatButton::paintEvent(QPaintEvent* event)
     }
     QStylePainter painter(this);
     const bool pressed = isDown() || isChecked();
-    const bool hot = underMouse() || hasFocus();
+    const bool hot = IsHot(*this);
     painter.fillRect(rect(), (pressed ? m_down : hot ? m_focused : m_color).ToQColor());
     // At rest a plain edge; raised under the mouse, sunken while pressed.
     if (pressed)
@@ -270,7 +277,7 @@ void TFlatCheckBox::paintEvent(QPaintEvent* event)
     QStyleOptionButton option;
     initStyleOption(&option);
     QPainter painter(this);
-    const TControlColor& fill = isDown() ? m_down : (underMouse() || hasFocus()) ? m_focused : m_color;
+    const TControlColor& fill = isDown() ? m_down : IsHot(*this) ? m_focused : m_color;
     DrawCheckBox(painter, style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this), fill.ToQColor(),
                  m_border.ToQColor(), m_check.ToQColor(), checkState());
     painter.setPen(m_fontColor.ToQColor());

@@ -157,6 +157,25 @@ void UnderMouse(QAbstractButton& button)
 {
     button.setAttribute(Qt::WA_UnderMouse, true);
 }
+void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+void FocusedByKeyboard(QAbstractButton& button)
+{
+    ShowActive(*button.window());
+    QTest::keyClick(button.window(), Qt::Key_Tab);
+    ASSERT_TRUE(button.hasFocus());
+}
+void FocusedByClick(QAbstractButton& button)
+{
+    ShowActive(*button.window());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_TRUE(button.hasFocus());
+    button.setAttribute(Qt::WA_UnderMouse, false);
+}
 void Pressed(QAbstractButton& button)
 {
     button.setDown(true);
@@ -400,12 +419,8 @@ Scene Titlebar(bool active)
 {
     return [=](QWidget& widget) {
         Captioned(160, 30)(widget);
-        if (active) {
-            QWidget* window = widget.window();
-            window->show();
-            window->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        }
+        if (active)
+            ShowActive(*widget.window());
         return widget.rect();
     };
 }
@@ -468,6 +483,10 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnColour{"FlatButtonEdge", Make<TFlatButton>(), "ColorBorder", Button(LeftEdge, AtRest), Shows::Everywhere},
         DrawnColour{"FlatButtonHot", Make<TFlatButton>(), "ColorFocused", Button(Middle, UnderMouse),
                     Shows::Everywhere},
+        DrawnColour{"FlatButtonTabbedTo", Make<TFlatButton>(), "ColorFocused", Button(Middle, FocusedByKeyboard),
+                    Shows::Everywhere},
+        DrawnColour{"FlatButtonClickedOn", Make<TFlatButton>(), "Color", Button(Middle, FocusedByClick),
+                    Shows::Everywhere},
         DrawnColour{"FlatButtonHotLight", Make<TFlatButton>(), "ColorHighLight", Button(LeftEdge, UnderMouse),
                     Shows::Everywhere},
         DrawnColour{"FlatButtonHotShadow", Make<TFlatButton>(), "ColorShadow", Button(RightEdge, UnderMouse),
@@ -523,6 +542,8 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnColour{"CheckBoxPressed", Make<TFlatCheckBox>(), "ColorDown", CheckBox(BoxMiddle, Pressed),
                     Shows::Everywhere},
         DrawnColour{"CheckBoxHot", Make<TFlatCheckBox>(), "ColorFocused", CheckBox(BoxMiddle, UnderMouse),
+                    Shows::Everywhere},
+        DrawnColour{"CheckBoxTabbedTo", Make<TFlatCheckBox>(), "ColorFocused", CheckBox(BoxMiddle, FocusedByKeyboard),
                     Shows::Everywhere},
         DrawnColour{"CheckBoxCaption", Make<TFlatCheckBox>(), "FontColor", CheckBoxCaption(), Shows::Somewhere},
         DrawnColour{"FlatListBase", Make<TFlatListBox>(), "Color", BelowTheItems(), Shows::Everywhere},
@@ -668,9 +689,7 @@ TEST(SchemeColoursOfATitlebar, FollowTheWindowsActivation)
     bar->SetActiveTextColor(kProbe);
     bar->SetInactiveTextColor(clBlack);
     EXPECT_FALSE(ShowsProbe(bar->grab().toImage(), bar->rect(), Shows::Somewhere));
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ShowActive(form);
     EXPECT_TRUE(ShowsProbe(bar->grab().toImage(), bar->rect(), Shows::Somewhere));
 }
 
