@@ -37,8 +37,6 @@ protected:
     // Under the frame and the caption.
     virtual void PaintBackground(QPainter& painter);
     virtual QColor CaptionColor() const;
-    const TControlColor& ColorSlot() const { return m_color; }
-    const TControlColor& FontColorSlot() const { return m_fontColor; }
 
 private:
     QString m_caption;

@@ -202,7 +202,7 @@ QRect CheckBoxIndicator(const QWidget& widget)
 {
     QStyleOptionButton option;
     option.initFrom(&widget);
-    option.text = As<QCheckBox>(const_cast<QWidget&>(widget)).text();
+    option.text = qobject_cast<const QCheckBox*>(&widget)->text();
     return widget.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &widget);
 }
 
