@@ -78,12 +78,25 @@ QString FakeWaveInSystem::ErrorText(int code)
 
 qint64 FakeWaveInSystem::Fill(qint64 bytes)
 {
-    FakeWaveIn* device = nullptr;
-    {
-        const std::lock_guard lock(m_lock);
-        device = m_device;
+    qint64 filled = 0;
+    while (filled < bytes) {
+        WaveInBuffer* full = nullptr;
+        WaveInNotify notify;
+        {
+            // The recorder's callback thread may close and free the device once it has a full
+            // buffer, so the device is only reached under the lock its destructor takes.
+            const std::lock_guard lock(m_lock);
+            const qint64 piece = m_device ? m_device->Record(bytes - filled, full) : 0;
+            if (piece == 0)
+                break;
+            filled += piece;
+            if (full)
+                notify = m_device->Notify();
+        }
+        if (full)
+            notify(WaveInMessage::Data, full);
     }
-    return device ? device->Fill(bytes) : 0;
+    return filled;
 }
 
 bool FakeWaveInSystem::WaitQueued(int count)
@@ -177,28 +190,18 @@ int FakeWaveIn::Queued()
     return static_cast<int>(m_queue.size());
 }
 
-qint64 FakeWaveIn::Fill(qint64 bytes)
+qint64 FakeWaveIn::Record(qint64 bytes, WaveInBuffer*& full)
 {
-    qint64 filled = 0;
-    while (filled < bytes) {
-        WaveInBuffer* full = nullptr;
-        {
-            const std::lock_guard lock(m_system.m_lock);
-            if (!m_started || m_queue.empty())
-                break;
-            WaveInBuffer* buffer = m_queue.front();
-            const qint64 count = qMin(bytes - filled, buffer->length - buffer->recorded);
-            CopyRecorded(buffer->data + buffer->recorded, m_position, count);
-            buffer->recorded += count;
-            m_position += count;
-            filled += count;
-            if (buffer->recorded == buffer->length) {
-                m_queue.pop_front();
-                full = buffer;
-            }
-        }
-        if (full)
-            m_notify(WaveInMessage::Data, full);
+    if (!m_started || m_queue.empty())
+        return 0;
+    WaveInBuffer* buffer = m_queue.front();
+    const qint64 count = qMin(bytes, buffer->length - buffer->recorded);
+    CopyRecorded(buffer->data + buffer->recorded, m_position, count);
+    buffer->recorded += count;
+    m_position += count;
+    if (buffer->recorded == buffer->length) {
+        m_queue.pop_front();
+        full = buffer;
     }
-    return filled;
+    return count;
 }

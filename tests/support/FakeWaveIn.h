@@ -63,7 +63,10 @@ public:
     int Close() override;
     qint64 Position() override;
 
-    qint64 Fill(qint64 bytes);
+    // With the system's lock held: records up to bytes into the front buffer and takes it off
+    // the queue once full (full); 0 when stopped or no buffer is queued.
+    qint64 Record(qint64 bytes, WaveInBuffer*& full);
+    const WaveInNotify& Notify() const { return m_notify; }
     int Queued();
 
 private:
