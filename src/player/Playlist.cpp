@@ -3,6 +3,7 @@
 #include "player/Colori.h"
 #include "player/PlaylistEdits.h"
 #include "player/PlaylistFile.h"
+#include "player/TransportButtons.h"
 #include "player/Pollwick.h"
 
 #include "Support/core/Configurazione.h"
@@ -94,14 +95,15 @@ void TFormPlaylist::ShowPlaylist(TFormPollwick* main)
     FormPlaylist->show();
 }
 
-TFlatSpeedButton* TFormPlaylist::AddButton(QWidget* parent, const QString& name, const QString& caption,
+TFlatButton* TFormPlaylist::AddButton(QWidget* parent, const QString& name, const QString& caption,
                                            const QString& hint, void (TFormPlaylist::*handler)(TObject*))
 {
-    auto* button = new TFlatSpeedButton(this, parent);
+    auto* button = new TFlatButton(this, parent);
     button->SetName(name);
     button->SetCaption(caption);
     button->SetHint(hint);
     button->OnClick = [this, handler](TObject* sender) { (this->*handler)(sender); };
+    FitFlatButton(*button);
     return button;
 }
 
