@@ -11,7 +11,6 @@
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportform.h"
 #include "Support/gui/Supportlanguage.h"
-#include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
@@ -133,7 +132,7 @@ void TFormPlaylist::CreateComponents()
     body->setContentsMargins(4, 4, 4, 10);
     body->setSpacing(3);
 
-    PlaylistView = new TCheckListBox(this, PnlInner);
+    PlaylistView = new TFlatCheckListBox(this, PnlInner);
     PlaylistView->SetName(QStringLiteral("PlaylistView"));
     PlaylistView->installEventFilter(this);
     PlaylistView->viewport()->installEventFilter(this);

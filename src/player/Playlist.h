@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <functional>
 
-class TCheckListBox;
+class TFlatCheckListBox;
 class TFlatButton;
 class TFlatTitlebar;
 class TFormPlacement;
@@ -56,7 +56,7 @@ public:
     TFlatTitlebar* BarraTitolo;
     TFlatButton* BtnClose;
     TPanel* PnlInner;
-    TCheckListBox* PlaylistView;
+    TFlatCheckListBox* PlaylistView;
     TLabel* LblNumeroTracce;
     TFlatButton* BtnAggiungiTraccia;
     TFlatButton* BtnEliminaTraccia;
