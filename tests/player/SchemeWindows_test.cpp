@@ -1,10 +1,12 @@
 #include "PlayerTest.h"
 
 #include "player/ColorScheme.h"
+#include "player/CommandPanel.h"
 #include "player/Colori.h"
 #include "player/Opzioni.h"
 #include "player/Playlist.h"
 #include "player/Recording.h"
+#include "player/Video.h"
 
 #include "support/ModalProbe.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -143,6 +145,18 @@ TEST_F(SchemeWindowTest, TheMainWindowAndTheWindowsOpenedLaterShowTheScheme)
     EXPECT_EQ(PixelAt(recorder->PannelloPrincipale, {2, 2}), Rgb(kRed));
     EXPECT_EQ(PixelAt(recorder->BarraTitolo, {1, 1}), Rgb(kBlue));
     recorder->close();
+
+    window->FormVideo->show();
+    QApplication::processEvents();
+    EXPECT_EQ(PixelAt(window->FormVideo->PnlPulsanti, {window->FormVideo->PnlPulsanti->width() / 2, 1}), Rgb(kRed));
+    EXPECT_EQ(PixelAt(window->FormVideo->BarraTitolo, {1, 1}), Rgb(kBlue));
+    // The command panel shows over the video window.
+    window->FormCommandPanel->show();
+    QApplication::processEvents();
+    EXPECT_EQ(PixelAt(window->FormCommandPanel->Posizione, {window->FormCommandPanel->Posizione->width() / 2, 2}),
+              Rgb(RedBlueScheme()[scScroll]));
+    window->FormCommandPanel->close();
+    window->FormVideo->close();
 
     ModalLook look;
     LookAtNextModal(look, [&](QWidget& shown) {
