@@ -22,6 +22,9 @@ TFlatButton* AddFlatButton(TComponent* owner, QWidget* parent, QBoxLayout* row, 
 void FitFlatButton(TFlatButton& button)
 {
     constexpr int room = 12;
+    constexpr int longestSign = 3;
+    if (button.text().size() > longestSign)
+        return;
     int width = button.fontMetrics().horizontalAdvance(button.text()) + room;
     if (!button.icon().isNull())
         width += button.iconSize().width() + (button.text().isEmpty() ? 0 : 4);

@@ -12,6 +12,7 @@ class TFlatButton;
 // A button owned by owner on parent, added to row, that runs action when clicked.
 TFlatButton* AddFlatButton(TComponent* owner, QWidget* parent, QBoxLayout* row, const QString& name,
                            const QString& caption, const QString& hint, std::function<void()> action);
-// Makes a button as wide as its glyph or caption with a little room, where the style would
-// give every push button with a caption a wide minimum.
+// Makes a button that shows a picture or a sign of up to three characters as wide as that with
+// a little room, where the style would give every push button with a caption a wide minimum.
+// A word is left to the style, so a translation longer than the word still fits.
 void FitFlatButton(TFlatButton& button);
