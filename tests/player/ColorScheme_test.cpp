@@ -402,4 +402,7 @@ TEST(ApplyColorScheme, MissingKeysReadAsBlackAndAMissingFileAsTheSystemColours)
     EXPECT_EQ(title->Color(), clBtnShadow);
     EXPECT_EQ(title->FontColor(), clBtnHighlight);
     EXPECT_EQ(surface->Color(), clBtnFace);
+
+    EXPECT_THROW(ApplyColorScheme(&form, temp.Path()), EFOpenError) << "a folder where the file should be";
+    EXPECT_EQ(surface->Color(), clBtnFace);
 }
