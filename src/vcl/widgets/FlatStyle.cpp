@@ -1,6 +1,7 @@
 #include "vcl/widgets/FlatStyle.h"
 
 #include <QApplication>
+#include <QHoverEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -14,6 +15,13 @@ namespace {
 bool AnySet(std::initializer_list<const TControlColor*> colours)
 {
     return std::any_of(colours.begin(), colours.end(), [](const TControlColor* colour) { return colour->IsSet(); });
+}
+
+// The mouse is over the control, or the keyboard has moved the focus to it (a click that gives
+// it the focus leaves it at rest, as the style's focus frame does).
+bool IsHot(const QWidget& control)
+{
+    return control.underMouse() || (control.hasFocus() && control.window()->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 // The outermost pixels of r: top and left in one colour, bottom and right in another.
@@ -64,6 +72,23 @@ void DrawCheckBox(QPainter& painter, const QRect& box, const QColor& fill, const
         const QPoint corner(inside.left() + inside.width() / 3, inside.bottom());
         painter.drawPolyline(QPolygon{QPoint(inside.left(), inside.center().y()), corner, inside.topRight()});
     }
+}
+
+// The colours of a field and of its list, which some styles draw as a menu, once they are set.
+void ShowFieldColours(QWidget& field, const TControlColor& background, const TControlColor& text)
+{
+    QPalette colors = field.palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window}) {
+            if (background.IsSet())
+                colors.setColor(group, role, background.ToQColor());
+        }
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+            if (text.IsSet())
+                colors.setColor(group, role, text.ToQColor());
+        }
+    }
+    field.setPalette(colors);
 }
 
 struct FlatScrollColours {
@@ -185,7 +210,7 @@ void TFlatButton::paintEvent(QPaintEvent* event)
     }
     QStylePainter painter(this);
     const bool pressed = isDown() || isChecked();
-    const bool hot = underMouse() || hasFocus();
+    const bool hot = IsHot(*this);
     painter.fillRect(rect(), (pressed ? m_down : hot ? m_focused : m_color).ToQColor());
     // At rest a plain edge; raised under the mouse, sunken while pressed.
     if (pressed)
@@ -252,7 +277,7 @@ void TFlatCheckBox::paintEvent(QPaintEvent* event)
     QStyleOptionButton option;
     initStyleOption(&option);
     QPainter painter(this);
-    const TControlColor& fill = isDown() ? m_down : (underMouse() || hasFocus()) ? m_focused : m_color;
+    const TControlColor& fill = isDown() ? m_down : IsHot(*this) ? m_focused : m_color;
     DrawCheckBox(painter, style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this), fill.ToQColor(),
                  m_border.ToQColor(), m_check.ToQColor(), checkState());
     painter.setPen(m_fontColor.ToQColor());
@@ -265,10 +290,11 @@ TFlatComboBox::TFlatComboBox(TComponent* owner, QWidget* parent) : TCustomComboB
     setFrame(false);
 }
 
-void TFlatComboBox::SetFieldColor(TControlColor& slot, QPalette::ColorRole role, TColor color)
+void TFlatComboBox::SetFieldColor(TControlColor& slot, TColor color)
 {
-    SetPaletteColor(*this, slot, role, color);
-    view()->setPalette(palette());
+    slot.Set(color);
+    for (QWidget* field : {static_cast<QWidget*>(this), static_cast<QWidget*>(view())})
+        ShowFieldColours(*field, m_color, m_fontColor);
     update();
 }
 
@@ -377,10 +403,33 @@ TFlatScrollbar::TFlatScrollbar(TComponent* owner, QWidget* parent) : TScrollBar(
     connect(this, &QAbstractSlider::actionTriggered, this, [this] { Fire(OnScroll, this, sliderPosition()); });
 }
 
+void TFlatScrollbar::Recolour(TControlColor& slot, TColor color)
+{
+    setAttribute(Qt::WA_Hover);
+    SetControlColor(*this, slot, color);
+}
+
 bool TFlatScrollbar::Coloured() const
 {
     return AnySet({&m_color, &m_thumb, &m_thumbFocused, &m_thumbBorder, &m_thumbHighlight, &m_thumbShadow, &m_button,
                    &m_buttonBorder});
+}
+
+bool TFlatScrollbar::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_mouse = static_cast<QHoverEvent*>(event)->position().toPoint();
+        update();
+        break;
+    case QEvent::HoverLeave:
+        m_mouse.reset();
+        update();
+        break;
+    default: break;
+    }
+    return TScrollBar::event(event);
 }
 
 void TFlatScrollbar::paintEvent(QPaintEvent* event)
@@ -391,7 +440,8 @@ void TFlatScrollbar::paintEvent(QPaintEvent* event)
     }
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const bool hot = isSliderDown() || (option.activeSubControls & QStyle::SC_ScrollBarSlider);
+    const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    const bool hot = isSliderDown() || (m_mouse && thumb.contains(*m_mouse));
     QPainter painter(this);
     // The arrows in the groove's colour stand out on the buttons, whose edge has the buttons' colour
     // in a scheme.

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <initializer_list>
+#include <optional>
 
 // Face in Color, under the mouse or with the focus in ColorFocused, pressed in ColorDown; edged
 // with ColorBorder, inside which ColorHighLight and ColorShadow give the raised or sunken look.
@@ -132,7 +133,7 @@ class TFlatComboBox : public TCustomComboBox {
 public:
     explicit TFlatComboBox(TComponent* owner, QWidget* parent = nullptr);
     TColor Color() const { return m_color.Value(); }
-    void SetColor(TColor color) { SetFieldColor(m_color, QPalette::Base, color); }
+    void SetColor(TColor color) { SetFieldColor(m_color, color); }
     TColor ColorArrow() const { return m_arrow.Value(); }
     void SetColorArrow(TColor color) { SetControlColor(*this, m_arrow, color); }
     TColor ColorArrowBackground() const { return m_arrowBackground.Value(); }
@@ -140,14 +141,14 @@ public:
     TColor ColorBorder() const { return m_border.Value(); }
     void SetColorBorder(TColor color) { SetControlColor(*this, m_border, color); }
     TColor FontColor() const { return m_fontColor.Value(); }
-    void SetFontColor(TColor color) { SetFieldColor(m_fontColor, QPalette::Text, color); }
+    void SetFontColor(TColor color) { SetFieldColor(m_fontColor, color); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     // The field and its open list show the colour.
-    void SetFieldColor(TControlColor& slot, QPalette::ColorRole role, TColor color);
+    void SetFieldColor(TControlColor& slot, TColor color);
     bool Coloured() const;
 
     TControlColor m_color{clWindow};
@@ -308,29 +309,34 @@ class TFlatScrollbar : public TScrollBar {
 public:
     explicit TFlatScrollbar(TComponent* owner, QWidget* parent = nullptr);
     TColor Color() const { return m_color.Value(); }
-    void SetColor(TColor color) { SetControlColor(*this, m_color, color); }
+    void SetColor(TColor color) { Recolour(m_color, color); }
     TColor ThumbColor() const { return m_thumb.Value(); }
-    void SetThumbColor(TColor color) { SetControlColor(*this, m_thumb, color); }
+    void SetThumbColor(TColor color) { Recolour(m_thumb, color); }
     TColor ThumbFocusedColor() const { return m_thumbFocused.Value(); }
-    void SetThumbFocusedColor(TColor color) { SetControlColor(*this, m_thumbFocused, color); }
+    void SetThumbFocusedColor(TColor color) { Recolour(m_thumbFocused, color); }
     TColor ThumbBorderColor() const { return m_thumbBorder.Value(); }
-    void SetThumbBorderColor(TColor color) { SetControlColor(*this, m_thumbBorder, color); }
+    void SetThumbBorderColor(TColor color) { Recolour(m_thumbBorder, color); }
     TColor ThumbHighlightColor() const { return m_thumbHighlight.Value(); }
-    void SetThumbHighlightColor(TColor color) { SetControlColor(*this, m_thumbHighlight, color); }
+    void SetThumbHighlightColor(TColor color) { Recolour(m_thumbHighlight, color); }
     TColor ThumbShadowColor() const { return m_thumbShadow.Value(); }
-    void SetThumbShadowColor(TColor color) { SetControlColor(*this, m_thumbShadow, color); }
+    void SetThumbShadowColor(TColor color) { Recolour(m_thumbShadow, color); }
     TColor ButtonColor() const { return m_button.Value(); }
-    void SetButtonColor(TColor color) { SetControlColor(*this, m_button, color); }
+    void SetButtonColor(TColor color) { Recolour(m_button, color); }
     TColor ButtonBorderColor() const { return m_buttonBorder.Value(); }
-    void SetButtonBorderColor(TColor color) { SetControlColor(*this, m_buttonBorder, color); }
+    void SetButtonBorderColor(TColor color) { Recolour(m_buttonBorder, color); }
 
     TScrollEvent OnScroll;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool Coloured() const;
+    // Coloured, the thumb shows when the mouse is over it.
+    void Recolour(TControlColor& slot, TColor color);
+
+    std::optional<QPoint> m_mouse;
 
     TControlColor m_color{clScrollBar};
     TControlColor m_thumb{clBtnFace};

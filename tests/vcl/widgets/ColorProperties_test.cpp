@@ -2,7 +2,10 @@
 #include "vcl/widgets/Forms.h"
 #include "vcl/widgets/RxCtrls.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHoverEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
 #include <QtTest/QTest>
@@ -153,6 +156,25 @@ void AtRest(QAbstractButton&) {}
 void UnderMouse(QAbstractButton& button)
 {
     button.setAttribute(Qt::WA_UnderMouse, true);
+}
+void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+void FocusedByKeyboard(QAbstractButton& button)
+{
+    ShowActive(*button.window());
+    QTest::keyClick(button.window(), Qt::Key_Tab);
+    ASSERT_TRUE(button.hasFocus());
+}
+void FocusedByClick(QAbstractButton& button)
+{
+    ShowActive(*button.window());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_TRUE(button.hasFocus());
+    button.setAttribute(Qt::WA_UnderMouse, false);
 }
 void Pressed(QAbstractButton& button)
 {
@@ -364,8 +386,21 @@ QRect ComboField(QComboBox& combo)
 
 constexpr QStyle::SubControl Thumb = QStyle::SC_ScrollBarSlider;
 
+void Still(QScrollBar&) {}
+void Dragged(QScrollBar& bar)
+{
+    bar.setSliderDown(true);
+}
+void MouseOnThumb(QScrollBar& bar)
+{
+    const QPointF middle = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider).center();
+    QHoverEvent hover(QEvent::HoverMove, middle, bar.mapToGlobal(middle), QPointF(-1, -1));
+    QCoreApplication::sendEvent(&bar, &hover);
+}
+
 // Where in a part of the bar the colour shows.
-Scene ScrollBar(QStyle::SubControl part, std::function<QRect(const QRect&)> where, bool dragged = false)
+Scene ScrollBar(QStyle::SubControl part, std::function<QRect(const QRect&)> where,
+                std::function<void(QScrollBar&)> state = Still)
 {
     return [=](QWidget& widget) {
         auto& bar = As<QScrollBar>(widget);
@@ -373,7 +408,7 @@ Scene ScrollBar(QStyle::SubControl part, std::function<QRect(const QRect&)> wher
         bar.setRange(0, 100);
         bar.setPageStep(20);
         bar.setValue(50);
-        bar.setSliderDown(dragged);
+        state(bar);
         return where(ScrollBarPart(bar, part));
     };
 }
@@ -384,12 +419,8 @@ Scene Titlebar(bool active)
 {
     return [=](QWidget& widget) {
         Captioned(160, 30)(widget);
-        if (active) {
-            QWidget* window = widget.window();
-            window->show();
-            window->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        }
+        if (active)
+            ShowActive(*widget.window());
         return widget.rect();
     };
 }
@@ -452,6 +483,10 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnColour{"FlatButtonEdge", Make<TFlatButton>(), "ColorBorder", Button(LeftEdge, AtRest), Shows::Everywhere},
         DrawnColour{"FlatButtonHot", Make<TFlatButton>(), "ColorFocused", Button(Middle, UnderMouse),
                     Shows::Everywhere},
+        DrawnColour{"FlatButtonTabbedTo", Make<TFlatButton>(), "ColorFocused", Button(Middle, FocusedByKeyboard),
+                    Shows::Everywhere},
+        DrawnColour{"FlatButtonClickedOn", Make<TFlatButton>(), "Color", Button(Middle, FocusedByClick),
+                    Shows::Everywhere},
         DrawnColour{"FlatButtonHotLight", Make<TFlatButton>(), "ColorHighLight", Button(LeftEdge, UnderMouse),
                     Shows::Everywhere},
         DrawnColour{"FlatButtonHotShadow", Make<TFlatButton>(), "ColorShadow", Button(RightEdge, UnderMouse),
@@ -482,7 +517,9 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnColour{"ScrollbarThumb", Make<TFlatScrollbar>(), "ThumbColor", ScrollBar(Thumb, BoxMiddle),
                     Shows::Everywhere},
         DrawnColour{"ScrollbarThumbDragged", Make<TFlatScrollbar>(), "ThumbFocusedColor",
-                    ScrollBar(Thumb, BoxMiddle, true), Shows::Everywhere},
+                    ScrollBar(Thumb, BoxMiddle, Dragged), Shows::Everywhere},
+        DrawnColour{"ScrollbarThumbUnderMouse", Make<TFlatScrollbar>(), "ThumbFocusedColor",
+                    ScrollBar(Thumb, BoxMiddle, MouseOnThumb), Shows::Everywhere},
         DrawnColour{"ScrollbarThumbBorder", Make<TFlatScrollbar>(), "ThumbBorderColor", ScrollBar(Thumb, BoxLeftEdge),
                     Shows::Everywhere},
         DrawnColour{"ScrollbarThumbHighlight", Make<TFlatScrollbar>(), "ThumbHighlightColor",
@@ -505,6 +542,8 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnColour{"CheckBoxPressed", Make<TFlatCheckBox>(), "ColorDown", CheckBox(BoxMiddle, Pressed),
                     Shows::Everywhere},
         DrawnColour{"CheckBoxHot", Make<TFlatCheckBox>(), "ColorFocused", CheckBox(BoxMiddle, UnderMouse),
+                    Shows::Everywhere},
+        DrawnColour{"CheckBoxTabbedTo", Make<TFlatCheckBox>(), "ColorFocused", CheckBox(BoxMiddle, FocusedByKeyboard),
                     Shows::Everywhere},
         DrawnColour{"CheckBoxCaption", Make<TFlatCheckBox>(), "FontColor", CheckBoxCaption(), Shows::Somewhere},
         DrawnColour{"FlatListBase", Make<TFlatListBox>(), "Color", BelowTheItems(), Shows::Everywhere},
@@ -650,10 +689,32 @@ TEST(SchemeColoursOfATitlebar, FollowTheWindowsActivation)
     bar->SetActiveTextColor(kProbe);
     bar->SetInactiveTextColor(clBlack);
     EXPECT_FALSE(ShowsProbe(bar->grab().toImage(), bar->rect(), Shows::Somewhere));
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ShowActive(form);
     EXPECT_TRUE(ShowsProbe(bar->grab().toImage(), bar->rect(), Shows::Somewhere));
+}
+
+// The open list of a flat combo box shows the field's colours.
+TEST(SchemeColoursOfAComboBox, ShowInItsOpenList)
+{
+    TForm form(nullptr);
+    auto* combo = new TFlatComboBox(&form);
+    combo->setEditable(false);
+    combo->Items().AddStrings({QStringLiteral("MMMM"), QStringLiteral("MMMM")});
+    BigText(*combo->view());
+    combo->SetColor(clBlack);
+    combo->SetFontColor(kProbe);
+    QImage row(160, 30, QImage::Format_RGB32);
+    row.fill(Qt::white);
+    {
+        QPainter painter(&row);
+        QStyleOptionViewItem option;
+        option.initFrom(combo->view());
+        option.rect = row.rect();
+        option.widget = combo->view();
+        combo->view()->itemDelegate()->paint(&painter, option, combo->model()->index(1, 0));
+    }
+    EXPECT_EQ(row.pixelColor(row.width() - 4, 4), QColor(Qt::black));
+    EXPECT_TRUE(ShowsProbe(row, row.rect(), Shows::Somewhere));
 }
 
 } // namespace
