@@ -1,8 +1,10 @@
 #include "player/Opzioni.h"
 
 #include "player/Associations.h"
+#include "player/Colori.h"
 #include "player/NomeEstensione.h"
 #include "player/Pollwick.h"
+#include "player/TransportButtons.h"
 #include "player/Video.h"
 
 #include "platform/desktop/ShellCommandInterface.h"
@@ -74,10 +76,12 @@ void TFormOpzioni::CreateComponents()
     BarraTitolo = new TFlatTitlebar(this);
     BarraTitolo->SetName(QStringLiteral("BarraTitolo"));
     BarraTitolo->SetCaption(QStringLiteral("Opzioni"));
+    BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(18);
-    ButtonClose = new TFlatSpeedButton(this, BarraTitolo);
+    ButtonClose = new TFlatButton(this, BarraTitolo);
     ButtonClose->SetName(QStringLiteral("ButtonClose"));
     ButtonClose->SetCaption(QStringLiteral("x"));
+    FitFlatButton(*ButtonClose);
     ButtonClose->OnClick = [this](TObject* sender) { ButtonCloseClick(sender); };
     auto* titleRow = new QHBoxLayout(BarraTitolo);
     titleRow->setContentsMargins(2, 1, 2, 1);
@@ -157,7 +161,9 @@ void TFormOpzioni::CreateComponents()
     buttons->addWidget(BtnConferma);
     buttons->addWidget(BtnAnnulla);
 
-    auto* body = new QVBoxLayout;
+    PannelloPrincipale = new TPanel(this);
+    PannelloPrincipale->SetName(QStringLiteral("PannelloPrincipale"));
+    auto* body = new QVBoxLayout(PannelloPrincipale);
     body->setContentsMargins(8, 8, 8, 8);
     body->addLayout(grid);
     body->addLayout(buttons);
@@ -165,7 +171,7 @@ void TFormOpzioni::CreateComponents()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(BarraTitolo);
-    outer->addLayout(body);
+    outer->addWidget(PannelloPrincipale);
     ListBoxScorciatoie->setFixedHeight(90);
     ListBoxAssociazioni->setFixedHeight(90);
     resize(sizeHint().expandedTo(QSize(360, 0)));
@@ -186,6 +192,7 @@ void TFormOpzioni::FormCreate(TObject*)
     FillLanguages();
     LoadGeneralChecks();
     FillPlayers();
+    TFormColori::ApplyScheme(this, Main.CurrentColorFile());
 }
 
 void TFormOpzioni::FillLanguages()

@@ -45,7 +45,9 @@ public:
     void ApplyAssociations();
 
     TFlatTitlebar* BarraTitolo;
-    TFlatSpeedButton* ButtonClose;
+    // The dialog's surface, under everything but the title bar.
+    TPanel* PannelloPrincipale;
+    TFlatButton* ButtonClose;
     TLabel* LabelLingua;
     TFlatComboBox* ComboLingue;
     TLabel* LabelPlayer;

@@ -1,7 +1,9 @@
 #include "player/Playlist.h"
 
+#include "player/Colori.h"
 #include "player/PlaylistEdits.h"
 #include "player/PlaylistFile.h"
+#include "player/TransportButtons.h"
 #include "player/Pollwick.h"
 
 #include "Support/core/Configurazione.h"
@@ -9,7 +11,6 @@
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportform.h"
 #include "Support/gui/Supportlanguage.h"
-#include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
@@ -81,8 +82,7 @@ TFormPlaylist::TFormPlaylist(TFormPollwick* main) : TForm(main), m_main(main)
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     OnResize = [this](TObject* sender) { FormResize(sender); };
-    RefreshList();
-    setAcceptDrops(true);
+    FormCreate(this);
 }
 
 TFormPlaylist::~TFormPlaylist() = default;
@@ -94,14 +94,15 @@ void TFormPlaylist::ShowPlaylist(TFormPollwick* main)
     FormPlaylist->show();
 }
 
-TFlatSpeedButton* TFormPlaylist::AddButton(QWidget* parent, const QString& name, const QString& caption,
+TFlatButton* TFormPlaylist::AddButton(QWidget* parent, const QString& name, const QString& caption,
                                            const QString& hint, void (TFormPlaylist::*handler)(TObject*))
 {
-    auto* button = new TFlatSpeedButton(this, parent);
+    auto* button = new TFlatButton(this, parent);
     button->SetName(name);
     button->SetCaption(caption);
     button->SetHint(hint);
     button->OnClick = [this, handler](TObject* sender) { (this->*handler)(sender); };
+    FitFlatButton(*button);
     return button;
 }
 
@@ -117,6 +118,7 @@ void TFormPlaylist::CreateComponents()
     BarraTitolo = new TFlatTitlebar(this);
     BarraTitolo->SetName(QStringLiteral("BarraTitolo"));
     BarraTitolo->SetCaption(QStringLiteral("Pollwick - Playlist"));
+    BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(18);
     BarraTitolo->installEventFilter(this);
     BtnClose = AddButton(BarraTitolo, QStringLiteral("BtnClose"), QStringLiteral("x"), QString(), &TFormPlaylist::BtnCloseClick);
@@ -130,7 +132,7 @@ void TFormPlaylist::CreateComponents()
     body->setContentsMargins(4, 4, 4, 10);
     body->setSpacing(3);
 
-    PlaylistView = new TCheckListBox(this, PnlInner);
+    PlaylistView = new TFlatCheckListBox(this, PnlInner);
     PlaylistView->SetName(QStringLiteral("PlaylistView"));
     PlaylistView->installEventFilter(this);
     PlaylistView->viewport()->installEventFilter(this);
@@ -235,6 +237,13 @@ void TFormPlaylist::ShowModeButtons()
 void TFormPlaylist::WMDropFiles(const QStringList& paths)
 {
     m_main->WMDropFiles(paths);
+}
+
+void TFormPlaylist::FormCreate(TObject*)
+{
+    TFormColori::ApplyScheme(this, m_main->CurrentColorFile());
+    RefreshList();
+    setAcceptDrops(true);
 }
 
 void TFormPlaylist::FormShow(TObject*)

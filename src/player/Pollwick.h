@@ -6,6 +6,7 @@
 // PollwickLayout.cpp (components and menus), PollwickPlayback.cpp (transport, timers, volume).
 // GUI thread only.
 
+#include "player/ColorScheme.h"
 #include "player/DisplayNames.h"
 #include "player/MRUManager.h"
 #include "player/PlaybackController.h"
@@ -27,7 +28,7 @@ class TCoolTrayIcon;
 class TEdit;
 class TFlatPanel;
 class TFlatScrollbar;
-class TFlatSpeedButton;
+class TFlatButton;
 class TFlatTitlebar;
 class TFormCommandPanel;
 class TFormPlacement;
@@ -127,6 +128,11 @@ public:
     void ToggleTagPanel();
     void ButtonSplashClick(TObject* Sender);
 
+    // The colour scheme in use: the user folder's CurrentColor.clr, and its colours as the
+    // scheme editor and the menus' drawing read them.
+    QString CurrentColorFile() const;
+    TSchemeColors Colours = DefaultSchemeColors();
+
     // Options, associations, hot keys and the tray (PollwickOptions.cpp).
     void PopupOpzioniClick(TObject* Sender);
     void OpenOptions();
@@ -191,15 +197,15 @@ public:
     TTimer* FullScreenTimer = nullptr;
 
     TFlatTitlebar* BarraTitolo;
-    TFlatSpeedButton* ButtonClose;
-    TFlatSpeedButton* ButtonMinimize;
+    TFlatButton* ButtonClose;
+    TFlatButton* ButtonMinimize;
     TFlatPanel* PannelloPrincipale;
     TFlatPanel* PannelloTitolo;
     TSecretPanel* PannelloScorrevole;
     TPanel* PannelloScorrimento;
-    TFlatSpeedButton* ButtonAddToPlaylist;
-    TFlatSpeedButton* ButtonPlaylist;
-    TFlatSpeedButton* RollTags;
+    TFlatButton* ButtonAddToPlaylist;
+    TFlatButton* ButtonPlaylist;
+    TFlatButton* RollTags;
     TPanel* PannelloTagsBox;
     TPanel* PannelloTags;
     TEdit* TagArtista;
@@ -209,7 +215,7 @@ public:
     TEdit* TagCommento;
     TEdit* TagTraccia;
     TEdit* TagGenere;
-    TFlatSpeedButton* BtnSaveTag;
+    TFlatButton* BtnSaveTag;
     TFlatPanel* PannelloInfo;
     TLabel* Tempo;
     TLabel* LabelFrazione;
@@ -219,13 +225,13 @@ public:
     TLabel* LabelExtension;
     TFlatScrollbar* Posizione;
     TFlatScrollbar* Volume;
-    TFlatSpeedButton* ButtonPlay;
-    TFlatSpeedButton* ButtonPrev;
-    TFlatSpeedButton* ButtonNext;
-    TFlatSpeedButton* ButtonPause;
-    TFlatSpeedButton* ButtonStop;
-    TFlatSpeedButton* ButtonRec;
-    TFlatSpeedButton* ButtonSplash;
+    TFlatButton* ButtonPlay;
+    TFlatButton* ButtonPrev;
+    TFlatButton* ButtonNext;
+    TFlatButton* ButtonPause;
+    TFlatButton* ButtonStop;
+    TFlatButton* ButtonRec;
+    TFlatButton* ButtonSplash;
     TPopupMenu* ConfigMenu;
     TPopupMenu* PlayMenu;
     TPopupMenu* TitleMenu;
@@ -266,7 +272,7 @@ private:
     void SetFullScreen(bool on);
     TMenuItem* AddMenuItem(TMenuItem* parent, const QString& name, const QString& caption, int tag,
                            std::function<void()> action);
-    TFlatSpeedButton* AddButton(QWidget* parent, const QString& name, const QString& hint,
+    TFlatButton* AddButton(QWidget* parent, const QString& name, const QString& hint,
                                 std::function<void()> action);
     // Playing the current entry once the window is up, or at once when it is.
     void RunActivation();
