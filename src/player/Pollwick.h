@@ -126,6 +126,8 @@ public:
     void RollTagsClick(TObject* Sender);
     void ToggleTagPanel();
     void ButtonSplashClick(TObject* Sender);
+    // The colour-scheme editor, modal.
+    void PopupCambiaColoriClick(TObject* Sender);
 
     // Options, associations, hot keys and the tray (PollwickOptions.cpp).
     void PopupOpzioniClick(TObject* Sender);

@@ -1,0 +1,99 @@
+#include "player/NomeCombinazione.h"
+
+#include "Support/core/Configurazione.h"
+#include "Support/core/Supportfiles.h"
+#include "Support/core/Supportlanguage.h"
+#include "Support/gui/FormPlacement.h"
+#include "Support/gui/Supportlanguage.h"
+#include "vcl/widgets/Buttons.h"
+#include "vcl/widgets/Events.h"
+#include "vcl/widgets/StdCtrls.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TFormNomeCombinazione::TFormNomeCombinazione(QWidget& editor, const TSchemeColors& colours)
+    : TForm(nullptr), Colours(colours)
+{
+    setParent(&editor, Qt::Dialog);
+    // New flags move the window to where it was, which would count as a placement.
+    setAttribute(Qt::WA_Moved, false);
+    SetName(QStringLiteral("FormNomeCombinazione"));
+    SetCaption(QStringLiteral("Inserisci nome combinazione"));
+    FormPlacement = new TFormPlacement(this);
+    FormPlacement->SetName(QStringLiteral("FormPlacement"));
+    FormPlacement->Options = TFormPlacement::fpPosition;
+    LabelNomeCombinazione = new TLabel(this);
+    LabelNomeCombinazione->SetName(QStringLiteral("LabelNomeCombinazione"));
+    LabelNomeCombinazione->SetCaption(QStringLiteral("Nome combinazione"));
+    EditNomeCombinazione = new TEdit(this);
+    EditNomeCombinazione->SetName(QStringLiteral("EditNomeCombinazione"));
+    ButtonConferma = new TBitBtn(this);
+    ButtonConferma->SetName(QStringLiteral("ButtonConferma"));
+    ButtonConferma->SetCaption(QStringLiteral("Conferma"));
+    ButtonConferma->SetHint(QStringLiteral("Conferma l'inserimento della nuova combinazione"));
+    ButtonConferma->OnClick = [this](TObject* sender) { ButtonConfermaClick(sender); };
+    ButtonConferma->SetDefault(true);
+    ButtonAnnulla = new TBitBtn(this);
+    ButtonAnnulla->SetName(QStringLiteral("ButtonAnnulla"));
+    ButtonAnnulla->SetCaption(QStringLiteral("Annulla"));
+    ButtonAnnulla->SetHint(QStringLiteral("Annulla l'inserimento della nuova combinazione"));
+    ButtonAnnulla->OnClick = [this](TObject* sender) { ButtonAnnullaClick(sender); };
+    ButtonAnnulla->SetCancel(true);
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ButtonConferma);
+    buttons->addWidget(ButtonAnnulla);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LabelNomeCombinazione);
+    layout->addWidget(EditNomeCombinazione);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    BindFormPlacement(GetUserConfig(), FormPlacement, this);
+}
+
+bool TFormNomeCombinazione::IsSchemeName(const QString& name)
+{
+    // A leading dot would hide the file, and the list would never show it.
+    return !name.trimmed().isEmpty() && !name.startsWith(u'.') && IsPlainFileName(name);
+}
+
+void TFormNomeCombinazione::FormShow(TObject*)
+{
+    if (!CurrentLanguage().isEmpty())
+        ApplyLanguage(this, CurrentLanguage());
+    // Not modal, so the window does not centre itself; a placement restored before wins.
+    adjustSize();
+    if (!testAttribute(Qt::WA_Moved))
+        CentreOn(*this, parentWidget());
+    EditNomeCombinazione->setFocus();
+}
+
+void TFormNomeCombinazione::ButtonConfermaClick(TObject*)
+{
+    const QString name = EditNomeCombinazione->text();
+    if (!IsSchemeName(name)) {
+        ShowTranslatedError(QStringLiteral("MSG_BAD_SCHEME_NAME"),
+                            QStringLiteral("Nome combinazione non valido: non può essere vuoto, iniziare con \".\" "
+                                           "né contenere / \\ o .."),
+                            QStringLiteral("TTL_ERRORE"), QStringLiteral("Errore"));
+        EditNomeCombinazione->setFocus();
+        return;
+    }
+    WriteSchemeFile(GetUserSubDir(QStringLiteral("Colors")) + name + QStringLiteral(".clr"), Colours,
+                    TSchemeLineOrder::Named);
+    close();
+}
+
+void TFormNomeCombinazione::ButtonAnnullaClick(TObject*)
+{
+    close();
+}
+
+void TFormNomeCombinazione::FormClose(TObject*, TCloseAction& Action)
+{
+    Action = caFree;
+}
