@@ -28,21 +28,6 @@
 
 namespace {
 
-// Positions in the scheme, as in Colours and in the component list.
-enum SchemeIndex {
-    kFace,
-    kBorder,
-    kButtonFace,
-    kButtonFocus,
-    kButtonBorder,
-    kScroll,
-    kThumb,
-    kTitle,
-    kTextFont,
-    kTitleFont,
-    kTextBox
-};
-
 const QString kSchemeFolder = QStringLiteral("Colors");
 const QString kSchemeExtension = QStringLiteral(".clr");
 
@@ -353,11 +338,11 @@ void TFormColori::FormCreate(TObject*)
         ListaCombinazioni->addItem(FileNameWithoutExt((*files)[i]));
     ListaCombinazioni->setCurrentIndex(0);
     ListaCombinazioniChange(this);
-    SelectComponent(kFace);
+    SelectComponent(scFace);
     if (!CurrentLanguage().isEmpty()) {
         ApplyLanguage(this, CurrentLanguage());
         // New item texts lose the selection.
-        ListaComponenti->setCurrentIndex(kFace);
+        ListaComponenti->setCurrentIndex(scFace);
     }
 }
 
@@ -450,40 +435,40 @@ void TFormColori::SetSchemeColor(int index, TColor colour)
     Main.Colours[index] = colour;
     const QList<TFlatButton*> buttons = MiniatureButtons();
     switch (index) {
-    case kFace:
+    case scFace:
         for (TPanel* panel : {Pannello, PannelloPulsanti, PannelloScorrimento})
             panel->SetColor(colour);
         break;
-    case kBorder:
+    case scBorder:
         for (TFlatPanel* panel : {PannelloFlat, PannelloInfo}) {
             panel->SetColorShadow(colour);
             panel->SetColorHighLight(colour);
         }
         break;
-    case kButtonFace:
+    case scButtonFace:
         for (TFlatButton* button : buttons)
             button->SetColor(colour);
         break;
-    case kButtonFocus:
+    case scButtonFocus:
         for (TFlatButton* button : buttons)
             button->SetColorFocused(colour);
         break;
-    case kButtonBorder:
+    case scButtonBorder:
         for (TFlatButton* button : buttons) {
             button->SetColorBorder(colour);
             button->SetColorHighLight(colour);
             button->SetColorShadow(colour);
         }
         break;
-    case kScroll: PosizioneFinto->SetColor(colour); break;
-    case kThumb: ThumbFinto->SetColor(colour); break;
-    case kTitle: Titlebar->SetColor(colour); break;
-    case kTextFont:
+    case scScroll: PosizioneFinto->SetColor(colour); break;
+    case scThumb: ThumbFinto->SetColor(colour); break;
+    case scTitle: Titlebar->SetColor(colour); break;
+    case scTextFont:
         for (TLabel* label : {Tempo, Durata, SeparatoreTempo, LabelRiproduzione})
             label->SetFontColor(colour);
         break;
-    case kTitleFont: Titlebar->SetFontColor(colour); break;
-    case kTextBox: PannelloInfo->SetColor(colour); break;
+    case scTitleFont: Titlebar->SetFontColor(colour); break;
+    case scTextBox: PannelloInfo->SetColor(colour); break;
     default: break;
     }
 }
@@ -546,32 +531,32 @@ void TFormColori::ButtonSalvaClick(TObject*)
 
 void TFormColori::PannelloClick(TObject*)
 {
-    SelectComponent(kFace);
+    SelectComponent(scFace);
 }
 
 void TFormColori::ButtonPlayClick(TObject*)
 {
-    SelectComponent(kButtonFace);
+    SelectComponent(scButtonFace);
 }
 
 void TFormColori::TitlebarClick(TObject*)
 {
-    SelectComponent(kTitle);
+    SelectComponent(scTitle);
 }
 
 void TFormColori::PosizioneFintoClick(TObject*)
 {
-    SelectComponent(kScroll);
+    SelectComponent(scScroll);
 }
 
 void TFormColori::ThumbFintoClick(TObject*)
 {
-    SelectComponent(kThumb);
+    SelectComponent(scThumb);
 }
 
 void TFormColori::PannelloInfoClick(TObject*)
 {
-    SelectComponent(kTextBox);
+    SelectComponent(scTextBox);
 }
 
 bool TFormColori::eventFilter(QObject* watched, QEvent* event)

@@ -33,6 +33,9 @@ public:
     // could not be created (the reason shown).
     static int ShowEditor(TFormPollwick& main);
 
+    // Colours form from the scheme file and keeps its colours as the main window's Colours.
+    // A missing file changes nothing; a file that cannot be read or holds a missing or wrong
+    // value is said in an error box and changes nothing either.
     static void ApplyScheme(TForm* form, const QString& file);
 
     // Entry index of the main window's Colours, and the miniature with it.

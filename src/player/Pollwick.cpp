@@ -3,6 +3,7 @@
 
 #include "player/Pollwick.h"
 
+#include "player/Colori.h"
 #include "player/InstanceChannel.h"
 #include "player/Playlist.h"
 #include "player/PlaylistFile.h"
@@ -60,8 +61,14 @@ TFormPollwick::~TFormPollwick()
 void TFormPollwick::FormCreate(TObject*)
 {
     PlayOnActivate = false;
+    TFormColori::ApplyScheme(this, CurrentColorFile());
     ToggleTagPanel();
     LoadSettings();
+}
+
+QString TFormPollwick::CurrentColorFile() const
+{
+    return GetUserDir() + QStringLiteral("CurrentColor.clr");
 }
 
 void TFormPollwick::LoadSettings()

@@ -6,6 +6,7 @@
 // PollwickLayout.cpp (components and menus), PollwickPlayback.cpp (transport, timers, volume).
 // GUI thread only.
 
+#include "player/ColorScheme.h"
 #include "player/DisplayNames.h"
 #include "player/MRUManager.h"
 #include "player/PlaybackController.h"
@@ -128,6 +129,11 @@ public:
     void ButtonSplashClick(TObject* Sender);
     // The colour-scheme editor, modal.
     void PopupCambiaColoriClick(TObject* Sender);
+
+    // The colour scheme in use: the user folder's CurrentColor.clr, and its colours as the
+    // scheme editor and the menus' drawing read them.
+    QString CurrentColorFile() const;
+    TSchemeColors Colours = DefaultSchemeColors();
 
     // Options, associations, hot keys and the tray (PollwickOptions.cpp).
     void PopupOpzioniClick(TObject* Sender);
