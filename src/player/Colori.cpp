@@ -8,6 +8,7 @@
 #include "Support/core/Supportfiles.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/gui/FormPlacement.h"
+#include "Support/gui/Supportform.h"
 #include "Support/gui/Supportaspetto.h"
 #include "Support/gui/Supportlanguage.h"
 #include "vcl/widgets/Buttons.h"

@@ -4,6 +4,7 @@
 #include "Support/core/Supportfiles.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/gui/FormPlacement.h"
+#include "Support/gui/Supportform.h"
 #include "Support/gui/Supportlanguage.h"
 #include "vcl/widgets/Buttons.h"
 #include "vcl/widgets/Events.h"
