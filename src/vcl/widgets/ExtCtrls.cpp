@@ -14,13 +14,41 @@ void TCustomPanel::SetCaption(const QString& caption)
     update();
 }
 
+void TCustomPanel::SetColor(TColor color)
+{
+    m_color.Set(color);
+    update();
+}
+
+void TCustomPanel::SetFontColor(TColor color)
+{
+    m_fontColor.Set(color);
+    update();
+}
+
 void TCustomPanel::paintEvent(QPaintEvent* event)
 {
+    {
+        QPainter painter(this);
+        PaintBackground(painter);
+    }
     TControlOf<QFrame>::paintEvent(event);
     if (m_caption.isEmpty())
         return;
     QPainter painter(this);
+    painter.setPen(CaptionColor());
     painter.drawText(contentsRect(), int(m_alignment), m_caption);
+}
+
+void TCustomPanel::PaintBackground(QPainter& painter)
+{
+    if (m_color.IsSet())
+        painter.fillRect(rect(), m_color.ToQColor());
+}
+
+QColor TCustomPanel::CaptionColor() const
+{
+    return m_fontColor.IsSet() ? m_fontColor.ToQColor() : palette().color(foregroundRole());
 }
 
 void TCustomPanel::SetAlignment(Qt::Alignment alignment)

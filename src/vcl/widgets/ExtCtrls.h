@@ -4,6 +4,7 @@
 
 #include "vcl/widgets/Component.h"
 #include "vcl/widgets/Events.h"
+#include "vcl/widgets/Graphics.h"
 
 #include <QFrame>
 #include <QImage>
@@ -11,24 +12,39 @@
 #include <QScrollArea>
 #include <QTimer>
 
+// A frame that shows its caption in the middle; filled with Color and its caption written in
+// FontColor once they are set.
 class TCustomPanel : public TControlOf<QFrame> {
     Q_OBJECT
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(TColor FontColor READ FontColor WRITE SetFontColor)
 public:
     explicit TCustomPanel(TComponent* owner, QWidget* parent = nullptr);
     QString Caption() const override { return m_caption; }
     void SetCaption(const QString& caption) override;
     // Where the caption stands; centred at first.
     void SetAlignment(Qt::Alignment alignment);
+    TColor Color() const { return m_color.Value(); }
+    void SetColor(TColor color);
+    TColor FontColor() const { return m_fontColor.Value(); }
+    void SetFontColor(TColor color);
 
     TNotifyEvent OnResize;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Under the frame and the caption.
+    virtual void PaintBackground(QPainter& painter);
+    virtual QColor CaptionColor() const;
+    const TControlColor& ColorSlot() const { return m_color; }
+    const TControlColor& FontColorSlot() const { return m_fontColor; }
 
 private:
     QString m_caption;
     Qt::Alignment m_alignment = Qt::AlignCenter;
+    TControlColor m_color{clBtnFace};
+    TControlColor m_fontColor{clWindowText};
 };
 
 class TPanel : public TCustomPanel {

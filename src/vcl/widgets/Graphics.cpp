@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPixmap>
+#include <QWidget>
 
 namespace {
 
@@ -87,6 +88,21 @@ QColor ToQColor(TColor color)
 TColor FromQColor(const QColor& color)
 {
     return RGBColor(color.red(), color.green(), color.blue());
+}
+
+void SetControlColor(QWidget& widget, TControlColor& slot, TColor color)
+{
+    slot.Set(color);
+    widget.update();
+}
+
+void SetPaletteColor(QWidget& widget, TControlColor& slot, QPalette::ColorRole role, TColor color)
+{
+    slot.Set(color);
+    QPalette colors = widget.palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        colors.setColor(group, role, ToQColor(color));
+    widget.setPalette(colors);
 }
 
 QIcon GlyphIcon(const QImage& strip, int numGlyphs)

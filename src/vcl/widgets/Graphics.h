@@ -6,6 +6,9 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPalette>
+
+class QWidget;
 
 using TColor = qint32;
 
@@ -53,6 +56,32 @@ TColor ColorToRGB(TColor color);
 QColor ToQColor(TColor color);
 // The RGB value of a colour; its alpha is dropped.
 TColor FromQColor(const QColor& color);
+
+// A colour property of a control. Until it is set the control keeps its style's look, and the
+// property reads as the colour that look stands for.
+class TControlColor {
+public:
+    constexpr explicit TControlColor(TColor unset) : m_color(unset) {}
+    TColor Value() const { return m_color; }
+    bool IsSet() const { return m_set; }
+    void Set(TColor color)
+    {
+        m_color = color;
+        m_set = true;
+    }
+    QColor ToQColor() const { return ::ToQColor(m_color); }
+
+private:
+    TColor m_color;
+    bool m_set = false;
+};
+
+// Sets a colour that the widget paints with itself, and repaints it.
+void SetControlColor(QWidget& widget, TControlColor& slot, TColor color);
+
+// Sets a colour that the widget (and what it holds) shows as role of its palette while it is
+// enabled; disabled it keeps the style's look.
+void SetPaletteColor(QWidget& widget, TControlColor& slot, QPalette::ColorRole role, TColor color);
 
 // The icon of a glyph strip: numGlyphs equally wide images side by side, the first for the
 // normal and the second for the disabled look; the colour of the bottom-left pixel is

@@ -85,9 +85,12 @@ protected:
 
 class TLabel : public TControlOf<QLabel> {
     Q_OBJECT
+    Q_PROPERTY(TColor FontColor READ FontColor WRITE SetFontColor)
 public:
     using TControlOf::TControlOf;
     QString Caption() const override { return m_endEllipsis ? m_caption : text(); }
+    TColor FontColor() const { return m_fontColor.Value(); }
+    void SetFontColor(TColor color) { SetPaletteColor(*this, m_fontColor, QPalette::WindowText, color); }
     void SetCaption(const QString& caption) override;
     // With an end ellipsis the label takes the width its layout gives it, whatever its caption
     // (a status text never widens its window): a caption too long for it ends in "…".
@@ -101,21 +104,33 @@ private:
 
     bool m_endEllipsis = false;
     QString m_caption;
+    TControlColor m_fontColor{clWindowText};
 };
 
-// Edit controls: their caption is their text; OnChange follows every change of it.
+// Edit controls: their caption is their text; OnChange follows every change of it. Color is
+// the background of the text, FontColor the text.
 class TCustomEdit : public TControlOf<QLineEdit> {
     Q_OBJECT
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(TColor FontColor READ FontColor WRITE SetFontColor)
 public:
     explicit TCustomEdit(TComponent* owner, QWidget* parent = nullptr);
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override { setText(caption); }
+    TColor Color() const { return m_color.Value(); }
+    void SetColor(TColor color) { SetPaletteColor(*this, m_color, QPalette::Base, color); }
+    TColor FontColor() const { return m_fontColor.Value(); }
+    void SetFontColor(TColor color) { SetPaletteColor(*this, m_fontColor, QPalette::Text, color); }
 
     TNotifyEvent OnChange;
     TNotifyEvent OnDblClick;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    TControlColor m_color{clWindow};
+    TControlColor m_fontColor{clWindowText};
 };
 
 class TEdit : public TCustomEdit {
@@ -228,17 +243,26 @@ private:
 };
 
 // A list box whose items are a string list. Any change of the list shows it again, but a new
-// text for one entry changes only that row, which keeps its mark and the current row.
+// text for one entry changes only that row, which keeps its mark and the current row. Color is
+// the background of the items, FontColor their text.
 class TCustomListBox : public TControlOf<QListWidget> {
     Q_OBJECT
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(TColor FontColor READ FontColor WRITE SetFontColor)
 public:
     explicit TCustomListBox(TComponent* owner, QWidget* parent = nullptr);
     TStrings& Items() { return m_items; }
+    TColor Color() const { return m_color.Value(); }
+    void SetColor(TColor color) { SetPaletteColor(*this, m_color, QPalette::Base, color); }
+    TColor FontColor() const { return m_fontColor.Value(); }
+    void SetFontColor(TColor color) { SetPaletteColor(*this, m_fontColor, QPalette::Text, color); }
 
 private:
     void ShowItems();
     void ShowItem(int index);
     TControlStrings m_items;
+    TControlColor m_color{clWindow};
+    TControlColor m_fontColor{clWindowText};
 };
 
 class TListBox : public TCustomListBox {
