@@ -1,5 +1,6 @@
 #include "player/CommandPanel.h"
 
+#include "player/Colori.h"
 #include "player/Pollwick.h"
 #include "player/TransportButtons.h"
 
@@ -36,6 +37,7 @@ TFormCommandPanel::TFormCommandPanel(TFormPollwick* owner) : TForm(owner), m_mai
     // The bar shows where the play is; it does not seek.
     Posizione = new TFlatScrollbar(this, this);
     Posizione->SetName(QStringLiteral("Posizione"));
+    Posizione->Tag = 4;
     Posizione->setOrientation(Qt::Horizontal);
     Posizione->setRange(0, 100);
     Posizione->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -47,7 +49,7 @@ TFormCommandPanel::TFormCommandPanel(TFormPollwick* owner) : TForm(owner), m_mai
 
 void TFormCommandPanel::FormShow(TObject*)
 {
-    // The colour scheme comes with the scheme files; the panel keeps its designed colours.
+    TFormColori::ApplyScheme(this, m_main->CurrentColorFile());
     raise();
 }
 

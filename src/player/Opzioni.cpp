@@ -1,6 +1,7 @@
 #include "player/Opzioni.h"
 
 #include "player/Associations.h"
+#include "player/Colori.h"
 #include "player/NomeEstensione.h"
 #include "player/Pollwick.h"
 #include "player/Video.h"
@@ -74,6 +75,7 @@ void TFormOpzioni::CreateComponents()
     BarraTitolo = new TFlatTitlebar(this);
     BarraTitolo->SetName(QStringLiteral("BarraTitolo"));
     BarraTitolo->SetCaption(QStringLiteral("Opzioni"));
+    BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(18);
     ButtonClose = new TFlatSpeedButton(this, BarraTitolo);
     ButtonClose->SetName(QStringLiteral("ButtonClose"));
@@ -157,7 +159,9 @@ void TFormOpzioni::CreateComponents()
     buttons->addWidget(BtnConferma);
     buttons->addWidget(BtnAnnulla);
 
-    auto* body = new QVBoxLayout;
+    PannelloPrincipale = new TPanel(this);
+    PannelloPrincipale->SetName(QStringLiteral("PannelloPrincipale"));
+    auto* body = new QVBoxLayout(PannelloPrincipale);
     body->setContentsMargins(8, 8, 8, 8);
     body->addLayout(grid);
     body->addLayout(buttons);
@@ -165,7 +169,7 @@ void TFormOpzioni::CreateComponents()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(BarraTitolo);
-    outer->addLayout(body);
+    outer->addWidget(PannelloPrincipale);
     ListBoxScorciatoie->setFixedHeight(90);
     ListBoxAssociazioni->setFixedHeight(90);
     resize(sizeHint().expandedTo(QSize(360, 0)));
@@ -186,6 +190,7 @@ void TFormOpzioni::FormCreate(TObject*)
     FillLanguages();
     LoadGeneralChecks();
     FillPlayers();
+    TFormColori::ApplyScheme(this, Main.CurrentColorFile());
 }
 
 void TFormOpzioni::FillLanguages()

@@ -45,6 +45,8 @@ public:
     void ApplyAssociations();
 
     TFlatTitlebar* BarraTitolo;
+    // The dialog's surface, under everything but the title bar.
+    TPanel* PannelloPrincipale;
     TFlatSpeedButton* ButtonClose;
     TLabel* LabelLingua;
     TFlatComboBox* ComboLingue;

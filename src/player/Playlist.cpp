@@ -1,5 +1,6 @@
 #include "player/Playlist.h"
 
+#include "player/Colori.h"
 #include "player/PlaylistEdits.h"
 #include "player/PlaylistFile.h"
 #include "player/Pollwick.h"
@@ -81,8 +82,7 @@ TFormPlaylist::TFormPlaylist(TFormPollwick* main) : TForm(main), m_main(main)
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     OnResize = [this](TObject* sender) { FormResize(sender); };
-    RefreshList();
-    setAcceptDrops(true);
+    FormCreate(this);
 }
 
 TFormPlaylist::~TFormPlaylist() = default;
@@ -117,6 +117,7 @@ void TFormPlaylist::CreateComponents()
     BarraTitolo = new TFlatTitlebar(this);
     BarraTitolo->SetName(QStringLiteral("BarraTitolo"));
     BarraTitolo->SetCaption(QStringLiteral("Pollwick - Playlist"));
+    BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(18);
     BarraTitolo->installEventFilter(this);
     BtnClose = AddButton(BarraTitolo, QStringLiteral("BtnClose"), QStringLiteral("x"), QString(), &TFormPlaylist::BtnCloseClick);
@@ -235,6 +236,13 @@ void TFormPlaylist::ShowModeButtons()
 void TFormPlaylist::WMDropFiles(const QStringList& paths)
 {
     m_main->WMDropFiles(paths);
+}
+
+void TFormPlaylist::FormCreate(TObject*)
+{
+    TFormColori::ApplyScheme(this, m_main->CurrentColorFile());
+    RefreshList();
+    setAcceptDrops(true);
 }
 
 void TFormPlaylist::FormShow(TObject*)

@@ -33,6 +33,7 @@ public:
     void ShowModeButtons();
     void WMDropFiles(const QStringList& paths);
 
+    void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormResize(TObject* Sender);

@@ -23,6 +23,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,11 +37,55 @@ namespace {
 constexpr int kTagPanelHeight = 184;
 constexpr int kMenuMargin = 21;
 
-// Draws the three menus: a framed entry on the button face, the selected one lighter, the
-// caption 26 pixels in, separators as a thin bar, and a margin strip at the left.
+// The colours of the menus: the scheme's while a scheme file exists, else the system's.
+struct TMenuColours {
+    QColor frame;
+    QColor background;
+    QColor selected;
+    QColor text;
+};
+
+TMenuColours MenuColours(const TFormPollwick& window)
+{
+    if (!QFileInfo::exists(window.CurrentColorFile()))
+        return {ToQColor(clBtnShadow), ToQColor(clBtnFace), ToQColor(clBtnHighlight), ToQColor(clBtnText)};
+    const TSchemeColors& colours = window.Colours;
+    return {ToQColor(colours[scButtonBorder]), ToQColor(colours[scButtonFace]), ToQColor(colours[scButtonFocus]),
+            ToQColor(colours[scTextFont])};
+}
+
+// The margin at the left of a whole menu, always in the scheme's colours: its border colour
+// around a gradient from the face colour at the bottom to the button colour at the top, and a
+// thin raised strip near its right edge.
+void DrawMenuMargin(QPainter& painter, const QRect& margin, const TSchemeColors& colours)
+{
+    constexpr int steps = 64;
+    painter.fillRect(margin.adjusted(0, 0, -4, 0), ToQColor(colours[scButtonBorder]));
+    const QRect gradient = margin.adjusted(1, 1, -5, -1);
+    const QColor top = ToQColor(colours[scButtonFace]);
+    const QColor bottom = ToQColor(colours[scFace]);
+    for (int step = 0; step < steps; ++step) {
+        const auto mix = [&](int from, int to) { return from + (to - from) * step / (steps - 1); };
+        const int y0 = gradient.top() + gradient.height() * step / steps;
+        const int y1 = gradient.top() + gradient.height() * (step + 1) / steps;
+        painter.fillRect(QRect(gradient.left(), y0, gradient.width(), y1 - y0),
+                         QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
+                                mix(top.blue(), bottom.blue())));
+    }
+    const QRect strip(margin.right() - 3, margin.top(), 3, margin.height());
+    painter.setPen(ToQColor(clBtnShadow));
+    painter.drawLine(strip.topLeft(), strip.topRight());
+    painter.drawLine(strip.topLeft(), strip.bottomLeft());
+    painter.setPen(ToQColor(clBtnHighlight));
+    painter.drawLine(strip.bottomLeft(), strip.bottomRight());
+    painter.drawLine(strip.topRight(), strip.bottomRight());
+}
+
+// Draws the three menus: a framed entry on the button face, the selected one in the focus
+// colour, the caption 26 pixels in, separators as a thin bar, and the margin strip at the left.
 class TPopMenuStyle : public QProxyStyle {
 public:
-    TPopMenuStyle() : QProxyStyle(QApplication::style()->name()) {}
+    explicit TPopMenuStyle(const TFormPollwick& window) : QProxyStyle(QApplication::style()->name()), m_window(window) {}
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
@@ -50,28 +95,30 @@ public:
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
-        const QPalette& palette = option->palette;
-        const QColor frame = palette.color(QPalette::Dark);
-        const QColor selected = palette.color(QPalette::Light);
+        const TMenuColours colours = MenuColours(m_window);
         const QRect r = option->rect;
-        painter->fillRect(r, palette.color(QPalette::Button));
-        painter->fillRect(QRect(r.left(), r.top(), kMenuMargin - 4, r.height()), frame);
+        // The margin runs down the whole menu; each entry draws its own stretch of it.
+        painter->save();
+        painter->setClipRect(QRect(r.left(), r.top(), kMenuMargin, r.height()));
+        DrawMenuMargin(*painter, QRect(r.left(), 0, kMenuMargin, widget ? widget->height() : r.height()), m_window.Colours);
+        painter->restore();
+        const QRect entry = r.adjusted(kMenuMargin, 0, 0, 0);
+        painter->fillRect(entry, ToQColor(clBtnFace));
         if (item->menuItemType == QStyleOptionMenuItem::Separator) {
-            painter->fillRect(r.adjusted(kMenuMargin + 2, 2, -2, -2), frame);
-            painter->fillRect(r.adjusted(kMenuMargin + 3, 3, -3, -3), selected);
+            painter->fillRect(entry.adjusted(2, 2, -2, -2), colours.frame);
+            painter->fillRect(entry.adjusted(3, 3, -3, -3), colours.selected);
             return;
         }
         const bool isSelected = option->state & State_Selected;
-        const QRect entry = r.adjusted(kMenuMargin, 0, 0, 0);
-        painter->fillRect(entry.adjusted(1, 1, -1, -1), frame);
-        painter->fillRect(entry.adjusted(2, 2, -2, -2), isSelected ? selected : palette.color(QPalette::Button));
-        if (item->checked) {
-            painter->setPen(palette.color(QPalette::ButtonText));
+        painter->fillRect(entry.adjusted(1, 1, -1, -1), colours.frame);
+        painter->fillRect(entry.adjusted(2, 2, -2, -2), isSelected ? colours.selected : colours.background);
+        painter->setPen(colours.text);
+        if (item->checked)
             painter->drawText(QRect(r.left(), r.top(), kMenuMargin, r.height()), Qt::AlignCenter, QStringLiteral("\u2713"));
-        }
         if (!item->icon.isNull())
             item->icon.paint(painter, QRect(r.left() + 3, r.top() + 3, 16, 16));
-        painter->setPen(palette.color(item->state & State_Enabled ? QPalette::ButtonText : QPalette::Mid));
+        if (!(item->state & State_Enabled))
+            painter->setPen(option->palette.color(QPalette::Disabled, QPalette::Text));
         const QRect text = entry.adjusted(26 - kMenuMargin, 2, -4, 0);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
                           item->text.section(QLatin1Char('\t'), 0, 0));
@@ -91,6 +138,9 @@ public:
         }
         return result;
     }
+
+private:
+    const TFormPollwick& m_window;
 };
 
 TLabel* AddInfoLabel(TComponent* owner, QWidget* parent, QHBoxLayout* row, const QString& name, const QString& caption)
@@ -129,6 +179,7 @@ void TFormPollwick::CreateComponents()
     BarraTitolo = new TFlatTitlebar(this);
     BarraTitolo->SetName(QStringLiteral("BarraTitolo"));
     BarraTitolo->SetCaption(QStringLiteral("Pollwick"));
+    BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(18);
     BarraTitolo->installEventFilter(this);
     auto* titleRow = new QHBoxLayout(BarraTitolo);
@@ -190,6 +241,7 @@ void TFormPollwick::CreateTitleStrip(QWidget* body)
     PannelloTitolo->SetName(QStringLiteral("PannelloTitolo"));
     PannelloTitolo->SetCaption(QStringLiteral("No Playback"));
     PannelloTitolo->SetHint(QStringLiteral("Traccia attuale. Click per visualizzare playlist"));
+    PannelloTitolo->Tag = 1;
     PannelloScorrevole = new TSecretPanel(this, stack);
     PannelloScorrevole->SetName(QStringLiteral("PannelloScorrevole"));
     PannelloScorrevole->SetDirection(sdHorizontal);
@@ -239,6 +291,7 @@ void TFormPollwick::CreateTagPanel(QWidget* body)
         auto* edit = new TEdit(this, PannelloTags);
         edit->SetName(name);
         edit->SetHint(hint);
+        edit->Tag = 1;
         form->addRow(label, edit);
         return edit;
     };
@@ -267,6 +320,7 @@ void TFormPollwick::CreateInfoLine(QWidget* body)
 {
     PannelloInfo = new TFlatPanel(this, body);
     PannelloInfo->SetName(QStringLiteral("PannelloInfo"));
+    PannelloInfo->Tag = 1;
     // The times on one line, the stream's kind below: together they are wider than the window.
     auto* lines = new QVBoxLayout(PannelloInfo);
     lines->setContentsMargins(4, 2, 4, 2);
@@ -290,12 +344,14 @@ void TFormPollwick::CreateInfoLine(QWidget* body)
 
     Posizione = new TFlatScrollbar(this, body);
     Posizione->SetName(QStringLiteral("Posizione"));
+    Posizione->Tag = 4;
     Posizione->setRange(0, 100);
     Posizione->SetHint(QStringLiteral("Indica la posizione all'interno della traccia"));
     Posizione->OnScroll = [this](TObject* sender, int position) { PosizioneScroll(sender, position); };
     layout->addWidget(Posizione);
     Volume = new TFlatScrollbar(this, body);
     Volume->SetName(QStringLiteral("Volume"));
+    Volume->Tag = 4;
     Volume->setRange(0, 65535);
     Volume->setPageStep(6553);
     Volume->setSingleStep(655);
@@ -427,7 +483,7 @@ void TFormPollwick::CreateMenus()
     AddMenuItem(TitleMenu->Items(), QStringLiteral("PopVisualizzaNomeFile"), QStringLiteral("Visualizza nome file"), 0,
                 [this] { PopVisualizzaNomeFileClick(this); });
 
-    m_menuStyle = std::make_unique<TPopMenuStyle>();
+    m_menuStyle = std::make_unique<TPopMenuStyle>(*this);
     for (TPopupMenu* menu : {ConfigMenu, PlayMenu, TitleMenu}) {
         menu->Menu()->setStyle(m_menuStyle.get());
         for (int i = 0; i < menu->Items()->Count(); ++i)

@@ -1,5 +1,7 @@
 #include "player/Recording.h"
 
+#include "player/Colori.h"
+#include "player/Pollwick.h"
 #include "player/RealAlarm.h"
 #include "player/RecorderSettings.h"
 #include "player/TransportButtons.h"
@@ -115,6 +117,7 @@ TFormRecording::TFormRecording(TComponent* owner) : TForm(owner)
     BarraTitolo = new TFlatTitlebar(this);
     BarraTitolo->SetName(QStringLiteral("BarraTitolo"));
     BarraTitolo->SetCaption(QStringLiteral("Recorder"));
+    BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(18);
     BarraTitolo->installEventFilter(this);
     layout->addWidget(BarraTitolo);
@@ -123,19 +126,21 @@ TFormRecording::TFormRecording(TComponent* owner) : TForm(owner)
     titleRow->addStretch();
     ButtonClose = AddFlatButton(this, BarraTitolo, titleRow, QStringLiteral("ButtonClose"), QStringLiteral("\u2715"),
                                 {}, [this] { ButtonCloseClick(this); });
-    auto* body = new QWidget(this);
+    PannelloPrincipale = new TPanel(this);
+    PannelloPrincipale->SetName(QStringLiteral("PannelloPrincipale"));
+    TPanel* body = PannelloPrincipale;
     auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(6, 6, 6, 6);
+    bodyLayout->setContentsMargins(6, 6, 6, 2);
     layout->addWidget(body);
     CreateSourceGroup(body);
     CreateFormatGroup(body);
     CreateVolumeGroup(body);
     CreateFileAndTimer(body);
     CreatePresetRow(body);
-    LblErrore = NewLabel(this, this, QStringLiteral("LblErrore"), QString());
+    LblErrore = NewLabel(this, body, QStringLiteral("LblErrore"), QString());
     LblErrore->SetEndEllipsis(true);
-    LblErrore->setContentsMargins(6, 2, 6, 4);
-    layout->addWidget(LblErrore);
+    LblErrore->setContentsMargins(0, 2, 0, 2);
+    bodyLayout->addWidget(LblErrore);
 
     OraInizio = new TRealAlarm(this);
     OraInizio->SetName(QStringLiteral("OraInizio"));
@@ -286,7 +291,8 @@ void TFormRecording::CreatePresetRow(QWidget* body)
 
 void TFormRecording::FormCreate(TObject*)
 {
-    // Colour schemes come with the scheme files; the window keeps its designed colours.
+    if (const auto* main = qobject_cast<const TFormPollwick*>(MainForm()))
+        TFormColori::ApplyScheme(this, main->CurrentColorFile());
     if (!CurrentLanguage().isEmpty())
         ApplyLanguage(this, CurrentLanguage());
     LblErrore->SetCaption(QString());

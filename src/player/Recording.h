@@ -80,6 +80,8 @@ public:
     bool IsRecording = false;
 
     TFlatTitlebar* BarraTitolo;
+    // The window's surface, under everything but the title bar.
+    TPanel* PannelloPrincipale;
     TFlatSpeedButton* ButtonClose;
     TFlatGroupBox* GroupSorgente;
     TFlatComboBox* ComboDestinazione;

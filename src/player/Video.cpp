@@ -1,5 +1,6 @@
 #include "player/Video.h"
 
+#include "player/Colori.h"
 #include "player/Pollwick.h"
 #include "player/TransportButtons.h"
 #include "player/VideoGeometry.h"
@@ -57,6 +58,7 @@ void TFormVideo::CreateFrame()
     BarraTitolo = new TFlatTitlebar(this);
     BarraTitolo->SetName(QStringLiteral("BarraTitolo"));
     BarraTitolo->SetCaption(QStringLiteral("Video"));
+    BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(kTitleHeight);
     BarraTitolo->installEventFilter(this);
     layout->addWidget(BarraTitolo);
@@ -78,6 +80,8 @@ void TFormVideo::CreateFrame()
     bordi->addWidget(BorderVideo);
     Panel = new TPanel(this, BorderVideo);
     Panel->SetName(QStringLiteral("Panel"));
+    // The picture's own: the scheme leaves it alone.
+    Panel->Tag = 2;
     // The back end draws into the panel's own native window, which Qt leaves unpainted.
     Panel->setAttribute(Qt::WA_NativeWindow);
     Panel->setAttribute(Qt::WA_NoSystemBackground);
@@ -115,8 +119,10 @@ void TFormVideo::CreateButtonStrip()
     row->addWidget(PnlTimeLine, 1);
     PannelloPosizione = new TFlatPanel(this, PnlTimeLine);
     PannelloPosizione->SetName(QStringLiteral("PannelloPosizione"));
+    PannelloPosizione->Tag = 4;
     Posizione = new TFlatScrollbar(this, PannelloPosizione);
     Posizione->SetName(QStringLiteral("Posizione"));
+    Posizione->Tag = 4;
     Posizione->setOrientation(Qt::Horizontal);
     Posizione->setRange(0, 100);
     Posizione->SetHint(QStringLiteral("Indica la posizione all'interno della traccia"));
@@ -134,6 +140,7 @@ void TFormVideo::FormShow(TObject*)
     if (!CurrentLanguage().isEmpty())
         ApplyLanguage(this, CurrentLanguage());
     RestoreNormalSize();
+    TFormColori::ApplyScheme(this, m_main->CurrentColorFile());
     FormResize(this);
     if (TBasePlayer* player = m_main->GetPlayer())
         player->Refresh();
