@@ -57,6 +57,8 @@ TFormColori::TFormColori(TFormPollwick& main) : TForm(nullptr), Main(main), m_op
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     FormCreate(this);
+    // Sized by its translated texts before it shows, so that it is centred as it will stay.
+    adjustSize();
 }
 
 int TFormColori::ShowEditor(TFormPollwick& main)

@@ -1,17 +1,17 @@
 #include "player/NomeCombinazione.h"
 
+#include "player/NameDialog.h"
+
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportfiles.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportform.h"
 #include "Support/gui/Supportlanguage.h"
-#include "vcl/widgets/Buttons.h"
 #include "vcl/widgets/Events.h"
 #include "vcl/widgets/StdCtrls.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QLayout>
 
 TFormNomeCombinazione::TFormNomeCombinazione(QWidget& editor, const TSchemeColors& colours)
     : TForm(nullptr), Colours(colours)
@@ -24,35 +24,17 @@ TFormNomeCombinazione::TFormNomeCombinazione(QWidget& editor, const TSchemeColor
     FormPlacement = new TFormPlacement(this);
     FormPlacement->SetName(QStringLiteral("FormPlacement"));
     FormPlacement->Options = TFormPlacement::fpPosition;
-    LabelNomeCombinazione = new TLabel(this);
-    LabelNomeCombinazione->SetName(QStringLiteral("LabelNomeCombinazione"));
-    LabelNomeCombinazione->SetCaption(QStringLiteral("Nome combinazione"));
-    EditNomeCombinazione = new TEdit(this);
-    EditNomeCombinazione->SetName(QStringLiteral("EditNomeCombinazione"));
-    ButtonConferma = new TBitBtn(this);
-    ButtonConferma->SetName(QStringLiteral("ButtonConferma"));
-    ButtonConferma->SetCaption(QStringLiteral("Conferma"));
-    ButtonConferma->SetHint(QStringLiteral("Conferma l'inserimento della nuova combinazione"));
-    ButtonConferma->OnClick = [this](TObject* sender) { ButtonConfermaClick(sender); };
-    ButtonConferma->SetDefault(true);
-    ButtonAnnulla = new TBitBtn(this);
-    ButtonAnnulla->SetName(QStringLiteral("ButtonAnnulla"));
-    ButtonAnnulla->SetCaption(QStringLiteral("Annulla"));
-    ButtonAnnulla->SetHint(QStringLiteral("Annulla l'inserimento della nuova combinazione"));
-    ButtonAnnulla->OnClick = [this](TObject* sender) { ButtonAnnullaClick(sender); };
-    ButtonAnnulla->SetCancel(true);
+    const TNameDialogControls controls = CreateNameDialogControls(
+        *this, QStringLiteral("LabelNomeCombinazione"), QStringLiteral("Nome combinazione"),
+        QStringLiteral("EditNomeCombinazione"), [this](TObject* sender) { ButtonConfermaClick(sender); },
+        [this](TObject* sender) { ButtonAnnullaClick(sender); });
+    LabelNomeCombinazione = controls.Label;
+    EditNomeCombinazione = controls.Edit;
+    ButtonConferma = controls.Conferma;
+    ButtonAnnulla = controls.Annulla;
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonConferma);
-    buttons->addWidget(ButtonAnnulla);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LabelNomeCombinazione);
-    layout->addWidget(EditNomeCombinazione);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
 }
 

@@ -82,6 +82,14 @@ const std::vector<MiniaturePart>& MiniatureParts()
     return parts;
 }
 
+// As a scheme file holds them.
+TSchemeColors Resolved(TSchemeColors colours)
+{
+    for (TColor& colour : colours)
+        colour = ColorToRGB(colour);
+    return colours;
+}
+
 QString Channels(TColor rgb)
 {
     return QStringLiteral("%1 %2 %3").arg(rgb & 0xFF).arg((rgb >> 8) & 0xFF).arg((rgb >> 16) & 0xFF);
@@ -113,7 +121,7 @@ protected:
     ModalLook RunEditor(const std::function<void(TFormColori&)>& user)
     {
         // Room around the main window for the larger editor centred on it.
-        window->move(500, 350);
+        CentreOnScreen(*window);
         ModalLook look;
         LookAtNextModal(look, [&](QWidget& shown) {
             auto* editor = dynamic_cast<TFormColori*>(&shown);
@@ -132,8 +140,8 @@ protected:
     static TFormNomeCombinazione* OpenNaming(TFormColori& editor)
     {
         QTest::mouseClick(editor.ButtonSalva, Qt::LeftButton);
-        for (auto* naming : editor.findChildren<TFormNomeCombinazione*>()) {
-            if (naming->isVisible())
+        for (QWidget* shown : QApplication::topLevelWidgets()) {
+            if (auto* naming = dynamic_cast<TFormNomeCombinazione*>(shown); naming && naming->isVisible())
                 return naming;
         }
         ADD_FAILURE() << "no naming dialog showed";
@@ -350,6 +358,7 @@ TEST_F(ColoriTest, AFailedConfirmationSaysSoAndKeepsTheEditorOpen)
     QDir().mkpath(window->CurrentColorFile());
     RunEditor([&](TFormColori& editor) {
         editor.SetSchemeColor(0, 0x0000FF);
+        boxes->boxes.clear();
         QTest::mouseClick(editor.ButtonConferma, Qt::LeftButton);
         EXPECT_TRUE(editor.isVisible());
         ASSERT_EQ(boxes->boxes.size(), 1);
@@ -407,7 +416,7 @@ TEST_F(ColoriTest, TheNamingDialogOpensOverTheEditorAndSavingANameAgainReplacesI
         EXPECT_EQ(naming->EditNomeCombinazione->text(), "Mine") << "the dialog takes input over the modal editor";
         QTest::mouseClick(naming->ButtonConferma, Qt::LeftButton);
         EXPECT_FALSE(naming->isVisible());
-        EXPECT_EQ(ReadSchemeFile(SchemeFile("Mine")), window->Colours);
+        EXPECT_EQ(ReadSchemeFile(SchemeFile("Mine")), Resolved(window->Colours));
 
         editor.SetSchemeColor(0, 0x222222);
         SaveAs(editor, "Mine");
