@@ -34,6 +34,8 @@ TFormNomeCombinazione::TFormNomeCombinazione(QWidget& editor, const TSchemeColor
     ButtonAnnulla = controls.Annulla;
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    // Wide enough for the window's caption to show whole.
+    EditNomeCombinazione->setMinimumWidth(260);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
 }
@@ -63,6 +65,9 @@ void TFormNomeCombinazione::ButtonConfermaClick(TObject*)
                             QStringLiteral("Nome combinazione non valido: non può essere vuoto, iniziare con \".\" "
                                            "né contenere / \\ o .."),
                             QStringLiteral("TTL_ERRORE"), QStringLiteral("Errore"));
+        // The box belongs to the modal editor, which comes up over this dialog as the box closes.
+        raise();
+        activateWindow();
         EditNomeCombinazione->setFocus();
         return;
     }
