@@ -9,6 +9,8 @@
 #include "vcl/widgets/Graphics.h"
 
 #include <QProgressBar>
+#include <QScrollBar>
+#include <initializer_list>
 
 // Face in Color, under the mouse or with the focus in ColorFocused, pressed in ColorDown; edged
 // with ColorBorder, inside which ColorHighLight and ColorShadow give the raised or sunken look.
@@ -35,7 +37,12 @@ public:
     TColor ColorShadow() const { return m_shadow.Value(); }
     void SetColorShadow(TColor color) { SetControlColor(*this, m_shadow, color); }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool Coloured() const;
+
     TControlColor m_color{clBtnFace};
     TControlColor m_border{clBtnShadow};
     TControlColor m_down{clBtnFace};
@@ -65,6 +72,9 @@ public:
     TColor FontColor() const { return m_fontColor.Value(); }
     void SetFontColor(TColor color) { SetControlColor(*this, m_fontColor, color); }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     TControlColor m_color{clBtnFace};
     TControlColor m_border{clBtnShadow};
@@ -82,7 +92,7 @@ class TFlatCheckBox : public TCustomCheckBox {
     Q_PROPERTY(TColor ColorFocused READ ColorFocused WRITE SetColorFocused)
     Q_PROPERTY(TColor FontColor READ FontColor WRITE SetFontColor)
 public:
-    using TCustomCheckBox::TCustomCheckBox;
+    explicit TFlatCheckBox(TComponent* owner, QWidget* parent = nullptr);
     TColor Color() const { return m_color.Value(); }
     void SetColor(TColor color) { SetControlColor(*this, m_color, color); }
     TColor ColorBorder() const { return m_border.Value(); }
@@ -96,7 +106,12 @@ public:
     TColor FontColor() const { return m_fontColor.Value(); }
     void SetFontColor(TColor color) { SetControlColor(*this, m_fontColor, color); }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool Coloured() const;
+
     TControlColor m_color{clWindow};
     TControlColor m_border{clBtnShadow};
     TControlColor m_check{clWindowText};
@@ -117,7 +132,7 @@ class TFlatComboBox : public TCustomComboBox {
 public:
     explicit TFlatComboBox(TComponent* owner, QWidget* parent = nullptr);
     TColor Color() const { return m_color.Value(); }
-    void SetColor(TColor color) { SetPaletteColor(*this, m_color, QPalette::Base, color); }
+    void SetColor(TColor color) { SetFieldColor(m_color, QPalette::Base, color); }
     TColor ColorArrow() const { return m_arrow.Value(); }
     void SetColorArrow(TColor color) { SetControlColor(*this, m_arrow, color); }
     TColor ColorArrowBackground() const { return m_arrowBackground.Value(); }
@@ -125,9 +140,16 @@ public:
     TColor ColorBorder() const { return m_border.Value(); }
     void SetColorBorder(TColor color) { SetControlColor(*this, m_border, color); }
     TColor FontColor() const { return m_fontColor.Value(); }
-    void SetFontColor(TColor color) { SetPaletteColor(*this, m_fontColor, QPalette::Text, color); }
+    void SetFontColor(TColor color) { SetFieldColor(m_fontColor, QPalette::Text, color); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The field and its open list show the colour.
+    void SetFieldColor(TControlColor& slot, QPalette::ColorRole role, TColor color);
+    bool Coloured() const;
+
     TControlColor m_color{clWindow};
     TControlColor m_arrow{clBtnText};
     TControlColor m_arrowBackground{clBtnFace};
@@ -135,26 +157,63 @@ private:
     TControlColor m_fontColor{clWindowText};
 };
 
-// The colours of a flat list: the edge, the arrows of its scroll bar, the background of each
-// item and of the selected one.
+// The colours of a flat list, which its items and its scroll bars draw with.
+struct TFlatListLook {
+    TControlColor border{clBtnShadow};
+    TControlColor arrow{clBtnText};
+    TControlColor itemsRect{clWindow};
+    TControlColor itemsSelect{clHighlight};
+    TControlColor check{clWindowText};
+
+    bool IsSet() const;
+};
+
+// Draws list's items and scroll bars from look (which outlives it) once one of its colours is set.
+void ShowFlatListLook(QListWidget& list, const TFlatListLook& look);
+// Edges the list with the look's border colour once it is set.
+void PaintFlatListBorder(QListWidget& list, const TFlatListLook& look);
+
+// A list box drawn flat: edged with ColorBorder, its items on ColorItemsRect and the selected one
+// on ColorItemsSelect, the arrows of its scroll bars in ColorArrow.
 template <class ListBox>
 class TFlatListColors : public ListBox {
 public:
-    using ListBox::ListBox;
-    TColor ColorBorder() const { return m_border.Value(); }
-    void SetColorBorder(TColor color) { SetControlColor(*this, m_border, color); }
-    TColor ColorArrow() const { return m_arrow.Value(); }
-    void SetColorArrow(TColor color) { SetControlColor(*this, m_arrow, color); }
-    TColor ColorItemsRect() const { return m_itemsRect.Value(); }
-    void SetColorItemsRect(TColor color) { SetControlColor(*this, m_itemsRect, color); }
-    TColor ColorItemsSelect() const { return m_itemsSelect.Value(); }
-    void SetColorItemsSelect(TColor color) { SetControlColor(*this, m_itemsSelect, color); }
+    explicit TFlatListColors(TComponent* owner, QWidget* parent = nullptr) : ListBox(owner, parent)
+    {
+        ShowFlatListLook(*this, m_look);
+    }
+    TColor ColorBorder() const { return m_look.border.Value(); }
+    void SetColorBorder(TColor color)
+    {
+        // A plain line, one pixel wide, that the border colour paints over.
+        this->setFrameStyle(QFrame::Box | QFrame::Plain);
+        SetLookColor(m_look.border, color);
+        this->update();
+    }
+    TColor ColorArrow() const { return m_look.arrow.Value(); }
+    void SetColorArrow(TColor color) { SetLookColor(m_look.arrow, color); }
+    TColor ColorItemsRect() const { return m_look.itemsRect.Value(); }
+    void SetColorItemsRect(TColor color) { SetLookColor(m_look.itemsRect, color); }
+    TColor ColorItemsSelect() const { return m_look.itemsSelect.Value(); }
+    void SetColorItemsSelect(TColor color) { SetLookColor(m_look.itemsSelect, color); }
 
-private:
-    TControlColor m_border{clBtnShadow};
-    TControlColor m_arrow{clBtnText};
-    TControlColor m_itemsRect{clWindow};
-    TControlColor m_itemsSelect{clHighlight};
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = ListBox::event(event);
+        if (event->type() == QEvent::Paint)
+            PaintFlatListBorder(*this, m_look);
+        return handled;
+    }
+    // The items and the scroll bars paint in their own widgets.
+    void SetLookColor(TControlColor& slot, TColor color)
+    {
+        slot.Set(color);
+        for (QWidget* part : std::initializer_list<QWidget*>{this->viewport(), this->verticalScrollBar(),
+                                                             this->horizontalScrollBar()})
+            part->update();
+    }
+    TFlatListLook m_look;
 };
 
 class TFlatListBox : public TFlatListColors<TCustomListBox> {
@@ -177,11 +236,8 @@ class TFlatCheckListBox : public TFlatListColors<TCheckListBox> {
     Q_PROPERTY(TColor ColorCheck READ ColorCheck WRITE SetColorCheck)
 public:
     using TFlatListColors::TFlatListColors;
-    TColor ColorCheck() const { return m_check.Value(); }
-    void SetColorCheck(TColor color) { SetControlColor(*this, m_check, color); }
-
-private:
-    TControlColor m_check{clWindowText};
+    TColor ColorCheck() const { return m_look.check.Value(); }
+    void SetColorCheck(TColor color) { SetLookColor(m_look.check, color); }
 };
 
 // A panel filled with Color and edged with a highlight (top, left) and a shadow (bottom, right).
@@ -220,6 +276,11 @@ public:
     void SetActiveTextColor(TColor color) { SetControlColor(*this, m_activeText, color); }
     TColor InactiveTextColor() const { return m_inactiveText.Value(); }
     void SetInactiveTextColor(TColor color) { SetControlColor(*this, m_inactiveText, color); }
+
+protected:
+    bool event(QEvent* event) override;
+    void PaintBackground(QPainter& painter) override;
+    QColor CaptionColor() const override;
 
 private:
     TControlColor m_titlebar{clActiveCaption};
@@ -265,14 +326,19 @@ public:
 
     TScrollEvent OnScroll;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool Coloured() const;
+
     TControlColor m_color{clScrollBar};
     TControlColor m_thumb{clBtnFace};
     TControlColor m_thumbFocused{clBtnHighlight};
     TControlColor m_thumbBorder{clBtnShadow};
     TControlColor m_thumbHighlight{clBtnHighlight};
     TControlColor m_thumbShadow{clBtnShadow};
-    TControlColor m_button{clBtnFace};
+    TControlColor m_button{clBtnShadow};
     TControlColor m_buttonBorder{clBtnShadow};
 };
 

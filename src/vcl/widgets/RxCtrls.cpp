@@ -57,6 +57,7 @@ void TSecretPanel::paintEvent(QPaintEvent* event)
 {
     TCustomPanel::paintEvent(event);
     QPainter painter(this);
+    painter.setPen(CaptionColor());
     const QString text = m_lines.ToStringList().join(u'\n');
     if (!Active()) {
         painter.drawText(contentsRect(), Qt::AlignCenter, text);
