@@ -59,7 +59,7 @@ struct TSchemeRule {
 
 std::vector<TSchemeProperty> FlatButtonProperties(TSchemeSource down)
 {
-    return {{"Color", {scButtonFace}},       {"ColorBorder", {scButtonBorder}}, {"ColorDown", down},
+    return {{"Color", {scButtonFace}},         {"ColorBorder", {scButtonBorder}},    {"ColorDown", down},
             {"ColorFocused", {scButtonFocus}}, {"ColorHighLight", {scButtonBorder}}, {"ColorShadow", {scButtonBorder}}};
 }
 
@@ -202,7 +202,7 @@ const QStringList& SchemeKeys()
 
 TSchemeColors DefaultSchemeColors()
 {
-    return {clBtnFace, clBtnShadow, clBtnFace,      clBtnHighlight, clBtnShadow, clBtnHighlight,
+    return {clBtnFace, clBtnShadow, clBtnFace, clBtnHighlight, clBtnShadow, clBtnHighlight,
             clBtnFace, clBtnShadow, clBtnText, clBtnHighlight, clBtnFace};
 }
 

@@ -7,7 +7,7 @@
 #include "vcl/widgets/Forms.h"
 
 class TFlatScrollbar;
-class TFlatSpeedButton;
+class TFlatButton;
 class TFormPollwick;
 
 class TFormCommandPanel : public TForm {
@@ -23,12 +23,12 @@ public:
     void BtnStopClick(TObject* Sender);
     void BtnFullScreenClick(TObject* Sender);
 
-    TFlatSpeedButton* BtnPlay;
-    TFlatSpeedButton* BtnPrev;
-    TFlatSpeedButton* BtnNext;
-    TFlatSpeedButton* BtnPause;
-    TFlatSpeedButton* BtnStop;
-    TFlatSpeedButton* BtnFullScreen;
+    TFlatButton* BtnPlay;
+    TFlatButton* BtnPrev;
+    TFlatButton* BtnNext;
+    TFlatButton* BtnPause;
+    TFlatButton* BtnStop;
+    TFlatButton* BtnFullScreen;
     TFlatScrollbar* Posizione;
 
 private:

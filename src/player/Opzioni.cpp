@@ -4,6 +4,7 @@
 #include "player/Colori.h"
 #include "player/NomeEstensione.h"
 #include "player/Pollwick.h"
+#include "player/TransportButtons.h"
 #include "player/Video.h"
 
 #include "platform/desktop/ShellCommandInterface.h"
@@ -77,9 +78,10 @@ void TFormOpzioni::CreateComponents()
     BarraTitolo->SetCaption(QStringLiteral("Opzioni"));
     BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(18);
-    ButtonClose = new TFlatSpeedButton(this, BarraTitolo);
+    ButtonClose = new TFlatButton(this, BarraTitolo);
     ButtonClose->SetName(QStringLiteral("ButtonClose"));
     ButtonClose->SetCaption(QStringLiteral("x"));
+    FitFlatButton(*ButtonClose);
     ButtonClose->OnClick = [this](TObject* sender) { ButtonCloseClick(sender); };
     auto* titleRow = new QHBoxLayout(BarraTitolo);
     titleRow->setContentsMargins(2, 1, 2, 1);

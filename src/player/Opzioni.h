@@ -47,7 +47,7 @@ public:
     TFlatTitlebar* BarraTitolo;
     // The dialog's surface, under everything but the title bar.
     TPanel* PannelloPrincipale;
-    TFlatSpeedButton* ButtonClose;
+    TFlatButton* ButtonClose;
     TLabel* LabelLingua;
     TFlatComboBox* ComboLingue;
     TLabel* LabelPlayer;

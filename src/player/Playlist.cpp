@@ -3,6 +3,7 @@
 #include "player/Colori.h"
 #include "player/PlaylistEdits.h"
 #include "player/PlaylistFile.h"
+#include "player/TransportButtons.h"
 #include "player/Pollwick.h"
 
 #include "Support/core/Configurazione.h"
@@ -10,7 +11,6 @@
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportform.h"
 #include "Support/gui/Supportlanguage.h"
-#include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
@@ -94,14 +94,15 @@ void TFormPlaylist::ShowPlaylist(TFormPollwick* main)
     FormPlaylist->show();
 }
 
-TFlatSpeedButton* TFormPlaylist::AddButton(QWidget* parent, const QString& name, const QString& caption,
+TFlatButton* TFormPlaylist::AddButton(QWidget* parent, const QString& name, const QString& caption,
                                            const QString& hint, void (TFormPlaylist::*handler)(TObject*))
 {
-    auto* button = new TFlatSpeedButton(this, parent);
+    auto* button = new TFlatButton(this, parent);
     button->SetName(name);
     button->SetCaption(caption);
     button->SetHint(hint);
     button->OnClick = [this, handler](TObject* sender) { (this->*handler)(sender); };
+    FitFlatButton(*button);
     return button;
 }
 
@@ -131,7 +132,7 @@ void TFormPlaylist::CreateComponents()
     body->setContentsMargins(4, 4, 4, 10);
     body->setSpacing(3);
 
-    PlaylistView = new TCheckListBox(this, PnlInner);
+    PlaylistView = new TFlatCheckListBox(this, PnlInner);
     PlaylistView->SetName(QStringLiteral("PlaylistView"));
     PlaylistView->installEventFilter(this);
     PlaylistView->viewport()->installEventFilter(this);

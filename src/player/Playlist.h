@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <functional>
 
-class TCheckListBox;
-class TFlatSpeedButton;
+class TFlatCheckListBox;
+class TFlatButton;
 class TFlatTitlebar;
 class TFormPlacement;
 class TFormPollwick;
@@ -54,18 +54,18 @@ public:
     void PnlResizerMouseUp();
 
     TFlatTitlebar* BarraTitolo;
-    TFlatSpeedButton* BtnClose;
+    TFlatButton* BtnClose;
     TPanel* PnlInner;
-    TCheckListBox* PlaylistView;
+    TFlatCheckListBox* PlaylistView;
     TLabel* LblNumeroTracce;
-    TFlatSpeedButton* BtnAggiungiTraccia;
-    TFlatSpeedButton* BtnEliminaTraccia;
-    TFlatSpeedButton* BtnRipCD;
-    TFlatSpeedButton* BtnCaricaPlaylist;
-    TFlatSpeedButton* BtnSalvaPlaylist;
-    TFlatSpeedButton* BtnRepeat;
-    TFlatSpeedButton* BtnShuffle;
-    TFlatSpeedButton* BtnViewMode;
+    TFlatButton* BtnAggiungiTraccia;
+    TFlatButton* BtnEliminaTraccia;
+    TFlatButton* BtnRipCD;
+    TFlatButton* BtnCaricaPlaylist;
+    TFlatButton* BtnSalvaPlaylist;
+    TFlatButton* BtnRepeat;
+    TFlatButton* BtnShuffle;
+    TFlatButton* BtnViewMode;
     TPanel* PnlResizer;
     TOpenDialog* FileChooser;
     TOpenDialog* FileChooserPlaylist;
@@ -79,7 +79,7 @@ protected:
 
 private:
     void CreateComponents();
-    TFlatSpeedButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
+    TFlatButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
                                 void (TFormPlaylist::*handler)(TObject*));
 
     TFormPollwick* m_main;

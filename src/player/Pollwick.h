@@ -28,7 +28,7 @@ class TCoolTrayIcon;
 class TEdit;
 class TFlatPanel;
 class TFlatScrollbar;
-class TFlatSpeedButton;
+class TFlatButton;
 class TFlatTitlebar;
 class TFormCommandPanel;
 class TFormPlacement;
@@ -199,15 +199,15 @@ public:
     TTimer* FullScreenTimer = nullptr;
 
     TFlatTitlebar* BarraTitolo;
-    TFlatSpeedButton* ButtonClose;
-    TFlatSpeedButton* ButtonMinimize;
+    TFlatButton* ButtonClose;
+    TFlatButton* ButtonMinimize;
     TFlatPanel* PannelloPrincipale;
     TFlatPanel* PannelloTitolo;
     TSecretPanel* PannelloScorrevole;
     TPanel* PannelloScorrimento;
-    TFlatSpeedButton* ButtonAddToPlaylist;
-    TFlatSpeedButton* ButtonPlaylist;
-    TFlatSpeedButton* RollTags;
+    TFlatButton* ButtonAddToPlaylist;
+    TFlatButton* ButtonPlaylist;
+    TFlatButton* RollTags;
     TPanel* PannelloTagsBox;
     TPanel* PannelloTags;
     TEdit* TagArtista;
@@ -217,7 +217,7 @@ public:
     TEdit* TagCommento;
     TEdit* TagTraccia;
     TEdit* TagGenere;
-    TFlatSpeedButton* BtnSaveTag;
+    TFlatButton* BtnSaveTag;
     TFlatPanel* PannelloInfo;
     TLabel* Tempo;
     TLabel* LabelFrazione;
@@ -227,13 +227,13 @@ public:
     TLabel* LabelExtension;
     TFlatScrollbar* Posizione;
     TFlatScrollbar* Volume;
-    TFlatSpeedButton* ButtonPlay;
-    TFlatSpeedButton* ButtonPrev;
-    TFlatSpeedButton* ButtonNext;
-    TFlatSpeedButton* ButtonPause;
-    TFlatSpeedButton* ButtonStop;
-    TFlatSpeedButton* ButtonRec;
-    TFlatSpeedButton* ButtonSplash;
+    TFlatButton* ButtonPlay;
+    TFlatButton* ButtonPrev;
+    TFlatButton* ButtonNext;
+    TFlatButton* ButtonPause;
+    TFlatButton* ButtonStop;
+    TFlatButton* ButtonRec;
+    TFlatButton* ButtonSplash;
     TPopupMenu* ConfigMenu;
     TPopupMenu* PlayMenu;
     TPopupMenu* TitleMenu;
@@ -274,7 +274,7 @@ private:
     void SetFullScreen(bool on);
     TMenuItem* AddMenuItem(TMenuItem* parent, const QString& name, const QString& caption, int tag,
                            std::function<void()> action);
-    TFlatSpeedButton* AddButton(QWidget* parent, const QString& name, const QString& hint,
+    TFlatButton* AddButton(QWidget* parent, const QString& name, const QString& hint,
                                 std::function<void()> action);
     // Playing the current entry once the window is up, or at once when it is.
     void RunActivation();

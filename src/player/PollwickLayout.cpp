@@ -5,6 +5,7 @@
 
 #include "player/Colori.h"
 #include "player/Playlist.h"
+#include "player/TransportButtons.h"
 #include "player/Video.h"
 
 #include "Support/gui/AboutBox.h"
@@ -227,6 +228,8 @@ void TFormPollwick::CreateComponents()
     // Its pictures, the remote's faces with them, come with the tray commands.
     CoolTrayIcon->SetPopupMenu(PlayMenu);
     CoolTrayIcon->SetIconVisible(true);
+    for (TFlatButton* button : findChildren<TFlatButton*>())
+        FitFlatButton(*button);
     // The window's height follows the tag panel only.
     setFixedHeight(sizeHint().height());
 }
@@ -385,7 +388,7 @@ void TFormPollwick::CreateButtons(QWidget* body)
     initial.setBold(true);
     ButtonSplash->setFont(initial);
     // The transport buttons show the menu's pictures of the same commands.
-    TFlatSpeedButton* const transport[] = {ButtonPlay, ButtonPrev, ButtonNext, ButtonPause, ButtonStop};
+    TFlatButton* const transport[] = {ButtonPlay, ButtonPrev, ButtonNext, ButtonPause, ButtonStop};
     for (int image = 0; image < 5; ++image) {
         transport[image]->setIcon(Images->Icon(image));
         row->addWidget(transport[image]);
@@ -397,10 +400,10 @@ void TFormPollwick::CreateButtons(QWidget* body)
     static_cast<QVBoxLayout*>(body->layout())->addLayout(row);
 }
 
-TFlatSpeedButton* TFormPollwick::AddButton(QWidget* parent, const QString& name, const QString& hint,
+TFlatButton* TFormPollwick::AddButton(QWidget* parent, const QString& name, const QString& hint,
                                            std::function<void()> action)
 {
-    auto* button = new TFlatSpeedButton(this, parent);
+    auto* button = new TFlatButton(this, parent);
     button->SetName(name);
     button->SetHint(hint);
     if (action)

@@ -15,7 +15,6 @@
 #include "capture/WaveMixer.h"
 #include "capture/WaveRecorders.h"
 #include "vcl/core/Exception.h"
-#include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/Events.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -220,8 +219,8 @@ void TFormRecording::CreateVolumeGroup(QWidget* body)
 {
     GroupVolume = NewGroup(this, body, QStringLiteral("GroupVolume"), QStringLiteral("Volume"));
     auto* row = new QHBoxLayout(GroupVolume);
-    for (TProgressBar** bar : {&LVolume, &RVolume}) {
-        *bar = new TProgressBar(this, GroupVolume);
+    for (TFlatProgressBar** bar : {&LVolume, &RVolume}) {
+        *bar = new TFlatProgressBar(this, GroupVolume);
         (*bar)->setOrientation(Qt::Vertical);
         (*bar)->setRange(0, 100);
         (*bar)->setTextVisible(false);

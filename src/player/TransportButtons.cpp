@@ -4,16 +4,26 @@
 
 #include <QBoxLayout>
 
-TFlatSpeedButton* AddFlatButton(TComponent* owner, QWidget* parent, QBoxLayout* row, const QString& name,
-                                const QString& caption, const QString& hint, std::function<void()> action)
+TFlatButton* AddFlatButton(TComponent* owner, QWidget* parent, QBoxLayout* row, const QString& name,
+                           const QString& caption, const QString& hint, std::function<void()> action)
 {
-    auto* button = new TFlatSpeedButton(owner, parent);
+    auto* button = new TFlatButton(owner, parent);
     button->SetName(name);
     button->SetCaption(caption);
     if (!hint.isEmpty())
         button->SetHint(hint);
     if (action)
         button->OnClick = [action = std::move(action)](TObject*) { action(); };
+    FitFlatButton(*button);
     row->addWidget(button);
     return button;
+}
+
+void FitFlatButton(TFlatButton& button)
+{
+    constexpr int room = 12;
+    int width = button.fontMetrics().horizontalAdvance(button.text()) + room;
+    if (!button.icon().isNull())
+        width += button.iconSize().width() + (button.text().isEmpty() ? 0 : 4);
+    button.setFixedWidth(qMax(width, button.fontMetrics().height() + room));
 }

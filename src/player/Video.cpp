@@ -62,7 +62,7 @@ void TFormVideo::CreateFrame()
     BarraTitolo->setFixedHeight(kTitleHeight);
     BarraTitolo->installEventFilter(this);
     layout->addWidget(BarraTitolo);
-    BtnClose = new TFlatSpeedButton(this, BarraTitolo);
+    BtnClose = new TFlatButton(this, BarraTitolo);
     BtnClose->SetName(QStringLiteral("BtnClose"));
     BtnClose->SetCaption(QStringLiteral("\u2715"));
     BtnClose->setFixedSize(kTitleHeight - 2, kTitleHeight - 2);

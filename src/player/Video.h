@@ -11,7 +11,7 @@
 
 class TFlatPanel;
 class TFlatScrollbar;
-class TFlatSpeedButton;
+class TFlatButton;
 class TFlatTitlebar;
 class TFormPlacement;
 class TFormPollwick;
@@ -45,18 +45,18 @@ public:
     void ShowFullScreenView(bool on);
 
     TFlatTitlebar* BarraTitolo;
-    TFlatSpeedButton* BtnClose;
+    TFlatButton* BtnClose;
     TPanel* PannelloBordi;
     TFlatPanel* BorderVideo;
     TPanel* Panel;
     TPanel* PnlPulsanti;
-    TFlatSpeedButton* BtnPlay;
-    TFlatSpeedButton* BtnPrev;
-    TFlatSpeedButton* BtnNext;
-    TFlatSpeedButton* BtnPause;
-    TFlatSpeedButton* BtnStop;
-    TFlatSpeedButton* BtnFullScreen;
-    TFlatSpeedButton* BtnVideoSize;
+    TFlatButton* BtnPlay;
+    TFlatButton* BtnPrev;
+    TFlatButton* BtnNext;
+    TFlatButton* BtnPause;
+    TFlatButton* BtnStop;
+    TFlatButton* BtnFullScreen;
+    TFlatButton* BtnVideoSize;
     TPanel* PnlTimeLine;
     TFlatPanel* PannelloPosizione;
     TFlatScrollbar* Posizione;

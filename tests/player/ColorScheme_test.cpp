@@ -2,12 +2,21 @@
 
 #include "Support/core/ProgramRandom.h"
 #include "vcl/core/Exception.h"
+#include "vcl/widgets/Buttons.h"
+#include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/RxCtrls.h"
+#include "vcl/widgets/StdCtrls.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
 #include <QDir>
+#include <QMetaProperty>
+#include <QRegularExpression>
 #include <deque>
+#include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,4 +167,239 @@ TEST(SchemeGenerators, TheGuidedSchemeFollowsItsBaseColour)
         EXPECT_EQ(GuidedRandomSchemeColors(random), c.expected) << c.name;
         EXPECT_EQ(random.ranges, (std::vector<int>{16777215, 30, 30, 20, 2, 2})) << c.name;
     }
+}
+
+namespace {
+
+using TExpected = std::map<QString, TColor>;
+
+// A scheme whose colours all differ: index i is (100 + i, 110 + i, 120 + i).
+TSchemeColors Distinct()
+{
+    TSchemeColors colours{};
+    for (int i = 0; i < SchemeColorCount; ++i)
+        colours[i] = RGBColor(100 + i, 110 + i, 120 + i);
+    return colours;
+}
+
+const TSchemeColors kScheme = Distinct();
+const TColor kFace = kScheme[scFace], kBorder = kScheme[scBorder], kButtonFace = kScheme[scButtonFace],
+             kButtonFocus = kScheme[scButtonFocus], kButtonBorder = kScheme[scButtonBorder], kScroll = kScheme[scScroll],
+             kThumb = kScheme[scThumb], kTitle = kScheme[scTitle], kTextFont = kScheme[scTextFont],
+             kTitleFont = kScheme[scTitleFont], kTextBox = kScheme[scTextBox];
+// What no scheme colour is.
+constexpr TColor kUntouched = 0x010203;
+
+struct TableClass {
+    const char* name;
+    std::function<TComponent*(TForm* form)> make;
+    // The properties a component of the class with that Tag takes, with their colours.
+    std::function<TExpected(int tag)> expected;
+};
+
+template <class T>
+std::function<TComponent*(TForm*)> Make()
+{
+    return [](TForm* form) { return new T(form); };
+}
+
+TExpected TextBox(int)
+{
+    return {{"Color", kTextBox}, {"FontColor", kTextFont}};
+}
+
+const std::vector<TableClass>& TableClasses()
+{
+    static const std::vector<TableClass> classes = {
+        {"TFlatButton", Make<TFlatButton>(),
+         [](int tag) -> TExpected {
+             // Pressed is the button face darkened by 40 on every channel for Tag 1.
+             return {{"Color", kButtonFace},
+                     {"ColorBorder", kButtonBorder},
+                     {"ColorDown", tag == 1 ? RGBColor(62, 72, 82) : kButtonFace},
+                     {"ColorFocused", kButtonFocus},
+                     {"ColorHighLight", kButtonBorder},
+                     {"ColorShadow", kButtonBorder}};
+         }},
+        {"TFlatPanel", Make<TFlatPanel>(),
+         [](int tag) -> TExpected {
+             if (tag == 0 || tag == 1)
+                 return {{"Color", tag == 0 ? kFace : kTextBox},
+                         {"ColorHighLight", kBorder},
+                         {"ColorShadow", kBorder},
+                         {"FontColor", kTextFont}};
+             if (tag == 4)
+                 return {{"Color", kScroll}};
+             return {};
+         }},
+        {"TFlatGroupBox", Make<TFlatGroupBox>(),
+         [](int) -> TExpected { return {{"Color", kFace}, {"ColorBorder", kBorder}, {"FontColor", kTextFont}}; }},
+        {"TPanel", Make<TPanel>(),
+         [](int tag) -> TExpected {
+             switch (tag) {
+             case 1:
+                 return {{"Color", kTextBox}};
+             case 2:
+                 return {};
+             case 3:
+                 return {{"Color", kTitle}, {"FontColor", kTitleFont}};
+             case 4:
+                 return {{"Color", kThumb}};
+             default:
+                 return {{"Color", kFace}, {"FontColor", kTextFont}};
+             }
+         }},
+        {"TSecretPanel", Make<TSecretPanel>(), [](int) -> TExpected { return {{"Color", kTextBox}}; }},
+        {"TEdit", Make<TEdit>(), [](int tag) { return tag == 2 ? TExpected{} : TextBox(tag); }},
+        {"TListBox", Make<TListBox>(), [](int tag) { return tag == 1 ? TextBox(tag) : TExpected{}; }},
+        {"TTextListBox", Make<TTextListBox>(), [](int tag) { return tag == 1 ? TextBox(tag) : TExpected{}; }},
+        {"TLabel", Make<TLabel>(), [](int tag) { return tag == 2 ? TExpected{} : TExpected{{"FontColor", kTextFont}}; }},
+        {"TFlatScrollbar", Make<TFlatScrollbar>(),
+         [](int) -> TExpected {
+             return {{"ThumbBorderColor", kScroll}, {"ThumbHighlightColor", kScroll}, {"ThumbShadowColor", kScroll},
+                     {"Color", kScroll},           {"ThumbColor", kThumb},          {"ThumbFocusedColor", kButtonFocus},
+                     {"ButtonColor", kBorder},     {"ButtonBorderColor", kBorder}};
+         }},
+        {"TFlatTitlebar", Make<TFlatTitlebar>(),
+         [](int) -> TExpected {
+             return {{"TitlebarColor", kTitle},
+                     {"FontColor", kTitleFont},
+                     {"InactiveTextColor", kTitleFont},
+                     {"ActiveTextColor", kTitleFont}};
+         }},
+        {"TFlatCheckBox", Make<TFlatCheckBox>(),
+         [](int tag) -> TExpected {
+             return {{"ColorBorder", kBorder},   {"FontColor", kTextFont},    {"ColorCheck", kTextFont},
+                     {"ColorDown", kTextBox},    {"ColorFocused", kTextBox},  {"Color", tag == 1 ? kFace : kTextBox}};
+         }},
+        {"TFlatCheckListBox", Make<TFlatCheckListBox>(),
+         [](int) -> TExpected {
+             return {{"ColorBorder", kBorder}, {"ColorArrow", kBorder},      {"ColorCheck", kBorder},
+                     {"FontColor", kTextFont}, {"Color", kTextBox},          {"ColorItemsRect", kTextBox},
+                     {"ColorItemsSelect", kFace}};
+         }},
+        {"TFlatListBox", Make<TFlatListBox>(),
+         [](int) -> TExpected {
+             return {{"ColorBorder", kBorder}, {"ColorArrow", kBorder},     {"FontColor", kTextFont},
+                     {"Color", kTextBox},      {"ColorItemsRect", kTextBox}, {"ColorItemsSelect", kFace}};
+         }},
+        {"TFlatComboBox", Make<TFlatComboBox>(),
+         [](int) -> TExpected {
+             return {{"ColorBorder", kBorder},
+                     {"ColorArrowBackground", kBorder},
+                     {"FontColor", kTextFont},
+                     {"ColorArrow", kTextFont},
+                     {"Color", kTextBox}};
+         }},
+        {"TFlatProgressBar", Make<TFlatProgressBar>(),
+         [](int) -> TExpected { return {{"ColorBorder", kBorder}, {"ColorElement", kBorder}, {"Color", kFace}}; }},
+    };
+    return classes;
+}
+
+QList<QMetaProperty> ColourProperties(const QObject& object)
+{
+    QList<QMetaProperty> properties;
+    const QMetaObject* meta = object.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i)
+        if (QByteArray(meta->property(i).typeName()) == "TColor")
+            properties.append(meta->property(i));
+    return properties;
+}
+
+// What a user sees of a control the scheme must leave alone.
+QStringList PaletteColours(const QWidget& widget)
+{
+    QStringList colours;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                           QPalette::Button, QPalette::ButtonText})
+        colours << widget.palette().color(role).name();
+    return colours;
+}
+
+} // namespace
+
+TEST(ApplyColorScheme, EachTableClassTakesExactlyItsPropertiesAtEveryTag)
+{
+    TempFolder temp;
+    const QString file = temp.File("CurrentColor.clr");
+    WriteSchemeFile(file, kScheme, TSchemeLineOrder::Named);
+    for (const TableClass& table : TableClasses()) {
+        for (int tag = 0; tag <= 4; ++tag) {
+            TForm form(nullptr);
+            TComponent* component = table.make(&form);
+            component->Tag = tag;
+            QObject& object = *component->Object();
+            ASSERT_STREQ(object.metaObject()->className(), table.name);
+            const QList<QMetaProperty> properties = ColourProperties(object);
+            for (const QMetaProperty& property : properties)
+                property.write(&object, kUntouched);
+
+            ApplyColorScheme(&form, file);
+
+            const TExpected expected = table.expected(tag);
+            for (const auto& [name, colour] : expected)
+                EXPECT_GE(object.metaObject()->indexOfProperty(name.toLatin1()), 0) << table.name << " " << name.toStdString();
+            for (const QMetaProperty& property : properties) {
+                const auto found = expected.find(QString::fromLatin1(property.name()));
+                EXPECT_EQ(property.read(&object).toInt(), found == expected.end() ? kUntouched : found->second)
+                    << table.name << " Tag " << tag << " " << property.name();
+            }
+            EXPECT_TRUE(object.dynamicPropertyNames().isEmpty()) << table.name;
+        }
+    }
+}
+
+TEST(ApplyColorScheme, ClassesOutsideTheTableKeepTheirColours)
+{
+    TempFolder temp;
+    const QString file = temp.File("CurrentColor.clr");
+    WriteSchemeFile(file, kScheme, TSchemeLineOrder::Current);
+    const std::vector<std::function<QWidget*(TForm*)>> others = {
+        [](TForm* form) { return new TComboBox(form); }, [](TForm* form) { return new TGroupBox(form); },
+        [](TForm* form) { return new TButton(form); },   [](TForm* form) { return new TBitBtn(form); },
+        // Descendants of table classes are not theirs.
+        [](TForm* form) { return new TMaskEdit(form); },  [](TForm* form) { return new TURLLabel(form); },
+    };
+    for (int tag = 0; tag <= 4; ++tag) {
+        for (const auto& make : others) {
+            TForm form(nullptr);
+            QWidget* widget = make(&form);
+            dynamic_cast<TComponent*>(widget)->Tag = tag;
+            const QStringList before = PaletteColours(*widget);
+            ApplyColorScheme(&form, file);
+            EXPECT_EQ(PaletteColours(*widget), before) << widget->metaObject()->className() << " Tag " << tag;
+        }
+    }
+}
+
+TEST(ApplyColorScheme, MissingKeysReadAsBlackAndAMissingFileAsTheSystemColours)
+{
+    TempFolder temp;
+    QString text = SchemeText(kScheme, TSchemeLineOrder::Current);
+    text.remove(QRegularExpression("Thumb=\\d+\r\n"));
+    text.replace(QRegularExpression("Title=\\d+"), "Title=blue");
+    text.replace(QRegularExpression("TextBox=\\d+"), "TextBox=16777216");
+    const QString file = temp.Write("NoThumb.clr", text.toLatin1());
+    TForm form(nullptr);
+    auto* thumb = new TPanel(&form);
+    thumb->Tag = 4;
+    auto* title = new TPanel(&form);
+    title->Tag = 3;
+    auto* textBox = new TPanel(&form);
+    textBox->Tag = 1;
+    auto* surface = new TPanel(&form);
+
+    ApplyColorScheme(&form, file);
+    EXPECT_EQ(thumb->Color(), clBlack);
+    EXPECT_EQ(title->Color(), clBlack) << "a word";
+    EXPECT_EQ(title->FontColor(), kTitleFont);
+    EXPECT_EQ(textBox->Color(), clBlack) << "beyond the largest colour";
+    EXPECT_EQ(surface->Color(), kFace);
+
+    ApplyColorScheme(&form, temp.File("none.clr"));
+    EXPECT_EQ(thumb->Color(), clBtnFace);
+    EXPECT_EQ(title->Color(), clBtnShadow);
+    EXPECT_EQ(title->FontColor(), clBtnHighlight);
+    EXPECT_EQ(surface->Color(), clBtnFace);
 }
