@@ -29,9 +29,6 @@
 
 namespace {
 
-const QString kSchemeFolder = QStringLiteral("Colors");
-const QString kSchemeExtension = QStringLiteral(".clr");
-
 // The program's random numbers, for the scheme generators.
 class ProgramRandomNumbers : public IRandomNumbers {
 public:
@@ -59,6 +56,11 @@ TFormColori::TFormColori(TFormPollwick& main) : TForm(nullptr), Main(main), m_op
     FormCreate(this);
     // Sized by its translated texts before it shows, so that it is centred as it will stay.
     adjustSize();
+}
+
+QString TFormColori::NamedSchemeFile(const QString& name)
+{
+    return GetUserSubDir(QStringLiteral("Colors")) + name + QStringLiteral(".clr");
 }
 
 int TFormColori::ShowEditor(TFormPollwick& main)
@@ -336,7 +338,7 @@ void TFormColori::LayOut()
 void TFormColori::FormCreate(TObject*)
 {
     ListaCombinazioni->addItem(LabelCombinazioneAttuale->Caption());
-    const auto files = ListFiles(GetUserSubDir(kSchemeFolder) + QLatin1Char('*') + kSchemeExtension);
+    const auto files = ListFiles(NamedSchemeFile(QStringLiteral("*")));
     for (int i = 0; i < files->Count(); ++i)
         ListaCombinazioni->addItem(FileNameWithoutExt((*files)[i]));
     ListaCombinazioni->setCurrentIndex(0);
@@ -362,8 +364,7 @@ void TFormColori::ListaCombinazioniChange(TObject*)
     const int item = ListaCombinazioni->currentIndex();
     if (item < 0)
         return;
-    const QString file = item == 0 ? Main.CurrentColorFile()
-                                   : GetUserSubDir(kSchemeFolder) + ListaCombinazioni->itemText(item) + kSchemeExtension;
+    const QString file = item == 0 ? Main.CurrentColorFile() : NamedSchemeFile(ListaCombinazioni->itemText(item));
     if (item == 0 && !QFileInfo::exists(file))
         Main.Colours = m_openingColours;
     ApplyScheme(this, file);

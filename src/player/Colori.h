@@ -38,6 +38,9 @@ public:
     // value is said in an error box and changes nothing either.
     static void ApplyScheme(TForm* form, const QString& file);
 
+    // The file of a named scheme in the user's schemes folder (created when missing).
+    static QString NamedSchemeFile(const QString& name);
+
     // Entry index of the main window's Colours, and the miniature with it.
     void SetSchemeColor(int index, TColor colour);
     void RandomScheme();

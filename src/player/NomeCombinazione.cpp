@@ -1,5 +1,6 @@
 #include "player/NomeCombinazione.h"
 
+#include "player/Colori.h"
 #include "player/NameDialog.h"
 
 #include "Support/core/Configurazione.h"
@@ -71,8 +72,7 @@ void TFormNomeCombinazione::ButtonConfermaClick(TObject*)
         EditNomeCombinazione->setFocus();
         return;
     }
-    WriteSchemeFile(GetUserSubDir(QStringLiteral("Colors")) + name + QStringLiteral(".clr"), Colours,
-                    TSchemeLineOrder::Named);
+    WriteSchemeFile(TFormColori::NamedSchemeFile(name), Colours, TSchemeLineOrder::Named);
     close();
 }
 
