@@ -365,6 +365,7 @@ void TFormColori::ListaCombinazioniChange(TObject*)
     if (item < 0)
         return;
     const QString file = item == 0 ? Main.CurrentColorFile() : NamedSchemeFile(ListaCombinazioni->itemText(item));
+    // No current scheme file yet: the current colours are those the editor opened with.
     if (item == 0 && !QFileInfo::exists(file))
         Main.Colours = m_openingColours;
     ApplyScheme(this, file);
