@@ -1,5 +1,6 @@
 #include "player/NomeEstensione.h"
 
+#include "player/NameDialog.h"
 #include "player/Opzioni.h"
 
 #include "platform/desktop/ShellCommandInterface.h"
@@ -10,9 +11,6 @@
 #include "Support/gui/Supportlanguage.h"
 #include "vcl/widgets/Events.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 TFormNomeEstensione::TFormNomeEstensione(TFormOpzioni& options) : TForm(nullptr), Options(options)
 {
     SetName(QStringLiteral("FormNomeEstensione"));
@@ -20,34 +18,15 @@ TFormNomeEstensione::TFormNomeEstensione(TFormOpzioni& options) : TForm(nullptr)
     FormPlacement = new TFormPlacement(this);
     FormPlacement->SetName(QStringLiteral("FormPlacement"));
     FormPlacement->Options = TFormPlacement::fpPosition;
-    LabelNomeEstensione = new TLabel(this);
-    LabelNomeEstensione->SetName(QStringLiteral("LabelNomeEstensione"));
-    LabelNomeEstensione->SetCaption(QStringLiteral("Estensione"));
-    EditEstensione = new TEdit(this);
-    EditEstensione->SetName(QStringLiteral("EditEstensione"));
-    ButtonConferma = new TBitBtn(this);
-    ButtonConferma->SetName(QStringLiteral("ButtonConferma"));
-    ButtonConferma->SetCaption(QStringLiteral("Conferma"));
-    ButtonConferma->SetHint(QStringLiteral("Conferma l'inserimento della nuova combinazione"));
-    ButtonConferma->OnClick = [this](TObject* sender) { ButtonConfermaClick(sender); };
-    ButtonConferma->SetDefault(true);
-    ButtonAnnulla = new TBitBtn(this);
-    ButtonAnnulla->SetName(QStringLiteral("ButtonAnnulla"));
-    ButtonAnnulla->SetCaption(QStringLiteral("Annulla"));
-    ButtonAnnulla->SetHint(QStringLiteral("Annulla l'inserimento della nuova combinazione"));
-    ButtonAnnulla->OnClick = [this](TObject* sender) { ButtonAnnullaClick(sender); };
-    ButtonAnnulla->SetCancel(true);
+    const TNameDialogControls controls = CreateNameDialogControls(
+        *this, QStringLiteral("LabelNomeEstensione"), QStringLiteral("Estensione"), QStringLiteral("EditEstensione"),
+        [this](TObject* sender) { ButtonConfermaClick(sender); }, [this](TObject* sender) { ButtonAnnullaClick(sender); });
+    LabelNomeEstensione = controls.Label;
+    EditEstensione = controls.Edit;
+    ButtonConferma = controls.Conferma;
+    ButtonAnnulla = controls.Annulla;
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonConferma);
-    buttons->addWidget(ButtonAnnulla);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LabelNomeEstensione);
-    layout->addWidget(EditEstensione);
-    layout->addLayout(buttons);
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
 }
 

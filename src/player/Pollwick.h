@@ -127,6 +127,8 @@ public:
     void RollTagsClick(TObject* Sender);
     void ToggleTagPanel();
     void ButtonSplashClick(TObject* Sender);
+    // The colour-scheme editor, modal.
+    void PopupCambiaColoriClick(TObject* Sender);
 
     // The colour scheme in use: the user folder's CurrentColor.clr, and its colours as the
     // scheme editor and the menus' drawing read them.

@@ -3,6 +3,7 @@
 
 #include "player/Pollwick.h"
 
+#include "player/Colori.h"
 #include "player/Playlist.h"
 #include "player/TransportButtons.h"
 #include "player/Video.h"
@@ -433,10 +434,10 @@ void TFormPollwick::CreateMenus()
     ConfigMenu = new TPopupMenu(this);
     ConfigMenu->SetName(QStringLiteral("ConfigMenu"));
     TMenuItem* config = ConfigMenu->Items();
-    PopupCambiaColori = AddMenuItem(config, QStringLiteral("PopupCambiaColori"), QStringLiteral("Cambia Colori"), 8, {});
+    PopupCambiaColori = AddMenuItem(config, QStringLiteral("PopupCambiaColori"), QStringLiteral("Cambia Colori"), 8,
+                                    [this] { PopupCambiaColoriClick(this); });
     PopupOpzioni = AddMenuItem(config, QStringLiteral("PopupOpzioni"), QStringLiteral("Opzioni"), 9, {});
-    // The colour editor and the options dialog come later.
-    PopupCambiaColori->setEnabled(false);
+    // The options dialog comes later.
     PopupOpzioni->setEnabled(false);
     separator(ConfigMenu);
     PopupAcquisisci = AddMenuItem(config, QStringLiteral("PopupAcquisisci"), QStringLiteral("Acquisisci CD"), 12,
@@ -602,6 +603,11 @@ void TFormPollwick::ButtonSplashClick(TObject*)
 {
     if (TFormAboutBox* box = TFormAboutBox::Create())
         box->ShowModal();
+}
+
+void TFormPollwick::PopupCambiaColoriClick(TObject*)
+{
+    TFormColori::ShowEditor(*this);
 }
 
 bool TFormPollwick::eventFilter(QObject* watched, QEvent* event)
