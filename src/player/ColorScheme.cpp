@@ -7,12 +7,10 @@
 #include "vcl/core/NumberText.h"
 #include "vcl/core/StringList.h"
 #include "vcl/core/TextCodec.h"
-#include "vcl/core/WriteAll.h"
 
 #include <QFileInfo>
 #include <QMetaProperty>
 #include <QObject>
-#include <QSaveFile>
 #include <cstring>
 #include <vector>
 
@@ -238,12 +236,9 @@ QString SchemeText(const TSchemeColors& colours, TSchemeLineOrder order)
 
 void WriteSchemeFile(const QString& path, const TSchemeColors& colours, TSchemeLineOrder order)
 {
-    // Unbuffered, so a write cut short (a full disk) is seen before the file replaces the old one.
-    const QByteArray bytes = TextCodec::Encode(SchemeText(colours, order));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || WriteAll(file, bytes.constData(), bytes.size()) != bytes.size() || !file.commit())
-        throw EFCreateError(path, file.errorString());
+    QString error;
+    if (!TextCodec::WriteTextFile(path, SchemeText(colours, order), &error))
+        throw EFCreateError(path, error);
 }
 
 void ApplyColorScheme(TComponent* form, const QString& file)
