@@ -2,6 +2,7 @@
 
 #include "player/NomeCombinazione.h"
 #include "player/Pollwick.h"
+#include "player/TransportButtons.h"
 
 #include "Support/core/Configurazione.h"
 #include "Support/core/ProgramRandom.h"
@@ -114,24 +115,13 @@ void TFormColori::CreateMiniature()
     auto* lines = new QVBoxLayout(PannelloInfo);
     lines->setContentsMargins(4, 2, 4, 2);
     lines->setSpacing(1);
-    const auto addLabel = [this](const QString& name, const QString& caption) {
-        auto* label = new TLabel(this, PannelloInfo);
-        label->SetName(name);
-        label->SetCaption(caption);
-        QFont font(QStringLiteral("Courier New"));
-        font.setPixelSize(11);
-        label->setFont(font);
-        return label;
-    };
-    LabelRiproduzione = addLabel(QStringLiteral("LabelRiproduzione"), QStringLiteral("Riproduzione"));
-    lines->addWidget(LabelRiproduzione);
+    LabelRiproduzione = AddInfoLabel(this, PannelloInfo, lines, QStringLiteral("LabelRiproduzione"),
+                                     QStringLiteral("Riproduzione"));
     auto* times = new QHBoxLayout;
     lines->addLayout(times);
-    Tempo = addLabel(QStringLiteral("Tempo"), QStringLiteral("--.--.--"));
-    SeparatoreTempo = addLabel(QStringLiteral("SeparatoreTempo"), QStringLiteral("/"));
-    Durata = addLabel(QStringLiteral("Durata"), QStringLiteral("--.--.--"));
-    for (TLabel* label : {Tempo, SeparatoreTempo, Durata})
-        times->addWidget(label);
+    Tempo = AddInfoLabel(this, PannelloInfo, times, QStringLiteral("Tempo"), QStringLiteral("--.--.--"));
+    SeparatoreTempo = AddInfoLabel(this, PannelloInfo, times, QStringLiteral("SeparatoreTempo"), QStringLiteral("/"));
+    Durata = AddInfoLabel(this, PannelloInfo, times, QStringLiteral("Durata"), QStringLiteral("--.--.--"));
     times->addStretch();
     body->addWidget(PannelloInfo);
 

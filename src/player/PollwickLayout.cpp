@@ -144,18 +144,6 @@ private:
     const TFormPollwick& m_window;
 };
 
-TLabel* AddInfoLabel(TComponent* owner, QWidget* parent, QHBoxLayout* row, const QString& name, const QString& caption)
-{
-    auto* label = new TLabel(owner, parent);
-    label->SetName(name);
-    label->SetCaption(caption);
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(11);
-    label->setFont(font);
-    row->addWidget(label);
-    return label;
-}
-
 } // namespace
 
 void TFormPollwick::CreateComponents()

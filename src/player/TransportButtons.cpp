@@ -1,6 +1,7 @@
 #include "player/TransportButtons.h"
 
 #include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/StdCtrls.h"
 
 #include <QBoxLayout>
 
@@ -29,4 +30,16 @@ void FitFlatButton(TFlatButton& button)
     if (!button.icon().isNull())
         width += button.iconSize().width() + (button.text().isEmpty() ? 0 : 4);
     button.setFixedWidth(qMax(width, button.fontMetrics().height() + room));
+}
+
+TLabel* AddInfoLabel(TComponent* owner, QWidget* parent, QBoxLayout* row, const QString& name, const QString& caption)
+{
+    auto* label = new TLabel(owner, parent);
+    label->SetName(name);
+    label->SetCaption(caption);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(11);
+    label->setFont(font);
+    row->addWidget(label);
+    return label;
 }
