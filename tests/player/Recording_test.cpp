@@ -73,16 +73,14 @@ protected:
         emit combo->activated(combo->currentIndex());
     }
 
-    // Fills the device's buffers with bytes, a buffer at a time, as a device would.
-    void Record(qint64 bytes)
+    // Fills the device's buffers with bytes, a buffer at a time, as a device would, until they
+    // are recorded or the recorder closes the device; how many were recorded.
+    qint64 Record(qint64 bytes)
     {
-        ASSERT_TRUE(device->WaitQueued(1));
-        while (bytes > 0) {
-            const qint64 taken = device->Fill(bytes);
-            ASSERT_GT(taken, 0);
-            bytes -= taken;
-            device->WaitQueued(1);
-        }
+        qint64 recorded = 0;
+        while (recorded < bytes && device->WaitQueued(1))
+            recorded += device->Fill(bytes - recorded);
+        return recorded;
     }
 
     QString Take() const { return temp.File("take.wav"); }
@@ -152,7 +150,7 @@ TEST_F(RecordingTest, TheButtonRecordsIntoTheFileInTheChosenFormatAndStops)
     EXPECT_EQ(device->format.channels, 1);
     EXPECT_EQ(device->format.bits, 8);
     EXPECT_EQ(device->format.sampleRate, 22050);
-    Record(30000);
+    ASSERT_EQ(Record(30000), 30000);
 
     QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
     EXPECT_FALSE(window->IsRecording);
@@ -208,7 +206,7 @@ TEST_F(RecordingTest, ClosingWhileRecordingFinishesTheFileBeforeTheWindowGoes)
     window->EditFileDestinazione->setText(Take());
     QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
     ASSERT_TRUE(window->IsRecording);
-    Record(50000);
+    ASSERT_EQ(Record(50000), 50000);
     QTest::mouseClick(window->ButtonClose, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(ProcessUntil([&] { return window.isNull(); }));
@@ -266,7 +264,7 @@ TEST_F(RecordingTest, ATimedRecordingStartsAndStopsByItself)
     window->OraInizio->CheckTime();
     window->OraFine->CheckTime();
     ASSERT_TRUE(window->IsRecording);
-    Record(20000);
+    ASSERT_EQ(Record(20000), 20000);
     clock->now = QDateTime(QDate(2026, 3, 11), QTime(14, 45));
     window->OraInizio->CheckTime();
     window->OraFine->CheckTime();
@@ -285,7 +283,7 @@ TEST_F(RecordingTest, TheStartAlarmLeavesARunningRecordingAlone)
     auto window = ShowRecorder();
     window->EditFileDestinazione->setText(Take());
     QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
-    Record(20000);
+    ASSERT_EQ(Record(20000), 20000);
     window->EditOraInizio->setText(QStringLiteral("15:10"));
     window->EditOraFine->setText(QStringLiteral("15:20"));
     window->BtnImpostaTimerClick(window);

@@ -102,7 +102,9 @@ qint64 FakeWaveInSystem::Fill(qint64 bytes)
 bool FakeWaveInSystem::WaitQueued(int count)
 {
     std::unique_lock lock(m_lock);
-    return m_changed.wait_for(lock, std::chrono::seconds(1), [&] { return m_device && m_device->Queued() >= count; });
+    m_changed.wait_for(lock, std::chrono::seconds(10),
+                       [&] { return !m_device || (m_device->Started() && m_device->Queued() >= count); });
+    return m_device && m_device->Started() && m_device->Queued() >= count;
 }
 
 int FakeWaveInSystem::Queued()
@@ -137,9 +139,12 @@ int FakeWaveIn::AddBuffer(WaveInBuffer* buffer)
 
 int FakeWaveIn::Start()
 {
-    const std::lock_guard lock(m_system.m_lock);
-    m_started = true;
-    ++m_system.starts;
+    {
+        const std::lock_guard lock(m_system.m_lock);
+        m_started = true;
+        ++m_system.starts;
+    }
+    m_system.m_changed.notify_all();
     return 0;
 }
 

@@ -28,7 +28,8 @@ public:
 
     // Records bytes into the queued buffers; returns how many found room.
     qint64 Fill(qint64 bytes);
-    // Waits until count buffers are queued (a second at most); false when they are not.
+    // Waits until the device is started with count buffers queued, so Fill finds room, or
+    // closed (ten seconds at most, for a loaded machine); false unless Fill finds room.
     bool WaitQueued(int count);
     int Queued();
     bool IsOpen();
@@ -68,6 +69,7 @@ public:
     qint64 Record(qint64 bytes, WaveInBuffer*& full);
     const WaveInNotify& Notify() const { return m_notify; }
     int Queued();
+    bool Started() const { return m_started; }
 
 private:
     FakeWaveInSystem& m_system;
