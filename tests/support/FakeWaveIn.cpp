@@ -102,9 +102,9 @@ qint64 FakeWaveInSystem::Fill(qint64 bytes)
 bool FakeWaveInSystem::WaitQueued(int count)
 {
     std::unique_lock lock(m_lock);
-    m_changed.wait_for(lock, std::chrono::seconds(10),
-                       [&] { return !m_device || (m_device->Started() && m_device->Queued() >= count); });
-    return m_device && m_device->Started() && m_device->Queued() >= count;
+    const auto hasRoom = [&] { return m_device && m_device->Started() && m_device->Queued() >= count; };
+    m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return !m_device || hasRoom(); });
+    return hasRoom();
 }
 
 int FakeWaveInSystem::Queued()
