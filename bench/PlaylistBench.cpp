@@ -10,6 +10,7 @@
 
 #include "cdengine/mp3Tag.h"
 #include "vcl/widgets/CheckLst.h"
+#include "vcl/widgets/FlatStyle.h"
 
 #include <QApplication>
 #include <QDir>
