@@ -16,7 +16,10 @@ PlayerTest::PlayerTest()
         QDir().mkpath(QFileInfo(target).path());
         QFile::copy(file, target);
     }
+    // A runtime folder as the desktop makes it, private to the user: another copy of the program
+    // started by a test finds the same one.
     QDir().mkpath(temp.File("runtime"));
+    QFile::setPermissions(temp.File("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // The user folder inside the program folder, so tests running side by side never share it.
     temp.Write("Pollwick/Config/Grelvant/Pollwick.ini", "[Avvio]\r\nUserDir=<AppDir>\r\n");
 }

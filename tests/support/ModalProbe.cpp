@@ -5,22 +5,34 @@
 #include <QTimer>
 #include <QWidget>
 
+ModalLook CurrentLook(const QWidget& window)
+{
+    ModalLook look;
+    look.shown = window.isVisible();
+    look.title = window.windowTitle();
+    look.frame = window.frameGeometry();
+    if (const QWidget* parent = window.parentWidget())
+        look.parentFrame = parent->window()->frameGeometry();
+    look.screenArea = window.screen()->availableGeometry();
+    return look;
+}
+
 void LookAtNextModal(ModalLook& look, std::function<void(QWidget&)> answer)
 {
-    // Polled: the window shows inside a call the test is waiting in.
+    // Polled: the window shows inside a call the test is waiting in. A probe whose window never
+    // showed ends with its test, so it can answer no window of a later one.
+    const ::testing::TestInfo* armedIn = ::testing::UnitTest::GetInstance()->current_test_info();
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, &look, answer = std::move(answer)] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, armedIn, &look, answer = std::move(answer)] {
+        const bool testEnded = ::testing::UnitTest::GetInstance()->current_test_info() != armedIn;
         QWidget* window = QApplication::activeModalWidget();
-        if (!window || !window->isVisible())
+        if (!testEnded && (!window || !window->isVisible()))
             return;
         timer->deleteLater();
         timer->stop();
-        look.shown = true;
-        look.title = window->windowTitle();
-        look.frame = window->frameGeometry();
-        if (const QWidget* parent = window->parentWidget())
-            look.parentFrame = parent->window()->frameGeometry();
-        look.screenArea = window->screen()->availableGeometry();
+        if (testEnded)
+            return;
+        look = CurrentLook(*window);
         if (answer)
             answer(*window);
         else

@@ -18,6 +18,9 @@ struct ModalLook {
     QRect screenArea;
 };
 
+// window's place as it is now, the way LookAtNextModal records it.
+ModalLook CurrentLook(const QWidget& window);
+
 // Once the next modal window (a form or a box) shows, records it in look and runs answer on it;
 // without an answer the window is closed.
 void LookAtNextModal(ModalLook& look, std::function<void(QWidget&)> answer = {});

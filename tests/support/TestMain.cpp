@@ -12,5 +12,6 @@ int main(int argc, char** argv)
     TestSandbox sandbox;
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    sandbox.KeepForEachTest();
     return RUN_ALL_TESTS();
 }

@@ -11,6 +11,9 @@ class TestSandbox {
 public:
     TestSandbox();
     QString Root() const { return m_root.path(); }
+    // From now on the sandbox is put back after each test as the test found it, as though each
+    // test ran in a process of its own. Called once the test framework is set up.
+    void KeepForEachTest() const;
 
 private:
     QTemporaryDir m_root;

@@ -13,5 +13,6 @@ int main(int argc, char** argv)
     TestSandbox sandbox;
     TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    sandbox.KeepForEachTest();
     return RUN_ALL_TESTS();
 }

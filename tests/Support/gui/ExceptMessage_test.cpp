@@ -80,7 +80,13 @@ protected:
         SetApplicationTitle(QStringLiteral("Sorvik"));
         SetProgramInfo({QStringLiteral("Sorvell"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0")});
     }
-    ~ExceptMessageTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    ~ExceptMessageTest() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The sandbox as the test found it: no reports, nor a file where their folder belongs.
+        QDir(debug).removeRecursively();
+        QFile::remove(debug.chopped(1));
+    }
 
     // Runs check on the report window once it shows, then closes it with a click on "Chiudi".
     static void WhileShown(std::function<void(TFormExceptMessage&)> check)
