@@ -3,13 +3,14 @@
 // bytes the fake device gives, and streams that fail or pretend to be huge.
 
 #include "capture/WaveUtils.h"
+#include "support/WaitFor.h"
 
 #include <QBuffer>
 #include <QIODevice>
 #include <functional>
 
 // Serves events until done holds (limitMs at most); done's last answer.
-bool ProcessUntil(const std::function<bool()>& done, int limitMs = 5000);
+bool ProcessUntil(const std::function<bool()>& done, int limitMs = GenerousWaitMs);
 
 // What the fake capture device records first, count bytes.
 QByteArray FakeRecording(qint64 count);

@@ -2,6 +2,7 @@
 #include "cddb/CddbTestKit.h"
 #include "cddb/DiscId.h"
 #include "cddb/XmcdEntry.h"
+#include "support/WaitFor.h"
 #include "support/cddb/CddbTestServer.h"
 #include "vcl/core/Exception.h"
 
@@ -47,7 +48,7 @@ protected:
     {
         recorder.statuses.clear();
         ASSERT_EQ(cddb.http_query_gen(CddbQueryText(toc)), 0);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !InFlight(); }));
+        EXPECT_TRUE(WaitFor([this] { return !InFlight(); }));
     }
     bool InFlight() const { return cddb.State() == 6 || cddb.State() == 11; }
     int ReadRequests() const
@@ -241,7 +242,7 @@ TEST_F(CddbHttpTest, AReplyOverTheCapFailsWithoutBeingHeld)
     std::optional<CddbHttpClient::Result> result;
     client.setDoneHandler([&](const CddbHttpClient::Result& done) { result = done; });
     ASSERT_TRUE(client.get(QUrl("http://" + server.address() + "/~cddb/cddb.cgi?cmd=sites")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return result.has_value(); }));
     EXPECT_FALSE(result->ok);
     EXPECT_TRUE(result->body.isEmpty());
     EXPECT_GT(client.largestHeldBytes(), CddbHttpClient::MaxReplyBytes);
@@ -316,7 +317,7 @@ TEST_F(CddbHttpTest, ASecondRequestWaitsItsTurn)
     EXPECT_EQ(cddb.http_sites(), -1);
     EXPECT_TRUE(recorder.statuses.last().startsWith(FailurePrefix));
     EXPECT_EQ(cddb.State(), 6);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return recorder.saw("Read Parsed"); }));
+    EXPECT_TRUE(WaitFor([this] { return recorder.saw("Read Parsed"); }));
 }
 
 TEST_F(CddbHttpTest, OnlyAnHttpServerIsAsked)
@@ -355,7 +356,7 @@ TEST_F(CddbHttpTest, SitesFillTheServerList)
     server.addSite(QStringLiteral("cddb.example.org http 80 /~cddb/cddb.cgi N037.23 W122.01 Random site"));
     server.addSite(QStringLiteral("other.example.org http 8080 /cgi/cddb N001.00 E002.00 Other site"));
     ASSERT_EQ(cddb.http_sites(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return cddb.State() != 7; }));
+    ASSERT_TRUE(WaitFor([this] { return cddb.State() != 7; }));
     EXPECT_EQ(cddb.State(), 8);
     EXPECT_EQ(recorder.statuses.first(), QStringLiteral("Getting sites"));
     EXPECT_EQ(server.lastCommand(), QStringLiteral("sites"));
@@ -382,7 +383,7 @@ TEST_F(CddbHttpTest, ASubmissionCarriesTheEntryAndItsHeaders)
         recorder.statuses.clear();
         ASSERT_EQ(cddb.http_submit(), 0);
         EXPECT_EQ(cddb.State(), 14);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return recorder.saw("OK, submission has been sent."); }));
+        ASSERT_TRUE(WaitFor([this] { return recorder.saw("OK, submission has been sent."); }));
 
         const bool test = mode == TSubmissionType::TEST;
         EXPECT_EQ(recorder.statuses.first(), test ? QStringLiteral("Test-submitting CD info") : QStringLiteral("Submitting CD info"));
@@ -414,7 +415,7 @@ TEST_F(CddbHttpTest, ASubmissionStopsAtTheFirstBlankLine)
     cddb.SetEntryLine(3, QStringLiteral("DTITLE=Hidden / Line"));
     ASSERT_EQ(cddb.http_submit(), 0);
     // The reply's text follows the start text.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return recorder.statuses.size() > 1; }));
+    ASSERT_TRUE(WaitFor([this] { return recorder.statuses.size() > 1; }));
     EXPECT_EQ(server.requests().last().body, QByteArray("# xmcd\r\nDISCID=0c01a302\r\n"));
 }
 

@@ -1,6 +1,7 @@
 #include "cddb/Cddb.h"
 #include "cddb/CddbTestKit.h"
 #include "cddb/DiscIdOracle.h"
+#include "support/WaitFor.h"
 #include "support/cddb/CddbTestServer.h"
 
 #include <QTest>
@@ -30,7 +31,7 @@ public:
         recorder.attach(cddb);
     }
 
-    bool WaitForState(int state) { return QTest::qWaitFor([&] { return cddb.State() == state; }, 8000); }
+    bool WaitForState(int state) { return WaitFor([&] { return cddb.State() == state; }); }
     void Greet()
     {
         cddb.Connect();
@@ -102,7 +103,7 @@ TEST_P(CddbLineEdgeTest, EndsInTheStateAndTextOfThePart)
         return;
     EXPECT_EQ(result, c.result);
     const QString text = QString::fromLatin1(c.lastText);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.statuses.value(recorder.statuses.size() - 1) == text; }, 8000))
+    EXPECT_TRUE(WaitFor([&] { return recorder.statuses.value(recorder.statuses.size() - 1) == text; }))
         << recorder.statuses.join('|').toStdString();
     EXPECT_TRUE(WaitForState(c.state)) << cddb.State();
 }
@@ -234,7 +235,7 @@ TEST_F(CddbLineTest, AnUnreachableServerIsAFailure)
     cddb.ServerPort = QString::number(closed.serverPort());
     closed.close();
     cddb.Connect();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.statuses.last().startsWith(SocketFailure); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return recorder.statuses.last().startsWith(SocketFailure); }));
     EXPECT_EQ(cddb.State(), -1);
 }
 

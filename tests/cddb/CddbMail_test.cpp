@@ -1,5 +1,6 @@
 #include "cddb/Cddb.h"
 #include "cddb/CddbTestKit.h"
+#include "support/WaitFor.h"
 #include "support/cddb/SmtpTestServer.h"
 
 #include <QJsonArray>
@@ -29,7 +30,7 @@ public:
         m_process.start(QStringLiteral("/usr/bin/python3"),
                         {"-m", "aiosmtpd", "-n", "-l", QStringLiteral("127.0.0.1:%1").arg(m_port), "-c",
                          "aiosmtpd.handlers.Mailbox", m_maildir.filePath("mail")});
-        return m_process.waitForStarted() && QTest::qWaitFor([this] { return accepts(); }, 10000);
+        return m_process.waitForStarted() && WaitFor([this] { return accepts(); });
     }
     ~MailboxServer()
     {
@@ -53,7 +54,7 @@ print(json.dumps({} if message is None else {
 )";
         QProcess reader;
         reader.start(QStringLiteral("/usr/bin/python3"), {"-c", script, m_maildir.filePath("mail")});
-        reader.waitForFinished(20000);
+        reader.waitForFinished(GenerousWaitMs);
         return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     }
 
@@ -90,7 +91,7 @@ protected:
     }
     bool WaitForEnd()
     {
-        return QTest::qWaitFor([this] { return cddb.State() == 21 || recorder.saw(Sent); }, 15000);
+        return WaitFor([this] { return cddb.State() == 21 || recorder.saw(Sent); });
     }
 
     TCddb cddb;

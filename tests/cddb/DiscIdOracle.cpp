@@ -1,6 +1,7 @@
 #include "cddb/DiscIdOracle.h"
 
 #include "cddb/XmcdEntry.h"
+#include "support/WaitFor.h"
 #include "support/cddb/CddbTestServer.h"
 
 #include <QFile>
@@ -106,7 +107,7 @@ QString LibCddbQueryCommand(const FrameToc& disc, CddbTestServer& server)
         cddb_query(connection.get(), query.get());
         finished = true;
     });
-    const bool answered = QTest::qWaitFor([&] { return finished.load(); }, 20000);
+    const bool answered = WaitFor([&] { return finished.load(); });
     client.join();
     return answered ? server.lastCommand() : QString();
 }
@@ -125,7 +126,7 @@ std::optional<TCDInfo> LibCddbLineLookup(const FrameToc& disc, CddbTestServer& s
         connection.reset(); // says goodbye to the server, which only this thread's loop serves
         finished = true;
     });
-    const bool answered = QTest::qWaitFor([&] { return finished.load(); }, 20000);
+    const bool answered = WaitFor([&] { return finished.load(); });
     client.join();
     return answered && read ? std::optional(InfoOf(lookup.get())) : std::nullopt;
 }

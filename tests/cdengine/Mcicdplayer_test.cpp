@@ -6,7 +6,9 @@
 #include "support/FakeWaveOut.h"
 #include "support/TestAlsa.h"
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QTest>
@@ -46,10 +48,10 @@ protected:
     // Waits until the thread has written frames and taken up what the output says.
     void WaitWritten(qint64 frames)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             const std::lock_guard guard(wave.State().lock);
             return wave.State().framesWritten >= frames;
-        }, 20000));
+        }));
     }
     bool OutputPaused()
     {
@@ -73,11 +75,11 @@ TEST_F(CdPlayerTest, APauseHoldsTheElapsedTimeAndResumesWhereItHeld)
     EXPECT_EQ(player.CurrentTrackLength(), 240000);
     WaitWritten(TrackFrames(FourMinutes));
     wave.State().Advance(5000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.Elapsed() == 5000; }, 5000)) << player.Elapsed();
+    EXPECT_TRUE(WaitFor([&] { return player.Elapsed() == 5000; })) << player.Elapsed();
 
     EXPECT_EQ(player.Pause(true, false), 0u);
     EXPECT_FALSE(player.IsPlaying(true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return OutputPaused(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return OutputPaused(); }));
     wave.State().Advance(10000);
     QTest::qWait(100);
     EXPECT_EQ(player.Elapsed(), 5000);
@@ -85,9 +87,9 @@ TEST_F(CdPlayerTest, APauseHoldsTheElapsedTimeAndResumesWhereItHeld)
     EXPECT_EQ(player.Pause(false, false), 0u);
     // Resuming what is not paused does nothing to the clock.
     EXPECT_NE(player.Pause(false, true), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !OutputPaused(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !OutputPaused(); }));
     wave.State().Advance(5000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.Elapsed() == 10000; }, 5000)) << player.Elapsed();
+    EXPECT_TRUE(WaitFor([&] { return player.Elapsed() == 10000; })) << player.Elapsed();
     EXPECT_TRUE(player.IsPlaying(true));
     EXPECT_TRUE(boxes->boxes.isEmpty());
 }
@@ -99,14 +101,14 @@ TEST_F(CdPlayerTest, SeekPercentRestartsTheTrackAtItsShareAndKeepsAPause)
     TMciCdPlayer& player = probe.player;
     ASSERT_EQ(player.Play(1, false), 0u);
     EXPECT_TRUE(player.SeekPercent(50));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.Elapsed() == 120000; }, 5000)) << player.Elapsed();
+    EXPECT_TRUE(WaitFor([&] { return player.Elapsed() == 120000; })) << player.Elapsed();
     EXPECT_TRUE(player.IsPlaying(true));
 
     ASSERT_EQ(player.Pause(true, false), 0u);
     EXPECT_TRUE(player.SeekPercent(25));
     EXPECT_FALSE(player.IsPlaying(true));
     EXPECT_EQ(player.Elapsed(), 60000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return OutputPaused(); }, 5000)) << "the new play starts paused";
+    ASSERT_TRUE(WaitFor([&] { return OutputPaused(); })) << "the new play starts paused";
     EXPECT_EQ(player.Pause(false, false), 0u);
     EXPECT_TRUE(player.IsPlaying(true));
     EXPECT_TRUE(probe.notifications.empty());
@@ -157,7 +159,7 @@ TEST_F(CdPlayerTest, AnEarlierPlaysEndNeverStopsTheNext)
     wave.State().paced = false;
     ASSERT_EQ(player.Play(2, false), 0u);
     // Its end is sent, not yet delivered: no events are processed here.
-    for (int i = 0; i < 100 && wave.State().openOutputs > 0; ++i)
+    for (const QDeadlineTimer deadline(GenerousWaitMs); wave.State().openOutputs > 0 && !deadline.hasExpired();)
         QThread::msleep(20);
     ASSERT_EQ(wave.State().openOutputs, 0);
     wave.State().paced = true;
@@ -168,7 +170,7 @@ TEST_F(CdPlayerTest, AnEarlierPlaysEndNeverStopsTheNext)
 
     WaitWritten(TrackFrames(150 + FourMinutes));
     wave.State().Advance(240000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !probe.notifications.empty(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !probe.notifications.empty(); }));
     QTest::qWait(100);
     EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});
     EXPECT_FALSE(player.IsPlaying(true));
@@ -178,7 +180,7 @@ TEST_F(CdPlayerTest, APlayFailingMidwayEndsWithNotificationEightAndOneBox)
 {
     wave.State().failAfterFrames = TrackFrames(30);
     ASSERT_EQ(probe.player.Play(1, false), 0u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !probe.notifications.empty(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !probe.notifications.empty(); }));
     QTest::qWait(100);
     EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_FAILURE});
     ASSERT_EQ(boxes->boxes.size(), 1);
@@ -194,7 +196,7 @@ TEST_F(CdPlayerTest, TheLastAudioTrackEndsBeforeTheDataSession)
     PlayerProbe other(QStringLiteral("/dev/sr1"));
     wave.State().paced = false;
     ASSERT_EQ(other.player.Play(2, false), 0u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.notifications.empty(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !other.notifications.empty(); }));
     EXPECT_EQ(other.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});
     const std::lock_guard guard(enhanced->lock);
     int lastRead = 0;
@@ -222,7 +224,7 @@ protected:
         PlayerProbe probe(cd->Drives()[0].devicePath);
         probe.player.SetVolume(volume);
         EXPECT_EQ(probe.player.Play(2, false), 0u);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !probe.notifications.empty(); }, 20000));
+        EXPECT_TRUE(WaitFor([&] { return !probe.notifications.empty(); }));
         QTest::qWait(100);
         EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL}) << "one end, no next track";
         EXPECT_FALSE(probe.player.IsPlaying(true));

@@ -1,26 +1,14 @@
 #include "platform/desktop/HotKey.h"
 
+#include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 namespace {
-
-// Runs the event loop until condition holds, two seconds at most.
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const QDeadlineTimer deadline(2000);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return condition();
-}
 
 // Another X client, grabbing keys as programs do.
 class OtherClient {

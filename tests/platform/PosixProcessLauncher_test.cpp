@@ -1,8 +1,8 @@
 #include "platform/desktop/PosixProcessLauncher.h"
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
 
 #include <QFile>
-#include <QThread>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -10,9 +10,7 @@ namespace {
 
 bool WaitForFile(const QString& path)
 {
-    for (int i = 0; i < 500 && !QFile::exists(path); ++i)
-        QThread::msleep(10);
-    return QFile::exists(path);
+    return WaitFor([&] { return QFile::exists(path); });
 }
 
 TEST(PosixProcessLauncher, PassesArgumentsAsTheyStandWithoutAShell)

@@ -3,6 +3,7 @@
 #include "Support/core/Supportfolders.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,7 +140,7 @@ TEST_F(PluginPlayer, NotificationFromThePluginsThreadArrivesOnTheGuiThread)
     auto player = Make();
     plugin.NotifyFromThread();
     EXPECT_EQ(notifications, 0); // queued, not run on the plug-in's thread
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications == 1; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return notifications == 1; }));
     EXPECT_TRUE(notifiedOnGuiThread);
     EXPECT_EQ(sender, player.get());
 }

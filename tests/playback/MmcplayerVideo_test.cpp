@@ -6,6 +6,7 @@
 
 #include "support/ExternalTools.h"
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QImage>
@@ -50,12 +51,12 @@ QImage FirstFrameOf(const QString& video)
 double ShownDifference(QWidget& panel, const QImage& expected)
 {
     double difference = 255;
-    for (int attempt = 0; attempt < 50 && difference > 12; ++attempt) {
-        QTest::qWait(100);
+    WaitFor([&] {
         const QImage shown = panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         if (shown.size() == expected.size())
             difference = MeanDifference(shown, expected);
-    }
+        return difference <= 12;
+    });
     return difference;
 }
 
@@ -80,7 +81,7 @@ TEST_P(DefaultPlayerVideo, PictureShowsInTheHostsWindow)
     window.setFixedSize(panel.size());
     const auto show = [&] {
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, GenerousWaitMs));
     };
     if (!GetParam().shownAfterOpen)
         show();
@@ -116,12 +117,13 @@ int main(int argc, char** argv)
 {
     TestSandbox sandbox;
     ::testing::InitGoogleTest(&argc, argv);
+    sandbox.KeepForEachTest();
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     QProcess server;
     if (!xvfb.isEmpty()) {
         server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                             QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        g_haveX = server.waitForReadyRead(20000);
+        g_haveX = server.waitForReadyRead(GenerousWaitMs);
         qputenv("DISPLAY", ":" + server.readAllStandardOutput().trimmed());
     }
     int result = 0;

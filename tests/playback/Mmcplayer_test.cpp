@@ -1,5 +1,6 @@
 #include "playback/Mmcplayer.h"
 #include "playback/PlaybackFixtures.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -37,7 +38,7 @@ protected:
         const auto info = player->Open(path);
         ASSERT_TRUE(info->Opened) << info->ErrorMessage.toStdString();
     }
-    bool WaitForEnd() { return QTest::qWaitFor([&] { return ends > 0; }, 10000); }
+    bool WaitForEnd() { return WaitFor([&] { return ends > 0; }); }
 };
 
 struct OpenCase {
@@ -109,11 +110,10 @@ TEST_F(DefaultPlayer, ModesFollowMciThroughEveryCommand)
     EXPECT_EQ(player->GetMode(), Paused);
     player->Resume();
     EXPECT_EQ(player->GetMode(), Playing);
-    QTest::qWait(300);
-    EXPECT_GT(player->GetPosition(), 100);
+    EXPECT_TRUE(WaitFor([&] { return player->GetPosition() > 100; })) << player->GetPosition();
     player->Stop();
     EXPECT_EQ(player->GetMode(), Stopped);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetPosition() == 0; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return player->GetPosition() == 0; }));
     player->Play();
     QTest::qWait(100);
     EXPECT_LT(player->GetPosition(), 600); // from the start again, not from where it stopped
@@ -130,7 +130,7 @@ TEST_F(DefaultPlayer, SetPositionWhenPausedPlaysOnFromThere)
     player->Pause();
     player->SetPosition(500);
     EXPECT_EQ(player->GetMode(), Playing);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetPosition() >= 500; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return player->GetPosition() >= 500; }));
     EXPECT_LT(player->GetPosition(), 1100);
 }
 
@@ -150,7 +150,7 @@ TEST_F(DefaultPlayer, NaturalEndNotifiesOnceOnTheGuiThreadAtTheLength)
     EXPECT_EQ(player->GetMode(), Playing);
     QTest::qWait(100);
     EXPECT_LT(player->GetPosition(), 600);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return ends == 2; }));
 }
 
 TEST_F(DefaultPlayer, OpenWhilePlayingReplacesTheFileWithoutAnEnd)

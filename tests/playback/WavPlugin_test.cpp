@@ -5,6 +5,7 @@
 #include "support/ExternalTools.h"
 #include "support/TestAlsa.h"
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -51,7 +52,7 @@ protected:
         const auto info = player->Open(path);
         ASSERT_TRUE(info->Opened) << info->ErrorMessage.toStdString();
     }
-    bool WaitForEnd(int count = 1) { return QTest::qWaitFor([&] { return ends == count; }, 10000); }
+    bool WaitForEnd(int count = 1) { return WaitFor([&] { return ends == count; }); }
 };
 
 TEST_F(AlsaPlayer, WavPluginPlaysEverySampleAndEndsAtTheLength)
@@ -81,7 +82,7 @@ TEST_F(AlsaPlayer, WavPluginPausesStopsAndSeeks)
     UseWavPlugin();
     OpenOrFail(Fixtures().wav);
     player->Play();
-    QTest::qWait(150);
+    ASSERT_TRUE(WaitFor([&] { return player->GetPosition() > 0; }));
     player->Pause();
     EXPECT_EQ(player->GetMode(), PlayerMode::Paused);
     const int pausedAt = player->GetPosition();
@@ -129,7 +130,7 @@ TEST_F(AlsaPlayer, WithoutAnOutputPlayEndsAsAStop)
         make();
         OpenOrFail(Fixtures().wav);
         player->Play();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetMode() == PlayerMode::Stopped; }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return player->GetMode() == PlayerMode::Stopped; }))
             << player->Description().toStdString();
         QTest::qWait(300);
         EXPECT_EQ(ends, 0);

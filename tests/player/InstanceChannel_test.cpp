@@ -2,6 +2,7 @@
 
 #include "Support/core/Supportfolders.h"
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -70,7 +71,7 @@ protected:
         ASSERT_TRUE(socket.waitForConnected(1000));
         socket.write(bytes);
         socket.flush();
-        QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QLocalSocket::UnconnectedState, 8000);
+        ASSERT_TRUE(WaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
     }
 
     TempFolder temp;
@@ -83,11 +84,11 @@ protected:
 TEST_F(InstanceServerTest, ASecondCopyHandsItsFileOver)
 {
     EXPECT_TRUE(SendToRunningInstance("Pollwick", {"/m/song.mp3"}, 0));
-    QTRY_COMPARE(received.size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 1; }));
     EXPECT_EQ(received[0].Name, kAddTrackMessage);
     EXPECT_EQ(received[0].Path, "/m/song.mp3");
     EXPECT_TRUE(SendToRunningInstance("Pollwick", {}, 0));
-    QTRY_COMPARE(received.size(), 2);
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 2; }));
     EXPECT_TRUE(received[1].Name.isEmpty()) << "an activation";
     EXPECT_FALSE(SendToRunningInstance("Other", {"/m/song.mp3"}, 0)) << "another program's socket is not ours";
 }
@@ -100,7 +101,7 @@ TEST_F(InstanceServerTest, BadClientsAreDropped)
     SendRaw("POLLWICK_ADD_TRACK_MESSAGE_ID /never/ends"); // dropped by the time limit
     EXPECT_TRUE(received.isEmpty());
     EXPECT_TRUE(SendToRunningInstance("Pollwick", {"/m/ok.mp3"}, 0)) << "still listening";
-    QTRY_COMPARE(received.size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 1; }));
 }
 
 TEST(InstanceServer, ASocketLeftByADeadCopyIsReplaced)

@@ -7,6 +7,7 @@
 #include "player/Playlist.h"
 #include "support/ExternalTools.h"
 #include "support/FakeDialogs.h"
+#include "support/WaitFor.h"
 #include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
@@ -157,7 +158,7 @@ TEST_F(PollwickPlaylistTest, ADoubleClickPlaysOnlyWellInsideTheList)
     FakePlayer* fake = nullptr;
     auto window = WindowWithEntries(3, &fake);
     OpenPlaylistWindow(*window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormPlaylist.data()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormPlaylist.data(), GenerousWaitMs));
     QWidget* viewport = FormPlaylist->PlaylistView->viewport();
     const QRect second = FormPlaylist->PlaylistView->visualItemRect(FormPlaylist->PlaylistView->item(1));
     ASSERT_GT(second.center().y(), 12);
@@ -309,7 +310,7 @@ protected:
             RunTool("lame", {"--quiet", "--tt", "Old", wav, path});
         auto window = ShowWindow({path});
         QTest::mouseClick(window->RollTags, Qt::LeftButton);
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetMode(), PlayerMode::Playing, 5000); }();
+        EXPECT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
         return window;
     }
 
@@ -339,7 +340,7 @@ TEST_F(TagSavingTest, SavingWritesEveryFieldAsId3v1IntoThePlayingFile)
     QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
     EXPECT_TRUE(boxes->boxes.isEmpty());
     EXPECT_EQ(Id3v1ByMutagen(path), "New Title|New Artist|New Album|2024|7|A comment|17");
-    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetMode(), PlayerMode::Playing, 5000);
+    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
     EXPECT_EQ(window->GetPlayer()->GetFileName(), path);
     EXPECT_EQ(window->TagTitolo->text(), "New Title") << "read again as it starts";
 }
@@ -357,7 +358,7 @@ TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndLeavesTheFileAlone)
         EXPECT_EQ(boxes->boxes[0].text, "The track must be a number from 0 to 255");
         EXPECT_EQ(boxes->boxes[0].caption, "Format error");
         EXPECT_EQ(Bytes(path), before) << track;
-        QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetMode(), PlayerMode::Playing, 5000);
+        ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
     }
 }
 

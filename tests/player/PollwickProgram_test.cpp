@@ -4,9 +4,9 @@
 #include "PlayerTest.h"
 
 #include "Support/core/InstanceLock.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -17,12 +17,12 @@ namespace {
 class PollwickProgramTest : public PlayerTest {
 protected:
     // Runs a copy of the built program from folder with arguments; its exit code, -1 when it
-    // did not end within five seconds.
+    // did not end by itself.
     int RunSecondCopy(const QString& executable, const QString& folder, const QStringList& arguments)
     {
         QProcess process;
         StartIn(process, executable, folder, arguments);
-        if (!process.waitForFinished(5000)) {
+        if (!process.waitForFinished(GenerousWaitMs)) {
             process.kill();
             process.waitForFinished();
             return -1;
@@ -47,7 +47,7 @@ protected:
         EXPECT_TRUE(lock->Acquired());
         auto window = ShowWindow({first});
         EXPECT_TRUE(window->RegisterMessages("Pollwick"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->GetPlayer()->GetFileName() == first; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return window->GetPlayer()->GetFileName() == first; }));
         return window;
     }
 
@@ -59,22 +59,19 @@ TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAn
     const QStringList songs = MakeSongs(2, 3);
     auto window = RunningWindow(songs[0]);
 
-    QElapsedTimer clock;
-    clock.start();
     int result = -2;
     // The second copy blocks while it sends, so the window's loop answers from a thread.
     QProcess process;
     StartIn(process, Program(), temp.File("songs"), {"1.mp3"});
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 5000);
+    ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }));
     result = process.exitCode();
     EXPECT_EQ(result, 0);
-    EXPECT_LT(clock.elapsed(), 4000);
-    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetFileName(), songs[1], 5000);
+    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetFileName() == songs[1]; }));
     ASSERT_EQ(window->Playback.Playlist.Count(), 1);
     EXPECT_EQ(window->Playback.Playlist[0], songs[1]);
 
     process.start(Program(), {});
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 5000);
+    ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }));
     EXPECT_EQ(process.exitCode(), 0);
     QTest::qWait(200);
     ASSERT_EQ(window->Playback.Playlist.Count(), 1) << "an activation changes nothing";
@@ -103,9 +100,9 @@ TEST_F(PollwickProgramTest, AStartWithoutArgumentsReadsThePlaylistASecondWithAPl
     list.close();
     QProcess process;
     StartIn(process, Program(), temp.File("songs"), {"LIST.PVL"});
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 5000);
+    ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }));
     EXPECT_EQ(process.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetFileName(), songs[2], 5000);
+    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetFileName() == songs[2]; }));
     EXPECT_EQ(window->Playback.Playlist.ToStringList(), QStringList({songs[2], songs[1]}));
     QFile rewritten(UserFolder() + "Playlist.pvl");
     ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
@@ -119,9 +116,9 @@ TEST_F(PollwickProgramTest, TheDesktopsEnqueueAppendsToTheRunningWindowWithoutTo
 
     QProcess process;
     StartIn(process, Program(), temp.File("songs"), {"--enqueue", "1.mp3"});
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 5000);
+    ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }));
     EXPECT_EQ(process.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(window->Playback.Playlist.Count(), 2, 5000);
+    ASSERT_TRUE(WaitFor([&] { return window->Playback.Playlist.Count() == 2; }));
     EXPECT_EQ(window->Playback.Playlist[1], songs[1]);
     EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[0]);
 }

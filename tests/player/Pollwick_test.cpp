@@ -9,6 +9,7 @@
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/RxCtrls.h"
 #include "vcl/widgets/StdCtrls.h"
+#include "support/WaitFor.h"
 
 #include <QFile>
 #include <QTest>
@@ -140,10 +141,10 @@ TEST_F(PollwickTest, ThreeFilesPlayThroughAndStopAfterTheLast)
     window->Playback.Repeat = false;
     window->AddFile(songs[1]);
     window->AddFile(songs[2]);
-    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetFileName(), songs[0], 5000);
+    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetFileName() == songs[0]; }));
     EXPECT_EQ(window->PannelloTitolo->Caption(), "0.mp3");
-    QTRY_COMPARE_WITH_TIMEOUT(window->Playback.CurrentIndex, 2, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(window->GetPlayer()->GetMode() != PlayerMode::Playing, 10000);
+    ASSERT_TRUE(WaitFor([&] { return window->Playback.CurrentIndex == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() != PlayerMode::Playing; }));
     QTest::qWait(300);
     EXPECT_EQ(window->Playback.CurrentIndex, 2) << "Repeat off: no wrap";
     EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[2]);
@@ -155,7 +156,7 @@ TEST_F(PollwickTest, TrackMenuMarksTheCurrentEntryPausesItOrPlaysAnother)
     auto window = ShowWindow({songs[0]});
     window->AddFile(songs[1]);
     window->AddFile(songs[2]);
-    QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetMode(), PlayerMode::Playing, 5000);
+    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
     window->PlayMenuPopup();
     ASSERT_EQ(window->PopupTracce->Count(), 3);
     EXPECT_EQ(window->PopupTracce->Items(0)->Tag, 3);

@@ -8,6 +8,7 @@
 
 #include "playback/Baseplayer.h"
 #include "support/ExternalTools.h"
+#include "support/WaitFor.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
 
@@ -82,44 +83,44 @@ TEST_F(VideoOnX, ThePanelFitsThePictureAndFullScreenIsDrivenByThePointerAndEsc)
     const QString video = MakeVideo();
     auto window = ShowWindow({video});
     TFormVideo& form = *window->FormVideo;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isVisible(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
     // Fitted, the panel takes the picture's own size.
     QTest::mouseClick(form.BtnVideoSize, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Panel->size() == QSize(320, 240); }, 3000)) << form.Panel->width();
+    ASSERT_TRUE(WaitFor([&] { return form.Panel->size() == QSize(320, 240); })) << form.Panel->width();
     // The test pattern's colour bars are on the screen inside the panel, not in a window of its own.
     const auto panelOnScreen = [&] {
         const QPoint topLeft = form.Panel->mapToGlobal(QPoint(0, 0));
         return form.screen()->grabWindow(0, topLeft.x(), topLeft.y(), form.Panel->width(), form.Panel->height()).toImage();
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return BarColoursIn(panelOnScreen()).size() >= 5; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return BarColoursIn(panelOnScreen()).size() >= 5; }))
         << BarColoursIn(panelOnScreen()).size();
 
     QTest::mouseClick(form.BtnFullScreen, Qt::LeftButton);
     const QRect screen = form.screen()->geometry();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.geometry() == screen; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return form.geometry() == screen; }));
     TFormCommandPanel& panel = *window->FormCommandPanel;
     XDoTool({QStringLiteral("mousemove"), QString::number(screen.center().x()), QString::number(screen.bottom())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return panel.isVisible(); }));
     EXPECT_EQ(panel.mapToGlobal(QPoint(0, 0)).y(), screen.bottom() + 1 - panel.height());
     XDoTool({QStringLiteral("mousemove"), QString::number(screen.center().x()), QString::number(screen.center().y())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !panel.isVisible(); }));
 
     XDoTool({QStringLiteral("mousemove"), QString::number(screen.center().x()), QString::number(screen.bottom())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return panel.isVisible(); }));
     const QPoint pause = panel.BtnPause->mapToGlobal(panel.BtnPause->rect().center());
     XDoTool({QStringLiteral("mousemove"), QString::number(pause.x()), QString::number(pause.y()), QStringLiteral("click"),
              QStringLiteral("1")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Playback.Paused; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return window->Playback.Paused; }));
     EXPECT_TRUE(window->FullScreen);
     EXPECT_EQ(form.geometry(), screen);
 
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, GenerousWaitMs));
     XDoTool({QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->FullScreen; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.geometry() != screen && form.BarraTitolo->isVisible(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !window->FullScreen; }));
+    EXPECT_TRUE(WaitFor([&] { return form.geometry() != screen && form.BarraTitolo->isVisible(); }));
     window->close();
 }
 
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
 {
     TestSandbox sandbox;
     ::testing::InitGoogleTest(&argc, argv);
+    sandbox.KeepForEachTest();
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     g_haveX = !xvfb.isEmpty() && !openbox.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
@@ -137,14 +139,16 @@ int main(int argc, char** argv)
     if (g_haveX) {
         server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                             QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        g_haveX = server.waitForReadyRead(20000);
+        g_haveX = server.waitForReadyRead(GenerousWaitMs);
         qputenv("DISPLAY", ":" + server.readAllStandardOutput().trimmed());
         qputenv("QT_QPA_PLATFORM", g_haveX ? "xcb" : "offscreen");
     }
     if (g_haveX) {
         manager.start(openbox, {QStringLiteral("--sm-disable")});
-        manager.waitForStarted();
-        QTest::qWait(500);
+        // The manager has taken the screen once it answers for its desktops.
+        g_haveX = manager.waitForStarted() && WaitFor([] {
+            return RunTool(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}).exitCode == 0;
+        });
     }
     int result = 0;
     {

@@ -9,6 +9,7 @@
 #include "platform/desktop/HotKey.h"
 #include "playback/Baseplayer.h"
 #include "support/ExternalTools.h"
+#include "support/WaitFor.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Menus.h"
@@ -39,8 +40,8 @@ protected:
     std::unique_ptr<TFormPollwick> PlayVideo(const QString& path)
     {
         auto window = ShowWindow({path});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->FormVideo->isVisible(); }, 5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return window->FormVideo->isVisible(); }));
+        EXPECT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
         return window;
     }
 };
@@ -53,7 +54,7 @@ TEST_F(VideoTest, AVideoShowsItsWindowAndAnMp3AfterwardsHidesIt)
         auto window = std::make_unique<TFormPollwick>(QStringList{video});
         window->Settings.HideOnVideo = true;
         window->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->FormVideo->isVisible(); }, 5000)) << suffix.toStdString();
+        ASSERT_TRUE(WaitFor([&] { return window->FormVideo->isVisible(); })) << suffix.toStdString();
         EXPECT_FALSE(window->isVisible()) << "hidden by HideOnVideo";
         EXPECT_TRUE(window->FormVideo->Panel->isVisible());
         EXPECT_TRUE(window->FormVideo->BtnPlay->isVisible());
@@ -63,7 +64,7 @@ TEST_F(VideoTest, AVideoShowsItsWindowAndAnMp3AfterwardsHidesIt)
 
         window->AddFile(songs[0]);
         QTest::mouseClick(window->FormVideo->BtnNext, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->FormVideo->isVisible(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return !window->FormVideo->isVisible(); }));
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(GetUserConfig()->ReadString("FormVideo", "NormPos", QString()).isEmpty());
         window->close();
@@ -154,7 +155,7 @@ TEST_F(VideoTest, FullScreenNeedsAVideo)
 {
     const QStringList songs = MakeSongs(1, 3);
     auto window = ShowWindow({songs[0]});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
     window->ToggleFullScreen();
     EXPECT_FALSE(window->FullScreen);
     EXPECT_FALSE(window->FullScreenTimer->Enabled());

@@ -6,6 +6,7 @@
 #include "ripper/ConfermaLista.h"
 #include "ripper/Settings.h"
 #include "ripper/TrackList.h"
+#include "support/WaitFor.h"
 #include "support/cddb/CddbTestServer.h"
 
 #include <QTest>
@@ -103,7 +104,7 @@ protected:
     void Lookup(bool silent = false)
     {
         lookup.QueryCddb(DiscQueryText, settings, silent);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !lookup.IsLookingUp(); }));
+        EXPECT_TRUE(WaitFor([this] { return !lookup.IsLookingUp(); }));
     }
     void AddThreeSimilarDiscs()
     {
@@ -272,7 +273,7 @@ TEST_F(CddbLookupTest, ASilentLookupShowsNoChooserReadsTheFirstAndGoesOnWithTheR
     AddThreeSimilarDiscs();
     lookup.QueryCddb(DiscQueryText, settings, true);
     EXPECT_TRUE(lookup.IsSilentQuery());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !lookup.IsLookingUp(); }));
+    EXPECT_TRUE(WaitFor([this] { return !lookup.IsLookingUp(); }));
 
     EXPECT_EQ(window.choosersShown, 0);
     EXPECT_EQ(ReadCommand(), QStringLiteral("cddb read misc aaaa0001"));

@@ -1,6 +1,7 @@
 #include "ripper/ConfermaLista.h"
 
 #include "Support/core/LanguageTestFixture.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -18,7 +19,7 @@ QStringList Texts(const TStrings& list)
 void PressKey(TFormConfermaLista& form, Qt::Key key)
 {
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, GenerousWaitMs));
     QTest::keyClick(form.CheckLista, key);
 }
 

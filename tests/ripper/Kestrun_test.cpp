@@ -4,8 +4,10 @@
 
 #include "Support/core/InstanceLock.h"
 #include "support/CdImageMaker.h"
+#include "support/WaitFor.h"
 #include "vcl/core/IniFile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -51,19 +53,14 @@ protected:
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(temp.File("prog/" + fileName), {});
-        EXPECT_TRUE(process->waitForStarted(10000));
+        EXPECT_TRUE(process->waitForStarted(GenerousWaitMs));
         return process;
     }
 
     // Waits until the program holds its single-instance lock.
     bool WaitForLock(const QString& fileName) const
     {
-        for (int i = 0; i < 200; ++i) {
-            if (QFile::exists(temp.File("runtime/Grelvant." + fileName)))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        return WaitFor([&] { return QFile::exists(temp.File("runtime/Grelvant." + fileName)); });
     }
 
     static void Stop(QProcess& process)
@@ -81,7 +78,7 @@ TEST_F(KestrunProcessTest, SecondCopyEndsAtOnceAndACopyUnderAnotherNameRuns)
     ASSERT_TRUE(WaitForLock("Kestrun"));
 
     const auto second = Start("Kestrun", Environment("offscreen"));
-    ASSERT_TRUE(second->waitForFinished(20000)) << "a second copy must end by itself";
+    ASSERT_TRUE(second->waitForFinished(GenerousWaitMs)) << "a second copy must end by itself";
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -116,7 +113,7 @@ TEST_F(KestrunProcessTest, WindowOnAnXServerShowsToolBarPicturesAndTheGreenLed)
         GTEST_SKIP() << "Xvfb is not installed";
     QProcess server;
     server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForReadyRead(20000));
+    ASSERT_TRUE(server.waitForReadyRead(GenerousWaitMs));
     const QString display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
 
     const CdImage image = WriteCdImage(temp.Path(), {{.sectors = 1500}, {.sectors = 1500}, {.sectors = 900}});
@@ -135,10 +132,10 @@ TEST_F(KestrunProcessTest, WindowOnAnXServerShowsToolBarPicturesAndTheGreenLed)
     const QString picture = temp.File("screen.png");
     bool ledSeen = false;
     QImage screen;
-    for (int attempt = 0; attempt < 40 && !ledSeen; ++attempt) {
+    for (const QDeadlineTimer deadline(GenerousWaitMs); !ledSeen && !deadline.hasExpired();) {
         QThread::msleep(500);
         grab.start(QStringLiteral(SCREEN_GRAB), {picture});
-        grab.waitForFinished(20000);
+        grab.waitForFinished(GenerousWaitMs);
         screen = QImage(picture).convertToFormat(QImage::Format_RGB32);
         // The led's own green, drawn by tools/draw_kestrun_pics.py.
         for (int y = 0; y < screen.height() && !ledSeen; ++y) {

@@ -7,6 +7,7 @@
 #include "ripper/ListaFiles.h"
 #include "support/CdImageMaker.h"
 #include "support/Mp3Oracle.h"
+#include "support/WaitFor.h"
 #include "support/cddb/CddbTestServer.h"
 #include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/ComCtrls.h"
@@ -59,11 +60,11 @@ protected:
     {
         const int lines = window.Log()->Count();
         start();
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(WaitFor([&] {
             const QStringList added = window.Log()->ToStringList().mid(lines);
             return !added.filter(QStringLiteral("APP_MSG OK: CDDB")).isEmpty()
                 || !added.filter(QStringLiteral("APP_MSG KO: CDDB")).isEmpty();
-        }, 10000)) << "the lookup did not end";
+        })) << "the lookup did not end";
     }
 
     QStringList ListedTitles(const TFormVantrel& window) const
@@ -147,7 +148,7 @@ TEST_F(VantrelCddbTest, AOneClickLookupChecksEveryTrackAndRipsWithoutAsking)
     LookUp(*window, [&] { window->QueryCddb(true); });
     EXPECT_EQ(Checks(*window), std::vector<bool>({true, true}));
     EXPECT_TRUE(window->Processing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 60000)) << "the run did not end";
+    ASSERT_TRUE(WaitFor([&] { return !window->Processing(); })) << "the run did not end";
     EXPECT_EQ(QDir(AlbumFolder()).entryList(QDir::Files, QDir::Name),
               QStringList({"1. First Song.wav", "2. Second Song.wav"}));
     EXPECT_FALSE(window->IsSilentQuery());

@@ -9,6 +9,7 @@
 #include "ripper/DiscScan.h"
 #include "ripper/TrackList.h"
 #include "support/FakeWaveOut.h"
+#include "support/WaitFor.h"
 #include "support/cddb/CddbTestServer.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -46,7 +47,7 @@ public:
     std::unique_ptr<TFormVantrel> ScannedWindow()
     {
         auto window = ShowWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
         window->BtnScanCD->click();
         EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 5);
         return window;
@@ -77,10 +78,10 @@ public:
     // Lets the output play ms of what the player wrote.
     void Hear(int ms)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             const std::lock_guard guard(wave.State().lock);
             return wave.State().Queued() * 1000 / 44100 >= ms;
-        }, 10000));
+        }));
         wave.State().Advance(ms);
     }
     void HearTheTrack() { Hear(TrackSectors * 1000 / 75); }
@@ -176,7 +177,7 @@ const PlayerCase PlayerCases[] = {
      [](VantrelPlayerTest& t, TFormVantrel& w) {
          t.DoubleClick(w, 3);
          t.HearTheTrack();
-         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.PlayerTimer->Enabled(); }, 5000));
+         EXPECT_TRUE(WaitFor([&] { return !w.PlayerTimer->Enabled(); }));
          QTest::qWait(100);
      },
      4, false, false, "Playback stopped"},
@@ -235,7 +236,7 @@ TEST_F(VantrelPlayerTest, TheBarSeeksWhereItIsLetGoAndTheTimerLeavesItAloneWhile
     EXPECT_EQ(wave.State().opens, opens) << "no seek while the bar is dragged";
     window->Trackbar->setSliderDown(false);
     EXPECT_EQ(wave.State().opens, opens + 1) << "one seek at the release";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Player().Elapsed() == 5000; }, 5000)) << window->Player().Elapsed();
+    EXPECT_TRUE(WaitFor([&] { return window->Player().Elapsed() == 5000; })) << window->Player().Elapsed();
 
     // A click beside the handle seeks at once.
     QTest::mouseClick(window->Trackbar, Qt::LeftButton, {}, QPoint(window->Trackbar->width() - 20, window->Trackbar->height() / 2));
@@ -253,8 +254,7 @@ TEST_F(VantrelPlayerTest, EjectWhilePlayingOpensTheTrayAndThePlayEndsQuietly)
     ASSERT_TRUE(window->Player().IsPlaying(true));
     QTest::mouseClick(window->BtnEject, Qt::LeftButton);
     EXPECT_EQ(drive->ejects, 1);
-    QTest::qWait(200);
-    EXPECT_FALSE(window->Player().IsPlaying(true));
+    EXPECT_TRUE(WaitFor([&] { return !window->Player().IsPlaying(true); }));
     EXPECT_EQ(PlayerStatus(*window), std::make_pair(QStringLiteral("Playback stopped"), false));
     EXPECT_TRUE(boxes->boxes.isEmpty());
 }
@@ -282,7 +282,7 @@ TEST_F(VantrelPlayerTest, ARunStopsPlaybackAndRefusesItUntilItEnds)
     window->BtnPlayClick(window.get());
     window->BtnNextClick(window.get());
     EXPECT_EQ(wave.State().opens, opens) << "nothing plays during a run";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->BtnPlay->isEnabled(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !window->BtnPlay->isEnabled(); }));
     EXPECT_FALSE(window->PopPlayback->isEnabled());
 
     // Disc events wait for the run: the list it reads stays.
@@ -292,7 +292,7 @@ TEST_F(VantrelPlayerTest, ARunStopsPlaybackAndRefusesItUntilItEnds)
     EXPECT_FALSE(window->WaitingForMedia());
 
     window->BtnCancelClick(window.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return !window->Processing(); }));
     DoubleClick(*window, 3);
     EXPECT_TRUE(window->Player().IsPlaying(true));
     EXPECT_TRUE(boxes->boxes.isEmpty());
@@ -337,7 +337,7 @@ public:
 
     void WaitForTheLookup(TFormVantrel& window)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ListedTitles(window).value(0) == QStringLiteral("One"); }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return ListedTitles(window).value(0) == QStringLiteral("One"); }))
             << ListedTitles(window).join(u',').toStdString();
     }
 
@@ -376,13 +376,13 @@ TEST_F(DiscEventsTest, ADiscNotReadyAtOnceIsWaitedForWithoutBlocking)
     QTest::qWait(700);
     EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 0);
     drive->hasDisc = true;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->CheckListTracce->topLevelItemCount() == 5; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return window->CheckListTracce->topLevelItemCount() == 5; }));
     EXPECT_FALSE(window->WaitingForMedia());
 
     // No disc: five checks, then nothing.
     drive->hasDisc = false;
     window->CdEventsAfterArrival(window->CdEvents, Drive);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->WaitingForMedia(); }, 4000));
+    EXPECT_TRUE(WaitFor([&] { return !window->WaitingForMedia(); }));
     EXPECT_TRUE(boxes->boxes.isEmpty());
 
     // Closing the window ends a wait.
@@ -462,7 +462,7 @@ public:
     std::unique_ptr<TFormVantrel> WavWindow()
     {
         auto window = ShowWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
         window->EditFormato->setCurrentIndex(2); // WAV
         emit window->EditFormato->activated(2);
         return window;
@@ -476,8 +476,8 @@ TEST_F(OneClickRipTest, RipsEveryTrackWithoutAskingAndEjectsOnce)
     const auto window = WavWindow();
     window->EditDirectory->setText(temp.File("music"));
     QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Processing(); }, 10000)) << "the run did not start";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 60000)) << "the run did not end";
+    ASSERT_TRUE(WaitFor([&] { return window->Processing(); })) << "the run did not start";
+    ASSERT_TRUE(WaitFor([&] { return !window->Processing(); })) << "the run did not end";
     EXPECT_EQ(QDir(AlbumFolder()).entryList(QDir::Files, QDir::Name),
               QStringList({"1. One.wav", "2. Two.wav", "3. Three.wav", "4. Four.wav", "5. Five.wav"}));
     EXPECT_EQ(drive->ejects, 1);
@@ -491,7 +491,7 @@ TEST_F(OneClickRipTest, WithoutAFolderOnlyTheFolderDialogAsks)
     const auto window = WavWindow();
     window->EditDirectory->clear();
     window->PopCatturaCD->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs->asked.isEmpty(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !dialogs->asked.isEmpty(); }));
     QTest::qWait(200);
     EXPECT_EQ(dialogs->asked.size(), 1);
     EXPECT_FALSE(window->Processing());
@@ -504,7 +504,7 @@ TEST_F(OneClickRipTest, AFailedLookupRipsNothing)
     const auto window = WavWindow();
     window->EditDirectory->setText(temp.File("music"));
     QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LedRed->isVisible(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return window->LedRed->isVisible(); }));
     QTest::qWait(200);
     EXPECT_FALSE(window->Processing());
     EXPECT_EQ(window->TrackChecks(), std::vector<bool>(5, false));
@@ -519,12 +519,13 @@ TEST_F(VantrelPlayerTest, TheStatusTextKeepsItsRoomBesideTheBar)
     for (const auto& step : std::vector<std::function<void()>>{
              [&] { DoubleClick(*window, 1); }, [&] { QTest::mouseClick(window->BtnStop, Qt::LeftButton); }}) {
         step();
-        QTest::qWait(100);
-        QWidget* status = window->ScrollPlayerStatus->isVisible() ? static_cast<QWidget*>(window->ScrollPlayerStatus)
-                                                                 : window->LblPlayerStatus;
-        EXPECT_GE(status->width(), 160);
-        EXPECT_FALSE(status->geometry().intersects(window->Trackbar->geometry()))
-            << status->objectName().toStdString();
+        const auto status = [&]() -> QWidget* {
+            return window->ScrollPlayerStatus->isVisible() ? static_cast<QWidget*>(window->ScrollPlayerStatus)
+                                                           : window->LblPlayerStatus;
+        };
+        EXPECT_TRUE(WaitFor([&] {
+            return status()->width() >= 160 && !status()->geometry().intersects(window->Trackbar->geometry());
+        })) << status()->objectName().toStdString() << " " << status()->width();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Support/gui/AnteprimaStampa.h"
 #include "Support/gui/ReportPreview.h"
 #include "support/ModalProbe.h"
+#include "support/WaitFor.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/PngButton.h"
@@ -68,7 +69,6 @@ protected:
         ASSERT_TRUE(window.PopStampaTracce->isEnabled());
         window.PopStampaTracce->trigger();
         EXPECT_TRUE(look.shown);
-        EXPECT_TRUE(CentredOnParentInsideScreen(look) || look.frame.size() == look.screenArea.size());
     }
 
     static QStringList Texts(const TFormAnteprimaStampa& form)
@@ -130,6 +130,19 @@ TEST_F(VantrelReportTest, AnEmptyListPrintsNoRows)
         EXPECT_TRUE(Texts(form).filter(QRegularExpression(QStringLiteral("^Track \\d"))).isEmpty());
     });
     EXPECT_EQ(dataModule.TblTracks->RecordCount(), 0);
+}
+
+TEST_F(VantrelReportTest, ThePreviewIsCentredOnTheWindowOrMaximised)
+{
+    const auto window = ScannedWindow(3);
+    SetCurrentLanguage(QStringLiteral("English"));
+    Print(*window, [&](TFormAnteprimaStampa& form) {
+        const auto placed = [&] {
+            const ModalLook look = CurrentLook(form);
+            return CentredOnParentInsideScreen(look) || look.frame.size() == look.screenArea.size();
+        };
+        EXPECT_TRUE(WaitFor(placed)) << CentredOnParentInsideScreen(CurrentLook(form)).message();
+    });
 }
 
 TEST_F(VantrelReportTest, ATrackNumberThatIsNoNumberStopsThePrint)

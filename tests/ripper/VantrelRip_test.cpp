@@ -11,6 +11,7 @@
 #include "cdengine/LameCoder.h"
 #include "cdengine/WavThread.h"
 #include "support/CdImageMaker.h"
+#include "support/WaitFor.h"
 #include "vcl/core/StringList.h"
 #include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/ComCtrls.h"
@@ -103,7 +104,7 @@ protected:
 
     void WaitForTheRunToEnd(TFormVantrel& window)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Processing(); }, 60000)) << "the run did not end";
+        EXPECT_TRUE(WaitFor([&] { return !window.Processing(); })) << "the run did not end";
     }
 
     QString Target() const { return temp.File("music"); }
@@ -484,7 +485,7 @@ TEST_F(VantrelRipTest, ClosingDuringARunCancelsItAndClosesAfterTheEndStep)
     StartRun(*window);
     EXPECT_TRUE(window->isVisible());
     WaitForTheRunToEnd(*window);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
     ASSERT_EQ(boxes->boxes.size(), 1); // the exit question, answered Yes
     EXPECT_EQ(LogTexts(*window).indexOf("APP_MSG WT: Extracting track 3"), -1);
 }
@@ -502,7 +503,7 @@ TEST_F(VantrelRipTest, FreeingTheWindowDuringARunEndsItWithoutWaitingForeverAndL
         owner->reset();
     });
     StartRun(*window);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 60000));
+    EXPECT_TRUE(WaitFor([&] { return !window; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1)}));
     EXPECT_EQ(QFileInfo(Target() + u'/' + TrackFile(1)).size(), 46 + qint64(kTrackSectors) * kSector);

@@ -1,4 +1,5 @@
 #include "support/FakeWaveIn.h"
+#include "support/WaitFor.h"
 
 #include <cerrno>
 #include <chrono>
@@ -103,7 +104,7 @@ bool FakeWaveInSystem::WaitQueued(int count)
 {
     std::unique_lock lock(m_lock);
     const auto hasRoom = [&] { return m_device && m_device->Started() && m_device->Queued() >= count; };
-    m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return !m_device || hasRoom(); });
+    m_changed.wait_for(lock, std::chrono::milliseconds(GenerousWaitMs), [&] { return !m_device || hasRoom(); });
     return hasRoom();
 }
 

@@ -1,5 +1,7 @@
 #include "support/XvfbServer.h"
 
+#include "support/WaitFor.h"
+
 #include <QStandardPaths>
 
 XvfbServer::XvfbServer() : m_previousDisplay(qgetenv("DISPLAY"))
@@ -8,7 +10,7 @@ XvfbServer::XvfbServer() : m_previousDisplay(qgetenv("DISPLAY"))
     if (xvfb.isEmpty())
         return;
     m_server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
-    if (!m_server.waitForReadyRead(20000))
+    if (!m_server.waitForReadyRead(GenerousWaitMs))
         return;
     m_display = QStringLiteral(":") + QString::fromLatin1(m_server.readAllStandardOutput()).trimmed();
     qputenv("DISPLAY", m_display.toLatin1());

@@ -12,6 +12,7 @@
 #include "support/FakePrintDialogs.h"
 #include "support/ModalProbe.h"
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
 #include "vcl/core/StringList.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -69,14 +71,23 @@ protected:
     }
 };
 
+TEST_F(AnteprimaStampaTest, TheWindowOpensMaximisedWithThePageAcrossIt)
+{
+    Preview([&](TFormAnteprimaStampa& form) {
+        EXPECT_TRUE(form.isVisible() && form.Anteprima->isVisible() && form.EditPagina->isVisible());
+        EXPECT_TRUE(WaitFor([&] { return form.isMaximized(); }));
+        EXPECT_TRUE(WaitFor([&] { return form.Anteprima->viewport()->width() > 700; }))
+            << form.Anteprima->viewport()->width();
+        // The page fills the width of the maximised window.
+        EXPECT_TRUE(WaitFor([&] { return std::abs(form.Anteprima->widget()->width() - form.Anteprima->viewport()->width()) <= 10; }))
+            << form.Anteprima->widget()->width() << " in " << form.Anteprima->viewport()->width();
+    });
+}
+
 TEST_F(AnteprimaStampaTest, PagesShowTheirNumberAndStayAtTheEnds)
 {
     Preview([&](TFormAnteprimaStampa& form) {
         EXPECT_TRUE(form.isVisible() && form.Anteprima->isVisible() && form.EditPagina->isVisible());
-        EXPECT_TRUE(form.isMaximized());
-        // The page fills the width of the maximised window.
-        EXPECT_NEAR(form.Anteprima->widget()->width(), form.Anteprima->viewport()->width(), 10);
-        EXPECT_GT(form.Anteprima->viewport()->width(), 700);
         EXPECT_EQ(form.EditPagina->Caption(), "1/3");
         Click(form.BtnPageLeft);
         EXPECT_EQ(form.EditPagina->Caption(), "1/3");

@@ -2,13 +2,13 @@
 // screen. ERROR_REPORT_SCREENSHOT names a file to keep the report's picture in for a look.
 
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +21,7 @@ TEST(ErrorReportOnX, TheRealCaptureGivesAPngOfTheScreensSize)
     const TempFolder temp;
     QProcess server;
     server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForReadyRead(20000));
+    ASSERT_TRUE(server.waitForReadyRead(GenerousWaitMs));
     const QString display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -32,16 +32,16 @@ TEST(ErrorReportOnX, TheRealCaptureGivesAPngOfTheScreensSize)
     QProcess demo;
     demo.setProcessEnvironment(env);
     demo.start(QStringLiteral(ERROR_REPORT_DEMO), {});
-    ASSERT_TRUE(demo.waitForStarted(10000));
+    ASSERT_TRUE(demo.waitForStarted(GenerousWaitMs));
 
     // The report is written before the window shows, the picture last.
     const QString debug = temp.File("data/error_report_demo/Debug/");
     QImage picture;
-    for (int attempt = 0; attempt < 100 && picture.isNull(); ++attempt) {
-        QThread::msleep(100);
+    EXPECT_TRUE(WaitFor([&] {
         if (QFile::exists(debug + "ExcpText.txt"))
             picture = QImage(debug + "ExcpScreen.png");
-    }
+        return !picture.isNull();
+    }));
     if (const QByteArray keep = qgetenv("ERROR_REPORT_SCREENSHOT"); !keep.isEmpty())
         QFile::copy(debug + "ExcpScreen.png", QString::fromLocal8Bit(keep));
     EXPECT_EQ(picture.size(), QSize(1024, 768));

@@ -2,6 +2,7 @@
 
 #include "vcl/core/Exception.h"
 #include "vcl/core/Synchronize.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,7 +22,7 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (!done && timer.elapsed() < 10000)
+        while (!done && timer.elapsed() < GenerousWaitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(done);
     }

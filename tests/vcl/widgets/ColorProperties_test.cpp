@@ -1,6 +1,7 @@
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Forms.h"
 #include "vcl/widgets/RxCtrls.h"
+#include "support/WaitFor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -161,7 +162,7 @@ void ShowActive(QWidget& window)
 {
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, GenerousWaitMs));
 }
 void FocusedByKeyboard(QAbstractButton& button)
 {

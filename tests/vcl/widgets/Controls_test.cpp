@@ -3,6 +3,7 @@
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/PngButton.h"
 #include "vcl/widgets/RxCtrls.h"
+#include "support/WaitFor.h"
 
 #include <QHBoxLayout>
 #include <QtTest/QTest>
@@ -125,10 +126,10 @@ TEST_F(ControlsTest, AHorizontalSecretPanelRunsItsLineLeftwardsAndStartsAgain)
     panel->SetActive(true);
     const int distance = panel->contentsRect().width() + panel->fontMetrics().horizontalAdvance(QStringLiteral("ab"));
     int highest = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(WaitFor([&] {
         highest = std::max(highest, panel->ScrollOffset());
         return highest > distance / 2 && panel->ScrollOffset() < highest;
-    }, 20000)) << "the line came round again";
+    })) << "the line came round again";
     EXPECT_GE(highest, distance);
     panel->SetActive(false);
     EXPECT_EQ(panel->ScrollOffset(), 0);
@@ -237,9 +238,7 @@ TEST(SecretPanelTest, ActiveLinesScrollUpAndStopWhenInactive)
     panel.resize(200, 60);
     panel.Lines().AddStrings(QStringList{"one", "two"});
     panel.SetActive(true);
-    for (int i = 0; i < 250 && panel.ScrollOffset() <= 2; ++i)
-        QTest::qWait(20);
-    EXPECT_GT(panel.ScrollOffset(), 2);
+    EXPECT_TRUE(WaitFor([&] { return panel.ScrollOffset() > 2; })) << panel.ScrollOffset();
     panel.SetActive(false);
     EXPECT_FALSE(panel.Active());
     EXPECT_EQ(panel.ScrollOffset(), 0);
