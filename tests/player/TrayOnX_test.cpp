@@ -9,20 +9,25 @@
 #include "Support/core/Configurazione.h"
 
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 #include "vcl/widgets/Application.h"
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/Menus.h"
 
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTest>
-#include <QThread>
 #include <optional>
 
 namespace {
 
 XvfbServer* server = nullptr;
+constexpr int kTrayWidth = 100;
+constexpr int kTrayHeight = 24;
 
 class TrayOnX : public PlayerTest {
 protected:
@@ -37,6 +42,14 @@ protected:
     static QStringList At(const QPoint& point)
     {
         return {"mousemove", QString::number(point.x()), QString::number(point.y())};
+    }
+
+    // The icon has a size before the tray has taken it in; then it stands in trayer's strip at
+    // the top right of the screen.
+    static bool PlacedInTheTray(const TCoolTrayIcon& icon)
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return QRect(screen.right() + 1 - kTrayWidth, screen.top(), kTrayWidth, kTrayHeight).contains(icon.IconRect());
     }
 };
 
@@ -54,24 +67,24 @@ TEST_F(TrayOnX, TheQuarterUnderTheCursorStepsBackAndADoubleClickOnlyRestores)
     }
     window->Playback.CurrentIndex = 1;
     window->PlayCurrent();
-    QTRY_VERIFY_WITH_TIMEOUT(window->CoolTrayIcon->IconRect().isValid(), 10000);
+    ASSERT_TRUE(WaitFor([&] { return PlacedInTheTray(*window->CoolTrayIcon); })) << window->CoolTrayIcon->IconRect().x();
     const QRect icon = window->CoolTrayIcon->IconRect();
 
     Xdo(At(icon.bottomLeft() + QPoint(2, -2)));
-    QTRY_COMPARE_WITH_TIMEOUT(window->CoolTrayIcon->IconIndex(), int(tiPrevious), 3000);
+    ASSERT_TRUE(WaitFor([&] { return window->CoolTrayIcon->IconIndex() == int(tiPrevious); }));
     Xdo({"click", "1"});
-    QTRY_COMPARE_WITH_TIMEOUT(window->Playback.CurrentIndex, 0, 3000);
+    ASSERT_TRUE(WaitFor([&] { return window->Playback.CurrentIndex == 0; }));
     EXPECT_EQ(player->calls.last(), "Play /songs/0.mp3");
     Xdo(At(icon.topLeft() + QPoint(-30, 40)));
-    QTRY_COMPARE_WITH_TIMEOUT(window->CoolTrayIcon->IconIndex(), int(tiPlain), 3000);
+    ASSERT_TRUE(WaitFor([&] { return window->CoolTrayIcon->IconIndex() == int(tiPlain); }));
 
     window->ButtonMinimizeClick(window.get());
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 3000);
+    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
     // A double click on the stop quarter brings the window back and stops nothing.
     Xdo(At(icon.topLeft() + QPoint(2, 2)));
-    QTRY_COMPARE_WITH_TIMEOUT(window->CoolTrayIcon->IconIndex(), int(tiStop), 3000);
+    ASSERT_TRUE(WaitFor([&] { return window->CoolTrayIcon->IconIndex() == int(tiStop); }));
     Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
-    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && !window->isMinimized(), 3000);
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
     QTest::qWait(QApplication::doubleClickInterval() + 300);
     EXPECT_EQ(player->mode, PlayerMode::Playing);
     EXPECT_EQ(window->Playback.CurrentIndex, 0);
@@ -91,24 +104,24 @@ TEST_F(TrayOnX, ThePlayHotKeyWorksWhateverHasTheFocusAlsoWithNumLock)
     window->showMinimized();
 
     Xdo({"key", "ctrl+alt+p"});
-    QTRY_COMPARE_WITH_TIMEOUT(player->mode, PlayerMode::Playing, 3000);
+    ASSERT_TRUE(WaitFor([&] { return player->mode == PlayerMode::Playing; }));
     Xdo({"key", "ctrl+alt+p"});
-    QTRY_COMPARE_WITH_TIMEOUT(player->mode, PlayerMode::Paused, 3000);
+    ASSERT_TRUE(WaitFor([&] { return player->mode == PlayerMode::Paused; }));
     Xdo({"key", "Num_Lock", "ctrl+alt+p", "Num_Lock"});
-    QTRY_COMPARE_WITH_TIMEOUT(player->mode, PlayerMode::Playing, 3000);
+    ASSERT_TRUE(WaitFor([&] { return player->mode == PlayerMode::Playing; }));
 }
 
 TEST_F(TrayOnX, CurrentShowsTheBalloon)
 {
     auto window = ShowWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(window->CoolTrayIcon->IconRect().isValid(), 10000);
+    ASSERT_TRUE(WaitFor([&] { return window->CoolTrayIcon->IconRect().isValid(); }));
     window->PopupAttuale->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(QApplication::topLevelWidgets().begin(),
-                                         QApplication::topLevelWidgets().end(),
-                                         [](QWidget* widget) {
-                                             return widget->inherits("QBalloonTip") && widget->isVisible();
-                                         }),
-                             3000);
+    ASSERT_TRUE(WaitFor([] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](QWidget* widget) {
+            return widget->inherits("QBalloonTip") && widget->isVisible();
+        });
+    }));
 }
 
 } // namespace
@@ -123,16 +136,18 @@ int main(int argc, char** argv)
         display.emplace();
         if (display->Started()) {
             tray.emplace();
-            tray->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel",
-                                                    "--width", "100", "--height", "24"});
-            tray->waitForStarted(5000);
-            QThread::msleep(800); // trayer takes the tray selection
+            tray->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                                                    QString::number(kTrayWidth), "--height", QString::number(kTrayHeight)});
+            tray->waitForStarted(GenerousWaitMs);
             server = &*display;
         }
     }
     qputenv("QT_QPA_PLATFORM", display && display->Started() ? "xcb" : "offscreen");
     TApplication app(argc, argv);
+    if (tray)
+        WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }); // trayer takes the tray selection
     ::testing::InitGoogleTest(&argc, argv);
+    sandbox.KeepForEachTest();
     const int result = RUN_ALL_TESTS();
     if (tray) {
         tray->terminate();
