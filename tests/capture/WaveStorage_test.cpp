@@ -6,8 +6,35 @@
 #include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
+
+// While it lives, the process may map only a little more memory than it has mapped now: an
+// allocation of gigabytes fails instead of going through.
+class AddressSpaceHeadroom {
+public:
+    explicit AddressSpaceHeadroom(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_AS, &m_previous);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        const rlim_t mapped = statm.open(QIODevice::ReadOnly)
+            ? statm.readAll().split(' ').value(0).toULongLong() * static_cast<rlim_t>(sysconf(_SC_PAGESIZE))
+            : 0;
+        rlimit limit = m_previous;
+        limit.rlim_cur = qMin(mapped + bytes, m_previous.rlim_max);
+        m_applied = mapped > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceHeadroom() { setrlimit(RLIMIT_AS, &m_previous); }
+    AddressSpaceHeadroom(const AddressSpaceHeadroom&) = delete;
+    AddressSpaceHeadroom& operator=(const AddressSpaceHeadroom&) = delete;
+    bool Applied() const { return m_applied; }
+
+private:
+    rlimit m_previous{};
+    bool m_applied = false;
+};
 
 TWaveFormatEx Pcm(TPCMFormat format)
 {
@@ -51,6 +78,47 @@ TEST(WaveStreams, ARewriteWritesTheImageAndCutsWhatAnOlderOneLeft)
     EXPECT_EQ(image.mid(46), QByteArray("abc\0", 4));
     EXPECT_EQ(wave.DataSize(), 3);
     EXPECT_EQ(wave.GetPCMFormat(), Mono8Bit8000Hz);
+}
+
+// Qt's warnings while it lives.
+class QtWarnings {
+public:
+    QtWarnings() { m_previous = qInstallMessageHandler(&Keep); }
+    ~QtWarnings() { qInstallMessageHandler(m_previous); }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+    static QStringList& Texts()
+    {
+        static QStringList texts;
+        return texts;
+    }
+
+private:
+    static void Keep(QtMsgType, const QMessageLogContext&, const QString& text) { Texts().append(text); }
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST(WaveStreams, AChunkSizedPastTheFilesEndGrowsNothing)
+{
+    TempFolder folder;
+    // "RIFF", "WAVE", then a "JUNK" chunk of 1 GB, and one of nearly 2 GB, in 20 bytes.
+    for (const char* junkSize : {"00000040", "f0ffff7f"}) {
+        SCOPED_TRACE(junkSize);
+        const QString path = folder.Write(QStringLiteral("junk.wav"),
+                                          QByteArray::fromHex(QByteArray("524946462400000057415645" "4a554e4b") + junkSize));
+        TWave wave;
+        QtWarnings::Texts().clear();
+        {
+            // Growing the memory stream to the chunk's end would fail here, and Qt would say so.
+            const AddressSpaceHeadroom headroom(256 * 1024 * 1024);
+            ASSERT_TRUE(headroom.Applied());
+            const QtWarnings warnings;
+            EXPECT_NO_THROW(wave.LoadFromFile(path));
+            EXPECT_FALSE(wave.Valid());
+        }
+        EXPECT_TRUE(QtWarnings::Texts().isEmpty()) << QtWarnings::Texts().join('\n').toStdString();
+        EXPECT_EQ(wave.Stream()->size(), 20);
+    }
 }
 
 TEST(WaveStreams, ReadingAndWritingExcludeEachOther)
