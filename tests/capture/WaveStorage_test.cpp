@@ -121,6 +121,38 @@ TEST(WaveStreams, AChunkSizedPastTheFilesEndGrowsNothing)
     }
 }
 
+// The two sizes an image declares: RIFF's and the data chunk's.
+std::pair<quint32, quint32> DeclaredSizes(const QByteArray& image)
+{
+    return {qFromLittleEndian<quint32>(image.constData() + 4), qFromLittleEndian<quint32>(image.constData() + 42)};
+}
+
+TEST(WaveStreams, AnImageBeingWrittenDeclaresItsSizesEverySecondOfSamples)
+{
+    TWave wave;
+    ASSERT_TRUE(wave.BeginRewritePCM(Mono8Bit8000Hz)); // 8000 bytes a second
+    const QByteArray samples = FakeRecording(20000);
+    qint64 declared = 0;
+    for (qint64 written = 0; written < samples.size(); written += 1000) {
+        ASSERT_EQ(wave.Write(samples.constData() + written, 1000), 1000);
+        const QByteArray image = static_cast<QBuffer*>(wave.Stream())->data();
+        if (written + 1000 - declared >= 8000)
+            declared = written + 1000;
+        SCOPED_TRACE(written + 1000);
+        EXPECT_EQ(DeclaredSizes(image), std::pair(quint32(38 + declared), quint32(declared)));
+        // Cut where it was declared, the image is whole.
+        TWave cut;
+        QBuffer head;
+        head.setData(image.left(46 + declared));
+        ASSERT_TRUE(head.open(QIODevice::ReadOnly));
+        cut.LoadFromStream(head);
+        EXPECT_EQ(cut.DataSize(), declared);
+    }
+    EXPECT_EQ(declared, 16000);
+    ASSERT_TRUE(wave.EndRewrite());
+    EXPECT_EQ(DeclaredSizes(static_cast<QBuffer*>(wave.Stream())->data()), std::pair(quint32(20038), quint32(20000)));
+}
+
 TEST(WaveStreams, ReadingAndWritingExcludeEachOther)
 {
     TWave wave;
