@@ -76,6 +76,8 @@ public:
 
     void RecordingEnded() override;
     void RecordingFailed(const QString& text) override;
+    // Closed, and finishing its file before it goes.
+    bool Finishing() const { return m_freeWhenEnded; }
 
     bool IsRecording = false;
 
