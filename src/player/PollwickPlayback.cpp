@@ -122,7 +122,8 @@ void TFormPollwick::MediaPlayerNotify(TObject* Sender)
 
 void TFormPollwick::DetectVolumeDevice()
 {
-    // The mixer serves every output; -1 stands for it as the wave mapper did.
+    // No device is chosen: the playing stream's volume, or the card's mixer, serves (ReadVolume);
+    // -1 stands for it as the wave mapper did.
     VolumeDevice = -1;
 }
 
