@@ -49,7 +49,7 @@ protected:
         outputs.audioOutput = ao;
         const ScopedFolderOverrides withOutput(outputs);
         auto window = ShowWindow(MakeSongs(1, seconds));
-        EXPECT_TRUE(ProcessUntil([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }, 10000));
+        EXPECT_TRUE(ProcessUntil([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
         return window;
     }
 };
@@ -113,7 +113,7 @@ TEST_F(PollwickVolume, WithoutAnOutputVolumeTheDefaultBackEndSetsItsOwn)
     Drag(window->Volume, 32768);
     window->Playback.Playlist.Add(MakeSongs(1, 3).value(0));
     window->PlayCurrent();
-    ASSERT_TRUE(ProcessUntil([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }, 10000));
+    ASSERT_TRUE(ProcessUntil([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
     window->VolumeTimerTimer(window.get());
     EXPECT_NEAR(window->GetPlayer()->GetVolume(), 50, 0.01);
     EXPECT_EQ(window->Volume->value(), 32768);
@@ -132,10 +132,10 @@ TEST_F(PollwickVolume, OnASoundServerTheProgramsStreamFollowsTheBarAndTheBarTheS
     const SoundServer server(temp.Path());
     ASSERT_TRUE(server.Started()) << server.Errors().toStdString();
     auto window = Playing(QStringLiteral("pulse"), 20);
-    ASSERT_TRUE(ProcessUntil([&] { return server.SinkInputs().size() == 1; }, 10000));
+    ASSERT_TRUE(ProcessUntil([&] { return server.SinkInputs().size() == 1; }));
 
     Drag(window->Volume, 32768);
-    ASSERT_TRUE(ProcessUntil([&] { return server.SinkInputs().value(0).volume == 32768; }, 10000))
+    ASSERT_TRUE(ProcessUntil([&] { return server.SinkInputs().value(0).volume == 32768; }))
         << server.SinkInputs().value(0).volume;
     window->VolumeTimerTimer(window.get());
     EXPECT_EQ(window->Volume->value(), 32768);
@@ -145,7 +145,7 @@ TEST_F(PollwickVolume, OnASoundServerTheProgramsStreamFollowsTheBarAndTheBarTheS
     ASSERT_TRUE(ProcessUntil([&] {
         window->VolumeTimerTimer(window.get());
         return window->Volume->value() == 16384;
-    }, 10000)) << window->Volume->value();
+    })) << window->Volume->value();
     window->PlayMenuPopup();
     EXPECT_TRUE(Entry(window->PopupVolume, "20%")->isChecked());
     EXPECT_TRUE(mixer->sets.isEmpty());

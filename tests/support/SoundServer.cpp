@@ -1,6 +1,7 @@
 #include "support/SoundServer.h"
 
 #include "support/ExternalTools.h"
+#include "support/WaitFor.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -29,7 +30,7 @@ SoundServer::SoundServer(const QString& folder) : m_previousServer(qgetenv("PULS
                     QStringLiteral("--load=module-null-sink sink_name=test"),
                     QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket)});
     qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(GenerousWaitMs);
     while (!m_started && !deadline.hasExpired() && m_server.state() != QProcess::NotRunning) {
         m_started = RunTool(QStringLiteral("pactl"), {QStringLiteral("info")}).exitCode == 0;
         if (!m_started)
