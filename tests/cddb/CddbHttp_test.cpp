@@ -32,7 +32,7 @@ protected:
         cddb.EmailUser = QStringLiteral("tester@example.org");
         cddb.ClientName = QStringLiteral("Test");
         cddb.ClientVersion = QStringLiteral("1.0");
-        cddb.setRequestTimeoutMs(3000);
+        cddb.setRequestTimeoutMs(GenerousWaitMs);
         recorder.attach(cddb);
         cddb.OnStatusMessage = [this](QObject*, const QString& status) {
             recorder.statuses.append(status);
@@ -189,7 +189,7 @@ class CddbFaultTest : public CddbHttpTest, public ::testing::WithParamInterface<
 TEST_P(CddbFaultTest, AFaultEndsTheRequestAsAFailure)
 {
     const FaultCase& c = GetParam();
-    cddb.setRequestTimeoutMs(400);
+    cddb.setRequestTimeoutMs(RequestLimitFor(c.reason));
     TCDInfo earlier;
     earlier.Artist = QStringLiteral("Earlier");
     cddb.SetCDInfo(earlier);

@@ -26,7 +26,7 @@ public:
         cddb.EmailUser = QStringLiteral("tester@example.org");
         cddb.ClientName = QStringLiteral("Test");
         cddb.ClientVersion = QStringLiteral("1.0");
-        cddb.setRequestTimeoutMs(3000);
+        cddb.setRequestTimeoutMs(GenerousWaitMs);
         cddb.GetCDInfo().TOC = TwoTracks;
         recorder.attach(cddb);
     }
@@ -199,7 +199,7 @@ class CddbLineFaultTest : public CddbLineTest, public ::testing::WithParamInterf
 TEST_P(CddbLineFaultTest, AFaultClosesTheConnectionWithAFailure)
 {
     const FaultCase& c = GetParam();
-    cddb.setRequestTimeoutMs(500);
+    cddb.setRequestTimeoutMs(RequestLimitFor(c.reason));
     Login();
     server.setFault(c.fault);
     ASSERT_GT(cddb.Query(), 0);

@@ -78,7 +78,7 @@ protected:
         cddb.MailServerAddress = QStringLiteral("127.0.0.1");
         cddb.EmailUser = QStringLiteral("tester@example.org");
         cddb.SetNoteToUser(QStringLiteral("A note\r\nX-Evil: yes"));
-        cddb.setRequestTimeoutMs(5000);
+        cddb.setRequestTimeoutMs(GenerousWaitMs);
         TCDInfo disc;
         disc.Category = QStringLiteral("rock");
         disc.DiscId = QStringLiteral("0c01a302");

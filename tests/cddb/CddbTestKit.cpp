@@ -1,5 +1,7 @@
 #include "cddb/CddbTestKit.h"
 
+#include "support/WaitFor.h"
+
 TTocEntry EntryAtFrame(int frames)
 {
     TTocEntry entry;
@@ -8,6 +10,11 @@ TTocEntry EntryAtFrame(int frames)
     entry.Frame = quint8(frames % 75);
     entry.IsAudio = -1;
     return entry;
+}
+
+int RequestLimitFor(const char* reason)
+{
+    return QLatin1String(reason).contains(QLatin1String("timed out")) ? 400 : GenerousWaitMs;
 }
 
 TCdToc MakeToc(const FrameToc& disc)

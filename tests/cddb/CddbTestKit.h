@@ -24,6 +24,11 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* out)
     *out << '"' << bytes.toStdString() << '"';
 }
 
+// The request limit of a fault test that expects reason: short where the request is to time
+// out, so the test need not wait long for it; generous where the fault ends the request by
+// itself, so that a busy machine's slowness never overtakes it.
+int RequestLimitFor(const char* reason);
+
 // A disc as a drive reports it: track starts and the lead-out in frames, lead-in included.
 struct FrameToc {
     std::vector<int> offsets;

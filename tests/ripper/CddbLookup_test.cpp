@@ -96,7 +96,7 @@ protected:
     {
         ASSERT_TRUE(server.start());
         settings.ServerAddr = server.address();
-        cddb.setRequestTimeoutMs(3000);
+        cddb.setRequestTimeoutMs(GenerousWaitMs);
         window.Scan(2);
     }
 
