@@ -83,6 +83,16 @@ TEST_P(PlayerLanguageTest, EveryMessageIsInTheLanguageFileInTheLanguage)
                                QStringLiteral(POLLWICK_SOURCES "/Support/core/Supportmsg.cpp")});
 }
 
+// The box of a wrong scheme comes at start-up, before the window shows: in the language set.
+TEST_F(PlayerTest, AWrongSchemeAtStartIsToldInTheLanguageSet)
+{
+    temp.Write("Pollwick/User/CurrentColor.clr", "not a scheme\n");
+    const auto main = ShowWindow();
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("The colour scheme is missing or wrong. The previous scheme stays in use."));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PlayerLanguageTest,
                          ::testing::Values(LanguagePair{"English", "Italiano"}, LanguagePair{"Italiano", "English"}),
                          [](const auto& info) { return std::string(info.param.name); });
