@@ -224,7 +224,7 @@ void TFormImpostazioni::LoadSectionTree()
 }
 
 // The translated captions may be longer than the designed width: the tree widens, the page
-// gives way, so that no caption is cut.
+// gives way, and the splitter never cuts a caption.
 void TFormImpostazioni::FitTreeToCaptions()
 {
     int widest = 0;
@@ -233,9 +233,7 @@ void TFormImpostazioni::FitTreeToCaptions()
     constexpr int kItemMargins = 16;
     const int wanted = widest + kItemMargins + AlberoImpostazioni->indentation() + 2 * AlberoImpostazioni->frameWidth()
                        + AlberoImpostazioni->verticalScrollBar()->sizeHint().width();
-    const QList<int> sizes = Splitter->sizes();
-    if (sizes.size() == 2 && wanted > sizes[0])
-        Splitter->setSizes({wanted, std::max(0, sizes[0] + sizes[1] - wanted)});
+    AlberoImpostazioni->setMinimumWidth(wanted);
 }
 
 void TFormImpostazioni::ColorTitlePanels()
