@@ -48,6 +48,8 @@ const char* const kEnglish = "*MSG_HELLO=Hello\r\n"
                              "FormTest.LvTracks.Col_0.Caption=No.\r\n"
                              "FormTest.LvTracks.Col_2.Caption=Length\r\n"
                              "FormTest.LvSub.Col_0.Caption=Track\r\n"
+                             "FormTest.BarPosition.Caption=No caption\r\n"
+                             "FormTest.BarPosition.Hint=Position\r\n"
                              "FormTest.EditMask.Caption=Mask\r\n"
                              "FormTest.BtnPlain.Caption=Plain\r\n"
                              "FormTest.LblRx.Caption=Label\r\n"
@@ -98,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"FlatButton", [](TestForm& f) { return f.BtnFlat->text(); }, "Flat"},
         ShownCase{"FlatSpeedButton", [](TestForm& f) { return f.BtnFlatSpeed->text(); }, "Flat speed"},
         ShownCase{"FlatPanel", [](TestForm& f) { return f.PnlFlat->Caption(); }, "Flat panel"},
+        ShownCase{"FlatScrollbarHintOnly", [](TestForm& f) { return f.BarPosition->windowTitle() + '|' + f.BarPosition->toolTip(); },
+                  "|Position"},
         ShownCase{"FlatTitlebar", [](TestForm& f) { return f.BarTitle->Caption(); }, "Bar"},
         ShownCase{"PngButton", [](TestForm& f) { return f.BtnPlay->text() + '|' + f.BtnPlay->toolTip(); },
                   "Play|Plays the track"},
