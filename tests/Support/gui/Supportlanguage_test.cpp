@@ -2,7 +2,11 @@
 
 #include "Support/core/LanguageTestFixture.h"
 #include "TestForm.h"
+#include "support/ModalProbe.h"
 #include "vcl/core/Exception.h"
+#include "vcl/widgets/QtMessageBoxes.h"
+
+#include <QAbstractButton>
 
 #include <functional>
 
@@ -139,6 +143,36 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"ComponentsOfComponentsAreNotVisited", [](TestForm& f) { return f.BtnInner->text(); },
                   "Interno"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The buttons Qt names in a real question box, as shown.
+QStringList QuestionButtons()
+{
+    QStringList texts;
+    ModalLook look;
+    LookAtNextModal(look, [&](QWidget& box) {
+        for (const QAbstractButton* button : box.findChildren<QAbstractButton*>())
+            texts << button->text();
+        box.close();
+    });
+    QtMessageBoxes().Show(nullptr, QStringLiteral("?"), QStringLiteral("c"), 0x24);
+    texts.sort();
+    return texts;
+}
+
+// Qt's own texts follow the language file's QT_LOCALE, and go back to Qt's English without one.
+TEST_F(ApplyLanguageTest, QtsOwnTextsFollowTheLanguageFile)
+{
+    WriteLanguage(QStringLiteral("Italiano.lng"), QByteArray("*QT_LOCALE=it\r\n"));
+    WriteLanguage(QStringLiteral("English.lng"), QByteArray("*QT_LOCALE=en\r\n"));
+    WriteLanguage(QStringLiteral("Dialetto.lng"), QByteArray("*MSG_HELLO=Ciao\r\n"));
+    ApplyLanguage(&form, QStringLiteral("Italiano"));
+    EXPECT_EQ(QuestionButtons(), (QStringList{"&No", "&S\u00ec"}));
+    ApplyLanguage(&form, QStringLiteral("English"));
+    EXPECT_EQ(QuestionButtons(), (QStringList{"&No", "&Yes"}));
+    ApplyLanguage(&form, QStringLiteral("Italiano"));
+    ApplyLanguage(&form, QStringLiteral("Dialetto"));
+    EXPECT_EQ(QuestionButtons(), (QStringList{"&No", "&Yes"}));
+}
 
 TEST_F(ApplyLanguageTest, MessagesComeFromTheSameFile)
 {
