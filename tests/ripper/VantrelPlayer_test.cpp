@@ -163,6 +163,9 @@ const PlayerCase PlayerCases[] = {
          QTest::mouseClick(w.BtnPrev, Qt::LeftButton);
      },
      1, false, true, "Playing track 1 - Track 1"},
+    {"PreviousBeforeAnyPlayPlaysTheFirst",
+     [](VantrelPlayerTest&, TFormVantrel& w) { QTest::mouseClick(w.BtnPrev, Qt::LeftButton); }, 1, false, true,
+     "Playing track 1 - Track 1"},
     {"PlayWithNothingSelectedPlaysTheFirst",
      [](VantrelPlayerTest&, TFormVantrel& w) { QTest::mouseClick(w.BtnPlay, Qt::LeftButton); }, 1, false, true,
      "Playing track 1 - Track 1"},
@@ -201,7 +204,7 @@ TEST_P(PlayerBar, DoesWhatTheUserAskedAndShowsIt)
     EXPECT_EQ(window->PopRiproduciTraccia->isEnabled(), !c.playing);
     EXPECT_EQ(window->PopTrayPlayback->Items(1)->isEnabled(), c.playing) << "the tray's copy follows";
     EXPECT_TRUE(window->Trackbar->isEnabled());
-    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayerBar, ::testing::ValuesIn(PlayerCases),
