@@ -26,6 +26,8 @@ TFormListaFiles::TFormListaFiles() : TForm(nullptr)
     resize(560, 360);
     CheckListFiles = new TCheckListBox(this);
     CheckListFiles->SetName(QStringLiteral("CheckListFiles"));
+    // The warning marks keep the rows as high as the unmarked ones.
+    CheckListFiles->setIconSize(QSize(16, 16));
     LblAvvisi = new TLabel(this);
     LblAvvisi->SetName(QStringLiteral("LblAvvisi"));
     LblAvvisi->setWordWrap(true);

@@ -474,6 +474,11 @@ TEST_F(VantrelRipTest, ATruncatedImageOpensOneBoxAndItsLastStatusNamesTheFailedT
     AddImageDrive();
     ASSERT_TRUE(QFile(m_image.binFile).resize(qint64(kTrackSectors + 20) * kSector)); // inside track 2
     const auto window = ScannedWindow();
+    // The cue sheet tells every length but the last one's, whose end was in the lost part.
+    QStringList lengths;
+    for (int i = 0; i < window->CheckListTracce->topLevelItemCount(); ++i)
+        lengths << window->CheckListTracce->topLevelItem(i)->text(2);
+    EXPECT_EQ(lengths, QStringList({"00:10", "00:10", "??:??"}));
     window->BtnCheckAll->click();
     StartRun(*window);
     WaitForTheRunToEnd(*window);
