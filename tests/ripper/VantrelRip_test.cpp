@@ -433,6 +433,28 @@ TEST_F(VantrelRipTest, AnExistingTargetIsMarkedAndReplacedOnlyOnceConfirmed)
     EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(2)}));
 }
 
+TEST_F(VantrelRipTest, WithoutTheFileListExistingFilesAreReplacedOnlyAfterAYes)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    GetUserConfig()->WriteBool(QStringLiteral("RipAndEncode"), QStringLiteral("ConfermaListaFile"), false);
+    ReadSettings(*window);
+    Check(*window, {2});
+    window->EditDirectory->setText(Target());
+    QDir().mkpath(Target() + QStringLiteral("/[CdArtist] - [CdTitle]"));
+    const QString earlier = temp.Write(QStringLiteral("music/") + TrackFile(2), "an earlier rip");
+
+    boxes->answers = {mrNo, mrYes};
+    window->BtnRipCD->click();
+    EXPECT_FALSE(window->Processing());
+    EXPECT_EQ(ReadFile(earlier), "an earlier rip");
+    window->BtnRipCD->click();
+    WaitForTheRunToEnd(*window);
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("The files of tracks 2 exist already. Replace them?"));
+    EXPECT_TRUE(ReadFile(earlier).mid(WavHeaderSize) == TrackAudio(2));
+}
+
 TEST_F(VantrelRipTest, ARunWithNoCheckedTrackEnds)
 {
     AddImageDrive();
