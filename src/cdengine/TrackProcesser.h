@@ -98,7 +98,8 @@ public:
     void Cancel();
     // The host is going away: cancels the run, lets no further call reach the host (those in
     // wait return at once), and returns once the thread has ended; what the stopped track had
-    // not completed goes, files from before the run stay. Then the worker may be deleted; its end step never runs.
+    // not completed goes, files from before the run stay. Then the worker may be deleted; its
+    // end step never runs.
     void Abandon();
     // A check mark changed during the run: an unchecked track that has not started is skipped.
     void SetTrackChecked(int index, bool checked);
