@@ -36,6 +36,7 @@ public:
     void OutputText(int x, int y, const QString& text) override;
     void Refresh() override;
     QString Description() override;
+    QString PlayError() override;
 
 private:
     TMediaPlayer& Component() const;
