@@ -81,18 +81,6 @@ protected:
         return form.screen()->grabWindow(0, topLeft.x(), topLeft.y(), form.Panel->width(), form.Panel->height()).toImage();
     }
 
-    // The back end plays path and its position moves on.
-    static bool PlaysOn(TFormPollwick& window, const QString& path)
-    {
-        const auto playing = [&] {
-            return window.GetPlayer()->GetFileName() == path && window.GetPlayer()->GetMode() == PlayerMode::Playing;
-        };
-        if (!QTest::qWaitFor(playing, 10000))
-            return false;
-        const int from = window.GetPlayer()->GetPosition();
-        return QTest::qWaitFor([&] { return playing() && window.GetPlayer()->GetPosition() >= from + 300; }, 10000);
-    }
-
     // The video plays with its test pattern inside the shown video window.
     static void ExpectPictureInTheWindow(TFormPollwick& window, const QString& path)
     {
