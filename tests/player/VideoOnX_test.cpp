@@ -84,6 +84,7 @@ protected:
     // The video plays with its test pattern inside the shown video window.
     static void ExpectPictureInTheWindow(TFormPollwick& window, const QString& path)
     {
+        SCOPED_TRACE(path.toStdString());
         TFormVideo& form = *window.FormVideo;
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.isVisible(); }, 5000));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -127,6 +128,7 @@ TEST_F(VideoOnX, EverySequenceOfAudioAndVideoShowsThePictureInTheWindow)
     // The same once more through the playlist: audio, then Next to a video.
     window->AddFile(mpg);
     QTest::mouseClick(window->ButtonNext, Qt::LeftButton);
+    SCOPED_TRACE("Next");
     ExpectPictureInTheWindow(*window, mpg);
     window->close();
 }

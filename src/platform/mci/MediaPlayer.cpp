@@ -184,12 +184,12 @@ void TMediaPlayer::Configure(quint64 display, const QString& ao, const QString& 
     SetOption(mpv, "wid", QString::number(display));
     // libmpv's own probing may end on an output that opens a window of its own (on a software
     // renderer, which its GPU output passes over): only outputs that draw into the host's window,
-    // the GPU one on a real renderer only, as libmpv's probing takes it. The GPU output tries
-    // EGL on X11 alone: its other ways in (DRM, Vulkan, Wayland) do not fit an X11 window, and
-    // probing them on a software renderer has broken the program's own X connection.
+    // the GPU one on a real renderer only, as libmpv's probing takes it (a context named outright
+    // skips that test). The probing stays with OpenGL: probing Vulkan on a software renderer
+    // has broken the program's own X connection.
     SetOption(mpv, "vo", vo.isEmpty() ? QStringLiteral("gpu,xv,x11") : vo);
     SetOption(mpv, "gpu-sw", QStringLiteral("no"));
-    SetOption(mpv, "gpu-context", QStringLiteral("x11egl"));
+    SetOption(mpv, "gpu-api", QStringLiteral("opengl"));
 }
 
 void TMediaPlayer::Open()
