@@ -151,3 +151,14 @@ QString TMMCPlayer::PlayError()
 {
     return Component().PlayError();
 }
+
+double TMMCPlayer::GetVolume()
+{
+    return Component().Volume();
+}
+
+bool TMMCPlayer::SetVolume(double percent)
+{
+    Component().SetVolume(percent);
+    return true;
+}

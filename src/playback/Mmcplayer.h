@@ -37,6 +37,9 @@ public:
     void Refresh() override;
     QString Description() override;
     QString PlayError() override;
+    // The playing stream's volume (the media-player component's).
+    double GetVolume() override;
+    bool SetVolume(double percent) override;
 
 private:
     TMediaPlayer& Component() const;

@@ -1,5 +1,6 @@
 #include "vcl/widgets/Dialogs.h"
 
+#include "vcl/core/MessageBoxes.h"
 #include "vcl/core/Seam.h"
 #include "vcl/widgets/Forms.h"
 
@@ -133,9 +134,19 @@ bool TSaveDialog::Execute()
                                                  FilterIndex);
     if (!name)
         return false;
-    FileName = *name;
-    if (!DefaultExt.isEmpty() && QFileInfo(FileName).suffix().isEmpty())
-        FileName += u'.' + DefaultExt;
+    QString chosen = *name;
+    if (!DefaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) {
+        chosen += u'.' + DefaultExt;
+        // The dialog asked about the name without the extension, not about this one.
+        if (QFileInfo::exists(chosen)
+            && MessageBoxes().Show(OwnerWidget(Owner()),
+                                   QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                       .arg(QFileInfo(chosen).fileName()),
+                                   Title, MessageBoxFlags::YesNo | MessageBoxFlags::IconWarning | MessageBoxFlags::DefaultButton2)
+                != MessageBoxResult::Yes)
+            return false;
+    }
+    FileName = chosen;
     return true;
 }
 

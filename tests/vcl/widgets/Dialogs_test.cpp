@@ -1,6 +1,8 @@
 // The dialog seam's helpers: filters in Qt's form, the input box's cancel.
 
 #include "support/FakeDialogs.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/TestSandbox.h"
 #include "vcl/widgets/Dialogs.h"
 
 #include <QApplication>
@@ -41,6 +43,31 @@ TEST(DialogsTest, SaveDialogKeepsTheChosenNameOnlyWhenConfirmed)
     EXPECT_EQ(dialog.FileName, "before");
     EXPECT_TRUE(dialog.Execute());
     EXPECT_EQ(dialog.FileName, "/tmp/chosen");
+}
+
+// The dialog asked about "list"; "list.jpg" is replaced only once the user agreed.
+TEST(DialogsTest, SaveDialogAsksAboutAnExistingFileThatTheDefaultExtensionNames)
+{
+    ScopedFakeDialogs dialogs;
+    ScopedFakeMessageBoxes boxes;
+    TempFolder folder;
+    const QString existing = folder.Write(QStringLiteral("list.jpg"), "the user's picture");
+    TSaveDialog dialog(nullptr);
+    dialog.Title = "Export";
+    dialog.DefaultExt = "jpg";
+    dialog.FileName = "before";
+    boxes->answers = {MessageBoxResult::No, MessageBoxResult::Yes};
+    const QString typed = folder.File(QStringLiteral("list"));
+    dialogs->answers = {typed, typed, folder.File(QStringLiteral("other"))};
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, "before");
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, existing);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, folder.File(QStringLiteral("other.jpg")));
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("list.jpg already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Export"));
 }
 
 TEST(DialogsTest, SaveDialogStartsFromItsFileName)
