@@ -140,7 +140,10 @@ int TMMCPlayer::GetVideoHeight()
 
 void TMMCPlayer::OutputText(int, int, const QString&) {}
 
-void TMMCPlayer::Refresh() {}
+void TMMCPlayer::Refresh()
+{
+    Component().Refresh();
+}
 
 QString TMMCPlayer::Description()
 {

@@ -424,8 +424,7 @@ void TMediaPlayer::DrainEvents()
                 FinishLoad(QStringLiteral("libmpv has shut down"));
             break;
         case MPV_EVENT_VIDEO_RECONFIG:
-            if (m_display != 0)
-                MapChildWindows(m_display);
+            Refresh();
             break;
         default: break;
         }
@@ -454,6 +453,12 @@ void TMediaPlayer::EndOfEntry(const mpv_event_end_file& end)
     m_playError = EndReason(end);
     if (wasPlaying)
         CallNotifyEvent(OnNotify, this);
+}
+
+void TMediaPlayer::Refresh()
+{
+    if (m_display != 0)
+        MapChildWindows(m_display);
 }
 
 void TMediaPlayer::ReachedEnd()

@@ -60,6 +60,8 @@ public:
     void SetPosition(qint64 milliseconds);
     TMPModes Mode() const { return m_mode; }
     const TMediaStreams& Streams() const { return m_streams; }
+    // Shows the picture's window in the host's window, where libmpv left it hidden.
+    void Refresh();
     // Why libmpv stopped playing the open file; empty while nothing failed since Open.
     const QString& PlayError() const { return m_playError; }
 
