@@ -406,7 +406,20 @@ void TMediaPlayer::DrainEvents()
             break;
         }
         case MPV_EVENT_FILE_LOADED:
-            if (m_load && m_load->started && !m_load->failure)
+            if (m_load && m_load->started && !m_load->failure) {
+                // A picture's window made by libmpv while the host's window shows is at times
+                // never mapped: a video is loaded once its output is set up, before the host
+                // shows its window.
+                ReadStreams();
+                if (m_streams.HasVideo)
+                    m_load->awaitingPicture = true;
+                else
+                    FinishLoad({});
+            }
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            // The output is set up, or libmpv went on without the picture.
+            if (m_load && m_load->awaitingPicture && !m_load->failure)
                 FinishLoad({});
             break;
         case MPV_EVENT_PROPERTY_CHANGE: {
@@ -425,6 +438,8 @@ void TMediaPlayer::DrainEvents()
             break;
         case MPV_EVENT_VIDEO_RECONFIG:
             Refresh();
+            if (m_load && m_load->awaitingPicture && !m_load->failure)
+                FinishLoad({});
             break;
         default: break;
         }

@@ -84,6 +84,7 @@ private:
     struct TPendingLoad {
         qint64 entryId = -1; // libmpv's id of the file it loads
         bool started = false;
+        bool awaitingPicture = false; // loaded, its video output not yet set up
         std::optional<QString> failure; // set when the load ended: empty when it loaded
         bool superseded = false;
         QEventLoop* loop = nullptr;
