@@ -520,6 +520,55 @@ TEST_F(OneClickRipTest, RipsEveryTrackWithoutAskingAndEjectsOnce)
     EXPECT_TRUE(dialogs->asked.isEmpty());
 }
 
+TEST_F(OneClickRipTest, IntoAFolderHoldingThePreviousDiscKeepsBothWithoutAsking)
+{
+    ServeDiscInDrive({"One", "Two", "Three", "Four", "Five"});
+    const auto window = WavWindow();
+    window->EditDirectory->setText(temp.File("music"));
+    const auto oneClick = [&] {
+        QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Processing(); }, 10000)) << "the run did not start";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 60000)) << "the run did not end";
+    };
+    oneClick();
+    // What the first disc left, known by its bytes.
+    const QStringList first = QDir(AlbumFolder()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(first.size(), 5);
+    for (const QString& name : first)
+        temp.Write("music/The Artist - The Album/" + name, name.toUtf8());
+    {
+        const std::lock_guard guard(drive->lock);
+        drive->hasDisc = true; // the next disc, with the same names before any lookup would give
+    }
+    oneClick();
+
+    for (const QString& name : first)
+        EXPECT_EQ(ReadFile(AlbumFolder() + u'/' + name), name.toUtf8());
+    EXPECT_EQ(QDir(AlbumFolder()).entryList({"* (2).wav"}, QDir::Files, QDir::Name),
+              QStringList({"1. One (2).wav", "2. Two (2).wav", "3. Three (2).wav", "4. Four (2).wav", "5. Five (2).wav"}));
+    EXPECT_EQ(QFileInfo(AlbumFolder() + "/3. Three (2).wav").size(), 46 + 750 * 2352);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_TRUE(dialogs->asked.isEmpty());
+}
+
+TEST_F(OneClickRipTest, TheDataTrackOfAnEnhancedCdIsShownAsDataAndNeverRipped)
+{
+    drive->disc.dataTracks = {false, false, false, false, true};
+    ServeDiscInDrive({"One", "Two", "Three", "Four", "Data"});
+    const auto window = WavWindow();
+    window->EditDirectory->setText(temp.File("music"));
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Processing(); }, 10000)) << "the run did not start";
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({true, true, true, true, false}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 60000)) << "the run did not end";
+    EXPECT_EQ(QDir(AlbumFolder()).entryList(QDir::Files, QDir::Name),
+              QStringList({"1. One.wav", "2. Two.wav", "3. Three.wav", "4. Four.wav"}));
+    EXPECT_EQ(window->CheckListTracce->topLevelItem(4)->text(1), QStringLiteral("Data (data)"));
+    EXPECT_EQ(window->CheckListTracce->topLevelItem(3)->text(1), QStringLiteral("Four"));
+    EXPECT_FALSE(window->LedRed->isVisible());
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
 TEST_F(OneClickRipTest, WithoutAFolderOnlyTheFolderDialogAsks)
 {
     ServeDiscInDrive({"One", "Two", "Three", "Four", "Five"});

@@ -146,6 +146,19 @@ TEST_F(SettingsDialogTest, TreeHoldsEverySectionWithItsCaption)
     EXPECT_EQ(dialog->BtnAnnulla->Caption(), QStringLiteral("Annulla"));
 }
 
+// A translated caption longer than the tree's designed width widens the tree: none is cut.
+TEST_F(SettingsDialogTest, TheTreeShowsItsLongestCaptionWhole)
+{
+    WriteLanguage("English", "*Config.Generale=Rip and encode every track of the disc in one run\n");
+    Show();
+    QApplication::processEvents();
+    TTreeView& tree = *dialog->AlberoImpostazioni;
+    const QRect shown = tree.visualItemRect(tree.topLevelItem(0));
+    const int needed = tree.fontMetrics().horizontalAdvance(tree.NodeText(0));
+    EXPECT_GE(tree.viewport()->width() - shown.left(), needed);
+    EXPECT_GT(dialog->PnlLavoro->width(), 200) << "the page keeps room for its rows";
+}
+
 TEST_F(SettingsDialogTest, RowsShowTheLastKeyAtTheTopWithCaptionsAndHints)
 {
     Show();

@@ -2,12 +2,14 @@
 
 #include "support/FakeDialogs.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/ModalProbe.h"
 #include "support/TestSandbox.h"
 #include "vcl/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,26 @@ TEST(DialogsTest, InputBoxGivesTheDefaultWhenCancelledAndTheTextOtherwise)
     EXPECT_EQ(InputBox("Caption", "Prompt", "default"), "default");
     EXPECT_EQ(InputBox("Caption", "Prompt", "default"), " typed ");
     EXPECT_EQ(dialogs->asked, (QStringList{"Caption", "Caption"}));
+}
+
+// The real input box, typed into and confirmed, is as wide as its caption needs.
+TEST(DialogsTest, RealInputBoxIsWideEnoughForItsCaption)
+{
+    const QString caption = QStringLiteral("Inseririre identificativo combinazione");
+    int width = 0;
+    int captionWidth = 0;
+    ModalLook look;
+    LookAtNextModal(look, [&](QWidget& box) {
+        width = box.width();
+        QFont bold = box.font();
+        bold.setBold(true);
+        captionWidth = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
+        QTest::keyClicks(box.focusWidget(), QStringLiteral("Live"));
+        QTest::keyClick(box.focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(InputBox(caption, QStringLiteral("Identificativo"), QString()), QStringLiteral("Live"));
+    EXPECT_EQ(look.title, caption);
+    EXPECT_GT(width, captionWidth + 100) << "room for the title bar's icon and buttons";
 }
 
 TEST(DialogsTest, SaveDialogKeepsTheChosenNameOnlyWhenConfirmed)
