@@ -13,7 +13,6 @@
 #include <clocale>
 #include <mpv/client.h>
 #include <sys/stat.h>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -55,8 +54,8 @@ int Command(mpv_handle* mpv, const QStringList& words)
     return mpv_command(mpv, args.data());
 }
 
-// libmpv's "loadfile ... replace"; the playlist entry id of the file it is going to load, or
-// the error code when it refused.
+// libmpv's "loadfile ... replace"; the playlist entry id of the file it is going to load (0
+// when libmpv does not say), or the error code when it refused.
 qint64 LoadFile(mpv_handle* mpv, const QString& path)
 {
     const QByteArray file = path.toUtf8();
@@ -226,9 +225,11 @@ QString TMediaPlayer::LoadAndWait(const QString& path, TPendingLoad& load)
     mpv_handle* mpv = m_mpv.get();
     // What libmpv said of earlier files is read first: only the outcome of this load counts.
     DrainEvents();
+    // A load still waiting (this Open came while it let messages through) gives way.
     if (m_load) {
         m_load->superseded = true;
         m_load->loop->quit();
+        m_load = nullptr;
     }
     SetPause(true);
     m_entryId = -1;
@@ -243,10 +244,11 @@ QString TMediaPlayer::LoadAndWait(const QString& path, TPendingLoad& load)
     // clicks and keys wait for the outcome, so no command acts on a half-opened file.
     QEventLoop loop;
     load.loop = &loop;
-    TPendingLoad* const outer = std::exchange(m_load, &load);
+    m_load = &load;
     QTimer::singleShot(OpenTimeoutMs, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    m_load = outer == nullptr || outer->superseded ? nullptr : outer;
+    if (m_load == &load)
+        m_load = nullptr;
     if (load.superseded)
         return {};
     if (!load.failure)
@@ -399,6 +401,9 @@ void TMediaPlayer::DrainEvents()
         case MPV_EVENT_NONE: return;
         case MPV_EVENT_START_FILE: {
             const qint64 id = static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id;
+            // A libmpv that does not say which entry it loads: the first start is this load's.
+            if (m_load && m_load->entryId == 0 && !m_load->started)
+                m_load->entryId = id;
             if (m_load && id == m_load->entryId)
                 m_load->started = true;
             else if (!m_load && m_entryId < 0 && m_mode != TMPModes::mpNotReady)
