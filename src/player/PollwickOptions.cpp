@@ -5,6 +5,7 @@
 
 #include "player/Associations.h"
 #include "player/Opzioni.h"
+#include "player/Shortcuts.h"
 #include "player/TrayIcons.h"
 #include "player/TrayQuadrant.h"
 
@@ -22,19 +23,10 @@
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/StdCtrls.h"
 
-#include <QKeySequence>
-
 namespace {
 
 const QString kHotKeys = QStringLiteral("HotKeys");
 const QString kNoHotKey = QStringLiteral("Bogus");
-
-// The key of a shortcut text ("Ctrl+Alt+P"); no key for a text that does not parse.
-QKeyCombination TextToShortCut(const QString& text)
-{
-    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
-    return sequence.isEmpty() ? QKeyCombination() : sequence[0];
-}
 
 } // namespace
 
