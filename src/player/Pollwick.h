@@ -113,7 +113,7 @@ public:
     int ReadWmaInfo(const QString& path);
     int ReadOggInfo(const QString& path);
     bool IsMp3File(const QString& path) const;
-    void WriteMp3Tags(const QString& fileName);
+    void WriteMp3Tags(const QString& fileName, int track);
     void BtnSaveTagClick(TObject* Sender);
 
     // Menus and the title strip.

@@ -344,21 +344,38 @@ TEST_F(TagSavingTest, SavingWritesEveryFieldAsId3v1IntoThePlayingFile)
     EXPECT_EQ(window->TagTitolo->text(), "New Title") << "read again as it starts";
 }
 
-TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndLeavesTheFileAlone)
+TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndKeepsTheEditsAndPlayback)
 {
     auto window = Playing("song.mp3");
-    for (const char* track : {"7a", "", "300", "-1"}) {
+    TBasePlayer* player = window->GetPlayer();
+    for (const char* track : {"999", "7a", "", "300", "-1"}) {
         boxes->boxes.clear();
         const QByteArray before = Bytes(path);
         Type(window->TagTitolo, "Changed");
+        Type(window->TagArtista, "Someone");
+        Type(window->TagCommento, "Kept");
+        Type(window->TagAnno, "1999");
         Type(window->TagTraccia, track);
         QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
         ASSERT_EQ(boxes->boxes.size(), 1) << track;
         EXPECT_EQ(boxes->boxes[0].text, "The track must be a number from 0 to 255");
         EXPECT_EQ(boxes->boxes[0].caption, "Format error");
         EXPECT_EQ(Bytes(path), before) << track;
-        QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetMode(), PlayerMode::Playing, 5000);
+        EXPECT_EQ(window->TagTitolo->text(), "Changed") << track;
+        EXPECT_EQ(window->TagArtista->text(), "Someone") << track;
+        EXPECT_EQ(window->TagCommento->text(), "Kept") << track;
+        EXPECT_EQ(window->TagAnno->text(), "1999") << track;
+        EXPECT_EQ(window->TagTraccia->text(), track);
+        EXPECT_EQ(window->GetPlayer(), player);
+        EXPECT_EQ(player->GetMode(), PlayerMode::Playing) << "never stopped: " << track;
     }
+    // The number mended, the same edits are saved.
+    Type(window->TagTraccia, "12");
+    Type(window->TagAlbum, "Album");
+    boxes->boxes.clear();
+    QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_EQ(Id3v1ByMutagen(path).section(u'|', 0, 5), "Changed|Someone|Album|1999|12|Kept");
 }
 
 TEST_F(TagSavingTest, SavingOnAnOggFileSaysSoAndChangesNothing)
