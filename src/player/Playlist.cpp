@@ -47,7 +47,7 @@ QString MediaFileFilter()
 
 QString PlaylistFileFilter()
 {
-    return QStringLiteral("Pollwick playlist (*.pvl)|*.PVL|Winamp playlist (*.m3u)|*.M3U");
+    return QStringLiteral("Pollwick playlist (*.pvl)|*.PVL|M3U playlist (*.m3u)|*.M3U");
 }
 
 QStringList DroppedFiles(const QDropEvent& event)

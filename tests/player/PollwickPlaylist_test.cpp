@@ -217,18 +217,20 @@ TEST_F(PollwickPlaylistTest, SavingAndOpeningPlaylistFilesThroughTheWindow)
     dialogs->filterIndexes.push_back(1);
     QTest::mouseClick(FormPlaylist->BtnSalvaPlaylist, Qt::LeftButton);
     EXPECT_EQ(dialogs->asked.last(), "Save Playlist");
+    EXPECT_EQ(dialogs->filters.last(), "Pollwick playlist (*.PVL);;M3U playlist (*.M3U)") << "as the dialog shows it";
     const QString saved = chosen + ".PVL";
     EXPECT_EQ(Bytes(saved), Bytes(StandingPlaylist()));
     ASSERT_EQ(window->PopupPlaylist->Count(), 1);
     EXPECT_EQ(window->PopupPlaylist->Items(0)->text(), QString(saved).replace("&", "&&")) << "an & is shown as itself";
 
-    const QString other = temp.Write("lists/other.m3u", "#EXTM3U\nx/one.mp3\r\n/abs/two.mp3\n");
+    const QString other = temp.Write("lists/other.m3u", "#EXTM3U\nx/one.mp3\r\n/abs/two.mp3\n"
+                                                        "http://radio.example.com:8000/live\nfile:///abs/thr%20ee.mp3\n");
     const QStringList before = window->Playback.Playlist.ToStringList();
     dialogs->answers.push_back(other);
     QTest::mouseClick(FormPlaylist->BtnCaricaPlaylist, Qt::LeftButton);
-    const QStringList opened{temp.File("lists/x/one.mp3"), "/abs/two.mp3"};
+    const QStringList opened{temp.File("lists/x/one.mp3"), "/abs/two.mp3", "/abs/thr ee.mp3"};
     EXPECT_EQ(window->Playback.Playlist.ToStringList(), opened);
-    EXPECT_EQ(ViewLines(), QStringList({"one.mp3", "two.mp3"}));
+    EXPECT_EQ(ViewLines(), QStringList({"one.mp3", "two.mp3", "thr ee.mp3"}));
     EXPECT_EQ(window->Playback.CurrentIndex, 7) << "left as it was";
     EXPECT_TRUE(fake->calls.filter("Play").isEmpty()) << "nothing plays";
     EXPECT_EQ(Lines(UserFolder() + "Playlist.tmp"), before);
