@@ -110,7 +110,8 @@ void TFormPlaylist::CreateComponents()
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(300, 320);
-    setMinimumSize(200, 120);
+    // The width's minimum is the layout's: the count and the buttons always fit side by side.
+    setMinimumHeight(120);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -131,6 +131,23 @@ TEST_F(PollwickPlaylistTest, ThePlaylistButtonOpensOneWindowListingTheEntries)
     EXPECT_FALSE(FormPlaylist);
 }
 
+TEST_F(PollwickPlaylistTest, TheTrackCountOfALongListFitsBesideTheButtons)
+{
+    auto window = WindowWithEntries(5000);
+    TFormPlaylist* playlist = OpenPlaylistWindow(*window);
+    ASSERT_TRUE(playlist);
+    // Narrower than the row can be, as a drag of the grip may ask.
+    playlist->resize(120, 320);
+    const TLabel* count = playlist->LblNumeroTracce;
+    EXPECT_EQ(count->Caption(), "5000 tracks");
+    const int textWidth = count->fontMetrics().horizontalAdvance(count->Caption());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count->isVisible() && count->contentsRect().width() >= textWidth; }, 5000))
+        << count->contentsRect().width() << " for " << textWidth;
+    EXPECT_LT(count->geometry().right(), playlist->BtnAggiungiTraccia->geometry().left());
+    EXPECT_TRUE(playlist->BtnViewMode->isVisible());
+    EXPECT_LE(playlist->BtnViewMode->geometry().right(), playlist->PnlInner->contentsRect().right());
+}
+
 TEST_F(PollwickPlaylistTest, DeletingTickedEntriesKeepsTheCurrentOneAndRewritesTheStandingPlaylist)
 {
     auto window = WindowWithEntries(5);
