@@ -74,6 +74,8 @@ public:
     bool SavePlaylistAs(const QString& path);
     bool IsPlaylistFile(const QString& path) const;
     void ToggleDisplayMode();
+    // Titles or file names in the title strip and the playlist window.
+    void SetDisplayMode(bool fileNames);
     void PopupAddClick(TObject* Sender);
     void MRUManagerClick(const QString& fileName);
     void ButtonPlaylistClick(TObject* Sender);
