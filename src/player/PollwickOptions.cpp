@@ -11,6 +11,7 @@
 
 #include "platform/desktop/HotKey.h"
 #include "Support/core/Configurazione.h"
+#include "Support/core/Supportfolders.h"
 #include "Support/core/Supportstring.h"
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportaspetto.h"
@@ -66,6 +67,7 @@ void TFormPollwick::CreateOptionComponents()
     CoolTrayIcon->OnMouseMove = [this](TObject* sender, const QPoint& at) { CoolTrayIconMouseMove(sender, at); };
     CoolTrayIcon->OnMouseExit = [this](TObject* sender) { CoolTrayIconMouseExit(sender); };
 
+    ShellCmd.IconPath = GetAppSubDir(QStringLiteral("pics")) + QStringLiteral("Pollwick.png");
     ShellCmd.OnCmdOpenFile = [this](const QString& file, const QString& option) { ShellCmdCmdOpenFile(file, option); };
     ShellCmd.OnCmdCustom = [this](const QString& command, const QString& file, const QString& option) {
         ShellCmdCmdCustom(command, file, option);

@@ -17,6 +17,8 @@
 
 #include <QFile>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolTip>
@@ -353,6 +355,19 @@ TEST_F(OpzioniTest, ExtensionsAreCheckedAddedRemovedAndRegistered)
     EXPECT_EQ(ReadFile(GetUserDir() + "Associations.cfg"), "mp3\r\n");
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     EXPECT_TRUE(ReadFile(config + "/mimeapps.list").contains("audio/mpeg=Pollwick.desktop;"));
+    // The launcher's icon, looked up by name in the hicolor theme as a desktop does.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString launcher = QString::fromUtf8(ReadFile(data + "/applications/Pollwick.desktop"));
+    const QRegularExpressionMatch icon = QRegularExpression("\nIcon=([^\n]+)\n").match(launcher);
+    ASSERT_TRUE(icon.hasMatch()) << launcher.toStdString();
+    QIcon::setThemeSearchPaths({data + "/icons", "/usr/share/icons"});
+    QIcon::setThemeName("hicolor");
+    const QIcon found = QIcon::fromTheme(icon.captured(1));
+    EXPECT_FALSE(found.isNull()) << icon.captured(1).toStdString();
+    const QImage shown = found.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage ours = QImage(temp.File("Pollwick/pics/Pollwick.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown.size(), ours.size());
+    EXPECT_EQ(shown.pixel(15, 36), ours.pixel(15, 36)) << "the note's head";
 
     // A restart unregisters what the last confirmation registered.
     window.reset();
