@@ -2,9 +2,11 @@
 #include "PlayerTest.h"
 
 #include "player/Playlist.h"
+#include "player/PollwickAbout.h"
 
 #include "Support/core/Configurazione.h"
 #include "support/ExternalTools.h"
+#include "support/ModalProbe.h"
 #include "playback/Mmcplayer.h"
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -53,6 +55,48 @@ protected:
         return QApplication::activePopupWidget();
     }
 };
+
+// The "P" button opens the player's own box, in the program's language.
+TEST_F(PollwickTest, TheAboutBoxShowsThePlayersNameAndVersionInItsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* caption;
+        const char* report;
+        const char* credits;
+    } cases[] = {
+        {"English", "About", "To report a problem, write to:", "Author: the Grelvant team"},
+        {"Italiano", "Autore", "Per eventuali segnalazioni scrivere a:", "Autore: il gruppo Grelvant"},
+    };
+    auto window = ShowWindow();
+    for (const auto& c : cases) {
+        GetUserConfig()->WriteString("General", "Language", c.language);
+        window->LoadSettings();
+        ModalLook look;
+        LookAtNextModal(look, [&](QWidget& shown) {
+            auto* box = dynamic_cast<TFormAboutBox*>(&shown);
+            ASSERT_NE(box, nullptr);
+            const QStringList credits = box->Crediti->Lines().ToStringList();
+            ASSERT_GE(credits.size(), 4) << c.language;
+            EXPECT_EQ(credits[0], "Pollwick Audio Player");
+            EXPECT_EQ(credits[1], "Versione 0.8.1");
+            EXPECT_EQ(credits[3], c.credits);
+            EXPECT_TRUE(credits.contains("Mail: pollwick@grelvant.example.org")
+                        || credits.contains("Posta: pollwick@grelvant.example.org"));
+            EXPECT_TRUE(box->Crediti->isVisible() && box->Crediti->Active());
+            EXPECT_EQ(box->FindComponent("LblSegnalazioni"), box->Label1);
+            EXPECT_EQ(box->Label1->Caption(), c.report);
+            EXPECT_EQ(box->FindComponent("IndirizzoWeb"), box->MailLabel);
+            EXPECT_EQ(box->MailLabel->Caption(), PollwickMailAddress);
+            EXPECT_EQ(box->FindComponent("lblDonazioni"), box->Label2);
+            EXPECT_EQ(box->UrlLabel->Caption(), PollwickWebAddress);
+            QTest::mouseClick(box->OKButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(window->ButtonSplash, Qt::LeftButton);
+        EXPECT_TRUE(look.shown) << c.language;
+        EXPECT_EQ(look.title, c.caption);
+    }
+}
 
 TEST_F(PollwickTest, StartsWithItsControlsAndTheTagPanelFolded)
 {
