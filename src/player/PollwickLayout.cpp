@@ -552,14 +552,20 @@ void TFormPollwick::PannelloScorrevoleClick(TObject*)
 // The captions say what each entry shows: the track's name, or the file's.
 void TFormPollwick::PopVisualizzaFileClick(TObject*)
 {
-    ShowFileNames = false;
-    ShowCurrentTitle();
+    SetDisplayMode(false);
 }
 
 void TFormPollwick::PopVisualizzaNomeFileClick(TObject*)
 {
-    ShowFileNames = true;
+    SetDisplayMode(true);
+}
+
+void TFormPollwick::SetDisplayMode(bool fileNames)
+{
+    ShowFileNames = fileNames;
     ShowCurrentTitle();
+    if (FormPlaylist)
+        FormPlaylist->RefreshList();
 }
 
 void TFormPollwick::RollTagsClick(TObject*)

@@ -5,11 +5,15 @@
 
 #include "player/Associations.h"
 #include "player/Opzioni.h"
+#include "player/Shortcuts.h"
 #include "player/TrayIcons.h"
 #include "player/TrayQuadrant.h"
 
 #include "platform/desktop/HotKey.h"
 #include "Support/core/Configurazione.h"
+#include "Support/core/Supportfolders.h"
+#include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
 #include "Support/core/Supportstring.h"
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportaspetto.h"
@@ -22,19 +26,13 @@
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/StdCtrls.h"
 
-#include <QKeySequence>
+#include <QFile>
+#include <sys/stat.h>
 
 namespace {
 
 const QString kHotKeys = QStringLiteral("HotKeys");
 const QString kNoHotKey = QStringLiteral("Bogus");
-
-// The key of a shortcut text ("Ctrl+Alt+P"); no key for a text that does not parse.
-QKeyCombination TextToShortCut(const QString& text)
-{
-    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
-    return sequence.isEmpty() ? QKeyCombination() : sequence[0];
-}
 
 } // namespace
 
@@ -74,6 +72,7 @@ void TFormPollwick::CreateOptionComponents()
     CoolTrayIcon->OnMouseMove = [this](TObject* sender, const QPoint& at) { CoolTrayIconMouseMove(sender, at); };
     CoolTrayIcon->OnMouseExit = [this](TObject* sender) { CoolTrayIconMouseExit(sender); };
 
+    ShellCmd.IconPath = GetAppSubDir(QStringLiteral("pics")) + QStringLiteral("Pollwick.png");
     ShellCmd.OnCmdOpenFile = [this](const QString& file, const QString& option) { ShellCmdCmdOpenFile(file, option); };
     ShellCmd.OnCmdCustom = [this](const QString& command, const QString& file, const QString& option) {
         ShellCmdCmdCustom(command, file, option);
@@ -125,10 +124,18 @@ void TFormPollwick::ShellCmdCmdOpenFile(const QString& FileName, const QString&)
 
 void TFormPollwick::ShellCmdCmdCustom(const QString&, const QString& FileName, const QString&)
 {
-    if (IsPlaylistFile(FileName))
+    if (IsPlaylistFile(FileName)) {
         OpenPlaylist(FileName);
-    else
-        AddFile(FileName);
+        return;
+    }
+    // A folder or a pipe named like a song would only fail when its turn came.
+    struct stat facts {};
+    if (stat(QFile::encodeName(FileName).constData(), &facts) == 0 && !S_ISREG(facts.st_mode)) {
+        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_NOTAFILE"),
+                                         QStringLiteral("Non è un file e non entra nella playlist: {0}"), {FileName}));
+        return;
+    }
+    AddFile(FileName);
 }
 
 void TFormPollwick::ClearHotKeys()

@@ -84,9 +84,6 @@ void TFormListaFiles::FormShow(TObject*)
 
 void TFormListaFiles::ShowTargetCheck()
 {
-    // Shown without a run's list (as the language check shows every window), there is nothing to check.
-    if (!Files)
-        return;
     TargetCheck = CheckTargets(Files->ToStringList(), FormatCode);
     QStringList notices = TargetCheck.Conflicts;
     if (TargetCheck.HasExisting())

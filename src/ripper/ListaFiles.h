@@ -43,7 +43,9 @@ private:
     // Checks the targets again and shows the result: marks and the notice below the list.
     void ShowTargetCheck();
 
-    TStrings* Files = nullptr;
+    // Shown until Execute hands the run's list, so the window never points at nothing.
+    TStringList NoFiles;
+    TStrings* Files = &NoFiles;
     QString FormatCode;
     TTargetCheck TargetCheck;
 };

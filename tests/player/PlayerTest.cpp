@@ -1,10 +1,12 @@
 #include "PlayerTest.h"
 
 #include "support/ExternalTools.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTest>
 
 PlayerTest::PlayerTest()
 {
@@ -29,6 +31,17 @@ std::unique_ptr<TFormPollwick> PlayerTest::ShowWindow(const QStringList& argumen
     auto window = std::make_unique<TFormPollwick>(arguments);
     window->show();
     return window;
+}
+
+bool PlayerTest::PlaysOn(TFormPollwick& window, const QString& path)
+{
+    const auto playing = [&] {
+        return window.GetPlayer()->GetFileName() == path && window.GetPlayer()->GetMode() == PlayerMode::Playing;
+    };
+    if (!WaitFor(playing))
+        return false;
+    const int from = window.GetPlayer()->GetPosition();
+    return WaitFor([&] { return playing() && window.GetPlayer()->GetPosition() >= from + 300; });
 }
 
 QStringList PlayerTest::MakeSongs(int count, double seconds)

@@ -4,6 +4,7 @@
 #include "FakePlayer.h"
 #include "PlayerTest.h"
 
+#include "player/InstanceChannel.h"
 #include "player/Playlist.h"
 #include "support/ExternalTools.h"
 #include "support/FakeDialogs.h"
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <sys/stat.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -132,6 +134,23 @@ TEST_F(PollwickPlaylistTest, ThePlaylistButtonOpensOneWindowListingTheEntries)
     EXPECT_FALSE(FormPlaylist);
 }
 
+TEST_F(PollwickPlaylistTest, TheTrackCountOfALongListFitsBesideTheButtons)
+{
+    auto window = WindowWithEntries(5000);
+    TFormPlaylist* playlist = OpenPlaylistWindow(*window);
+    ASSERT_TRUE(playlist);
+    // Narrower than the row can be, as a drag of the grip may ask.
+    playlist->resize(120, 320);
+    const TLabel* count = playlist->LblNumeroTracce;
+    EXPECT_EQ(count->Caption(), "5000 tracks");
+    const int textWidth = count->fontMetrics().horizontalAdvance(count->Caption());
+    EXPECT_TRUE(WaitFor([&] { return count->isVisible() && count->contentsRect().width() >= textWidth; }))
+        << count->contentsRect().width() << " for " << textWidth;
+    EXPECT_LT(count->geometry().right(), playlist->BtnAggiungiTraccia->geometry().left());
+    EXPECT_TRUE(playlist->BtnViewMode->isVisible());
+    EXPECT_LE(playlist->BtnViewMode->geometry().right(), playlist->PnlInner->contentsRect().right());
+}
+
 TEST_F(PollwickPlaylistTest, DeletingTickedEntriesKeepsTheCurrentOneAndRewritesTheStandingPlaylist)
 {
     auto window = WindowWithEntries(5);
@@ -218,18 +237,20 @@ TEST_F(PollwickPlaylistTest, SavingAndOpeningPlaylistFilesThroughTheWindow)
     dialogs->filterIndexes.push_back(1);
     QTest::mouseClick(FormPlaylist->BtnSalvaPlaylist, Qt::LeftButton);
     EXPECT_EQ(dialogs->asked.last(), "Save Playlist");
+    EXPECT_EQ(dialogs->filters.last(), "Pollwick playlist (*.PVL);;M3U playlist (*.M3U)") << "as the dialog shows it";
     const QString saved = chosen + ".PVL";
     EXPECT_EQ(Bytes(saved), Bytes(StandingPlaylist()));
     ASSERT_EQ(window->PopupPlaylist->Count(), 1);
     EXPECT_EQ(window->PopupPlaylist->Items(0)->text(), QString(saved).replace("&", "&&")) << "an & is shown as itself";
 
-    const QString other = temp.Write("lists/other.m3u", "#EXTM3U\nx/one.mp3\r\n/abs/two.mp3\n");
+    const QString other = temp.Write("lists/other.m3u", "#EXTM3U\nx/one.mp3\r\n/abs/two.mp3\n"
+                                                        "http://radio.example.com:8000/live\nfile:///abs/thr%20ee.mp3\n");
     const QStringList before = window->Playback.Playlist.ToStringList();
     dialogs->answers.push_back(other);
     QTest::mouseClick(FormPlaylist->BtnCaricaPlaylist, Qt::LeftButton);
-    const QStringList opened{temp.File("lists/x/one.mp3"), "/abs/two.mp3"};
+    const QStringList opened{temp.File("lists/x/one.mp3"), "/abs/two.mp3", "/abs/thr ee.mp3"};
     EXPECT_EQ(window->Playback.Playlist.ToStringList(), opened);
-    EXPECT_EQ(ViewLines(), QStringList({"one.mp3", "two.mp3"}));
+    EXPECT_EQ(ViewLines(), QStringList({"one.mp3", "two.mp3", "thr ee.mp3"}));
     EXPECT_EQ(window->Playback.CurrentIndex, 7) << "left as it was";
     EXPECT_TRUE(fake->calls.filter("Play").isEmpty()) << "nothing plays";
     EXPECT_EQ(Lines(UserFolder() + "Playlist.tmp"), before);
@@ -345,21 +366,38 @@ TEST_F(TagSavingTest, SavingWritesEveryFieldAsId3v1IntoThePlayingFile)
     EXPECT_EQ(window->TagTitolo->text(), "New Title") << "read again as it starts";
 }
 
-TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndLeavesTheFileAlone)
+TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndKeepsTheEditsAndPlayback)
 {
     auto window = Playing("song.mp3");
-    for (const char* track : {"7a", "", "300", "-1"}) {
+    TBasePlayer* player = window->GetPlayer();
+    for (const char* track : {"999", "7a", "", "300", "-1"}) {
         boxes->boxes.clear();
         const QByteArray before = Bytes(path);
         Type(window->TagTitolo, "Changed");
+        Type(window->TagArtista, "Someone");
+        Type(window->TagCommento, "Kept");
+        Type(window->TagAnno, "1999");
         Type(window->TagTraccia, track);
         QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
         ASSERT_EQ(boxes->boxes.size(), 1) << track;
         EXPECT_EQ(boxes->boxes[0].text, "The track must be a number from 0 to 255");
         EXPECT_EQ(boxes->boxes[0].caption, "Format error");
         EXPECT_EQ(Bytes(path), before) << track;
-        ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
+        EXPECT_EQ(window->TagTitolo->text(), "Changed") << track;
+        EXPECT_EQ(window->TagArtista->text(), "Someone") << track;
+        EXPECT_EQ(window->TagCommento->text(), "Kept") << track;
+        EXPECT_EQ(window->TagAnno->text(), "1999") << track;
+        EXPECT_EQ(window->TagTraccia->text(), track);
+        EXPECT_EQ(window->GetPlayer(), player);
+        EXPECT_EQ(player->GetMode(), PlayerMode::Playing) << "never stopped: " << track;
     }
+    // The number mended, the same edits are saved.
+    Type(window->TagTraccia, "12");
+    Type(window->TagAlbum, "Album");
+    boxes->boxes.clear();
+    QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_EQ(Id3v1ByMutagen(path).section(u'|', 0, 5), "Changed|Someone|Album|1999|12|Kept");
 }
 
 TEST_F(TagSavingTest, SavingOnAnOggFileSaysSoAndChangesNothing)
@@ -375,5 +413,99 @@ TEST_F(TagSavingTest, SavingOnAnOggFileSaysSoAndChangesNothing)
     EXPECT_EQ(window->TagTitolo->text(), "Changed") << "the edits stay";
     EXPECT_EQ(window->GetPlayer()->GetMode(), PlayerMode::Playing) << "playback goes on";
 }
+
+TEST_F(PollwickPlaylistTest, EnqueueingRefusesFoldersAndPipes)
+{
+    auto window = WindowWithEntries(1);
+    const QString folder = temp.File(QStringLiteral("folder.mp3"));
+    const QString fifo = temp.File(QStringLiteral("fifo.mp3"));
+    QDir().mkpath(folder);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {folder, fifo}) {
+        boxes->boxes.clear();
+        window->AppEventsMessage({kEnqueueTrackMessage, path});
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_TRUE(boxes->boxes[0].text.contains(path)) << boxes->boxes[0].text.toStdString();
+    }
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), QStringList(temp.File("songs/0.wav")));
+    const QString song = temp.File(QStringLiteral("song.mp3"));
+    window->AppEventsMessage({kEnqueueTrackMessage, song});
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), QStringList({temp.File("songs/0.wav"), song}))
+        << "a file, even one not there yet, is enqueued";
+}
+
+// Entries that cannot be played, each made by its own step, and a part of the reason shown.
+struct BadEntry {
+    const char* name;
+    void (*make)(const QString& path);
+    const char* reason;
+};
+
+const BadEntry kBadEntries[] = {
+    {"missing", [](const QString&) {}, "does not exist"},
+    {"empty", [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); }, "unrecognized"},
+    {"text",
+     [](const QString& path) {
+         QFile file(path);
+         file.open(QIODevice::WriteOnly);
+         file.write("Not a song at all.\n");
+     },
+     "unrecognized"},
+    {"fifo", [](const QString& path) { mkfifo(QFile::encodeName(path).constData(), 0600); }, "Not a regular file"},
+    {"folder", [](const QString& path) { QDir().mkpath(path); }, "Not a regular file"},
+};
+
+enum class Route { DoubleClick, SecondStart };
+
+class BadEntryTest : public PollwickPlaylistTest,
+                     public ::testing::WithParamInterface<std::tuple<BadEntry, Route>> {};
+
+// The window shows why, keeps nothing of the file before, is left free to play: Next plays the
+// next good entry.
+TEST_P(BadEntryTest, ShowsTheReasonClearsTheDetailsAndNextPlaysOn)
+{
+    const auto& [bad, route] = GetParam();
+    const QStringList songs = MakeSongs(2, 20);
+    const QString path = temp.File(QStringLiteral("x.mp3"));
+    bad.make(path);
+    auto window = ShowWindow({songs[0]});
+    ASSERT_TRUE(PlaysOn(*window, songs[0]));
+    ASSERT_NE(window->LabelBitRate->Caption(), "0 kBit/s");
+    window->TagTitolo->setText(QStringLiteral("From the song before"));
+    if (route == Route::DoubleClick) {
+        window->AddFiles({path, songs[1]});
+        OpenPlaylistWindow(*window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormPlaylist.data(), GenerousWaitMs));
+        QWidget* viewport = FormPlaylist->PlaylistView->viewport();
+        const QPoint entry = FormPlaylist->PlaylistView->visualItemRect(FormPlaylist->PlaylistView->item(1)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, entry);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, entry);
+    } else {
+        window->AppEventsMessage({kAddTrackMessage, path});
+        window->AddFile(songs[1]);
+    }
+    EXPECT_EQ(window->Playback.CurrentIndex, route == Route::DoubleClick ? 1 : 0) << "not stepped over";
+    EXPECT_TRUE(window->PannelloTitolo->Caption().contains(QLatin1String(bad.reason)))
+        << window->PannelloTitolo->Caption().toStdString();
+    EXPECT_TRUE(window->PannelloTitolo->isVisible());
+    EXPECT_EQ(window->LabelBitRate->Caption(), "0 kBit/s");
+    EXPECT_EQ(window->LabelFrequency->Caption(), "0 kHz");
+    EXPECT_EQ(window->LabelExtension->Caption(), "( no file )");
+    EXPECT_EQ(window->Durata->Caption(), TPlaybackController::NoTime());
+    EXPECT_EQ(window->TagTitolo->text(), "");
+    EXPECT_NE(window->GetPlayer()->GetMode(), PlayerMode::Playing);
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << "no box per entry";
+    QTest::mouseClick(window->ButtonNext, Qt::LeftButton);
+    EXPECT_TRUE(PlaysOn(*window, songs[1]));
+    EXPECT_EQ(window->LabelExtension->Caption(), "(mpeg layer III)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, BadEntryTest,
+                         ::testing::Combine(::testing::ValuesIn(kBadEntries),
+                                            ::testing::Values(Route::DoubleClick, Route::SecondStart)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) == Route::DoubleClick ? "ByDoubleClick" : "BySecondStart");
+                         });
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "FakePlayer.h"
 #include "PlayerTest.h"
 
+#include "player/Playlist.h"
 #include "player/PollwickAbout.h"
 
 #include "Support/core/Configurazione.h"
+#include "support/ExternalTools.h"
 #include "support/ModalProbe.h"
 #include "playback/Mmcplayer.h"
 #include "vcl/widgets/CoolTrayIcon.h"
@@ -14,12 +16,47 @@
 #include "vcl/widgets/StdCtrls.h"
 #include "support/WaitFor.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
-class PollwickTest : public PlayerTest {};
+class PollwickTest : public PlayerTest {
+protected:
+    // A click at the middle of widget through its window, as the window system delivers it:
+    // so Qt makes the context menu event of a right press.
+    static void ClickThroughWindow(QWidget* widget, Qt::MouseButton button)
+    {
+        QTest::mouseClick(widget->window()->windowHandle(), button, {},
+                          widget->mapTo(widget->window(), widget->rect().center()));
+    }
+
+    // The popup shown after the user's action; one running a loop of its own (the scroll bar's
+    // stock menu) is closed and still reported.
+    static QWidget* PopupAfter(const std::function<void()>& action)
+    {
+        QPointer<QWidget> modalPopup;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget(); popup && !modalPopup) {
+                modalPopup = popup;
+                popup->close();
+            }
+        });
+        closer.start(300);
+        action();
+        closer.stop();
+        if (modalPopup)
+            return modalPopup;
+        WaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+        return QApplication::activePopupWidget();
+    }
+};
 
 // The "P" button opens the player's own box, in the program's language.
 TEST_F(PollwickTest, TheAboutBoxShowsThePlayersNameAndVersionInItsLanguage)
@@ -142,11 +179,34 @@ TEST_F(PollwickTest, ClosingWritesRepeatAndShuffleAndFreesThePlayerEvenWhenStopF
 
 TEST_F(PollwickTest, ThreeFilesPlayThroughAndStopAfterTheLast)
 {
-    const QStringList songs = MakeSongs(3);
+    const QStringList songs = MakeSongs(3, 1.5);
     auto window = ShowWindow({songs[0]});
     window->Playback.Repeat = false;
     window->AddFile(songs[1]);
     window->AddFile(songs[2]);
+    // Each entry as a user watching the window sees it: how far it got, and for how long of
+    // the clock it was seen playing (the null output keeps time, so a skipped entry shows).
+    struct Seen {
+        int furthest = 0;
+        qint64 first = -1;
+        qint64 last = -1;
+    };
+    QMap<int, Seen> seen;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer sampler;
+    sampler.setInterval(20);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        TBasePlayer* player = window->GetPlayer();
+        if (!player || player->GetMode() != PlayerMode::Playing)
+            return;
+        Seen& entry = seen[window->Playback.CurrentIndex];
+        entry.furthest = qMax(entry.furthest, player->GetPosition());
+        entry.last = clock.elapsed();
+        if (entry.first < 0)
+            entry.first = entry.last;
+    });
+    sampler.start();
     ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetFileName() == songs[0]; }));
     EXPECT_EQ(window->PannelloTitolo->Caption(), "0.mp3");
     ASSERT_TRUE(WaitFor([&] { return window->Playback.CurrentIndex == 2; }));
@@ -154,6 +214,11 @@ TEST_F(PollwickTest, ThreeFilesPlayThroughAndStopAfterTheLast)
     QTest::qWait(300);
     EXPECT_EQ(window->Playback.CurrentIndex, 2) << "Repeat off: no wrap";
     EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[2]);
+    // Most of each 1.5 s entry: libmpv calls the end while its buffers still play.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(seen.value(i).furthest, 700) << "entry " << i;
+        EXPECT_GE(seen.value(i).last - seen.value(i).first, 700) << "entry " << i;
+    }
 }
 
 TEST_F(PollwickTest, TrackMenuMarksTheCurrentEntryPausesItOrPlaysAnother)
@@ -186,6 +251,62 @@ TEST_F(PollwickTest, AnAmpersandInAFileNameIsShownAsItself)
     ASSERT_EQ(window->PopupTracce->Count(), 1);
     EXPECT_EQ(window->PopupTracce->Items(0)->Caption(), "Rock && Roll.mp3");
     EXPECT_EQ(window->PopupTracce->Items(0)->iconText(), "Rock & Roll.mp3");
+}
+
+TEST_F(PollwickTest, ARightClickOnThePositionOrVolumeBarShowsTheWindowsMenu)
+{
+    auto window = ShowWindow();
+    for (QWidget* bar : {static_cast<QWidget*>(window->Posizione), static_cast<QWidget*>(window->Volume)}) {
+        QWidget* popup = PopupAfter([&] { ClickThroughWindow(bar, Qt::RightButton); });
+        EXPECT_EQ(popup, window->ConfigMenu->Menu()) << bar->objectName().toStdString();
+        if (popup)
+            popup->close();
+    }
+}
+
+TEST_F(PollwickTest, TheTitleMenusDisplayModeReachesTheOpenPlaylistWindow)
+{
+    const QString wav = temp.File("tone.wav");
+    MakeRightToneWav(wav, 0.3, 44100);
+    const QString song = temp.File("named.mp3");
+    RunTool("lame", {"--quiet", "--tt", "Song Title", wav, song});
+    auto window = ShowWindow({song});
+    QTest::mouseClick(window->ButtonPlaylist, Qt::LeftButton);
+    ASSERT_TRUE(FormPlaylist);
+    const auto shownName = [] { return FormPlaylist->PlaylistView->item(0)->text(); };
+    EXPECT_EQ(shownName(), "Song Title");
+    const QMenu* menu = window->TitleMenu->Menu();
+    for (const auto& [entry, name] : {std::pair{window->FindComponent("PopVisualizzaNomeFile"), "named.mp3"},
+                                      std::pair{window->FindComponent("PopVisualizzaFile"), "Song Title"}}) {
+        QWidget* popup = PopupAfter([&] { ClickThroughWindow(window->PannelloTitolo, Qt::RightButton); });
+        ASSERT_EQ(popup, menu);
+        auto* action = dynamic_cast<QAction*>(entry);
+        ASSERT_NE(action, nullptr);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        EXPECT_EQ(shownName(), name);
+        EXPECT_EQ(window->PannelloTitolo->Caption(), name);
+    }
+    delete FormPlaylist.data();
+}
+
+TEST_F(PollwickTest, TheScrollingNameHidesTheTitleUnderIt)
+{
+    auto window = ShowWindow();
+    window->PannelloTitolo->SetCaption("A title long enough to show");
+    ClickThroughWindow(window->PannelloTitolo, Qt::LeftButton);
+    ASSERT_TRUE(window->PannelloScorrevole->isVisible());
+    // With nothing to scroll, the strip must show nothing at all of the title below.
+    window->PannelloScorrevole->Lines().Clear();
+    const QImage strip = window->grab(window->PannelloScorrevole->geometry().translated(
+                                          window->PannelloScorrevole->parentWidget()->mapTo(window.get(), QPoint())))
+                             .toImage();
+    const QRect inside = QRect(QPoint(), strip.size()).adjusted(4, 4, -4, -4);
+    const QRgb background = strip.pixel(inside.topLeft());
+    int differing = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            differing += strip.pixel(x, y) != background;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(PollwickTest, TitleStripClicksShowAndHideTheScrollingName)

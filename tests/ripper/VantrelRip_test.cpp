@@ -254,6 +254,11 @@ TEST_F(VantrelRipTest, TagEditsChangeOnlyTheSelectedTrack)
 TEST_F(VantrelRipTest, TemplateMenusAppendTheirVariable)
 {
     const auto window = ShowWindow();
+    for (TFlatButton* button : {window->BtnTagsNomeFile, window->BtnTagsNomeDirectory}) {
+        EXPECT_EQ(button->Caption(), "...");
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(button->contentsRect().width(), button->fontMetrics().horizontalAdvance("..."));
+    }
     ASSERT_EQ(window->PopupTagsNomeFile->Items()->Count(), 6);
     ASSERT_EQ(window->PopupTagsNomeDirectory->Items()->Count(), 6);
     EXPECT_EQ(window->PopupTagsNomeFile->Items()->Items(5)->Caption(), QStringLiteral("[CdYear]"));
