@@ -179,8 +179,10 @@ void TMediaPlayer::Configure(quint64 display, const QString& ao, const QString& 
     };
     for (const auto& [name, value] : fixed)
         SetOption(mpv, name, QString::fromLatin1(value));
-    // The sound server lists the stream under the program's name.
+    // The sound server lists the stream under the program's name, and names it by its file.
     SetOption(mpv, "audio-client-name", QCoreApplication::applicationName());
+    SetOption(mpv, "title", QStringLiteral("${?media-title:${media-title}}${!media-title:No file} - ")
+                                + QCoreApplication::applicationName());
     if (!ao.isEmpty())
         SetOption(mpv, "ao", ao);
     if (display == 0) {
