@@ -26,6 +26,7 @@
 namespace {
 
 bool g_haveX = false;
+bool g_managerReady = false;
 
 void XDoTool(const QStringList& arguments)
 {
@@ -59,6 +60,7 @@ protected:
     {
         if (!g_haveX)
             GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+        ASSERT_TRUE(g_managerReady) << "openbox did not take the screen";
     }
 
     // Long enough to play on through the whole test; the container follows the name.
@@ -227,7 +229,7 @@ int main(int argc, char** argv)
     if (g_haveX) {
         manager.start(openbox, {QStringLiteral("--sm-disable")});
         // The manager has taken the screen once it answers for its desktops.
-        g_haveX = manager.waitForStarted() && WaitFor([] {
+        g_managerReady = manager.waitForStarted() && WaitFor([] {
             return RunTool(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}).exitCode == 0;
         });
     }
