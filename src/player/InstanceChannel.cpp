@@ -60,6 +60,9 @@ bool ParseInstanceLine(const QByteArray& line, TInstanceMessage& message)
     message = {};
     if (line.isEmpty())
         return true;
+    // A CR would stay in the path and a NUL would cut it short when the file is opened.
+    if (line.contains('\r') || line.contains('\0'))
+        return false;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(line);
     if (decoder.hasError())
