@@ -33,7 +33,7 @@ QString EnqueuedFile(const QStringList& arguments);
 QByteArray InstanceLine(const QStringList& arguments);
 
 // A received line as a message; false for an unknown name, a relative path, bad UTF-8 or a
-// CR or NUL in the line.
+// CR, LF or NUL in the line.
 bool ParseInstanceLine(const QByteArray& line, TInstanceMessage& message);
 
 // Sends the line for arguments to the running copy, retrying for up to retryMs while it is not
