@@ -1,5 +1,6 @@
 #include "capture/WaveStorage.h"
 
+#include <QFileDevice>
 #include <cstring>
 
 TWaveStreamAdapter::TWaveStreamAdapter(QIODevice* stream, TStreamOwnership ownership)
@@ -22,10 +23,15 @@ bool TWaveStreamAdapter::BeginRewrite(const TWaveFormatEx& format)
     if (m_state != wssReady)
         return false;
     m_handle = CreateStreamWaveAudio(*m_stream, format, m_riffChunk, m_dataChunk);
-    if (!m_handle)
+    // From the start the image declares what it holds: no samples yet.
+    if (!m_handle || !DeclareWaveAudioSizes(*m_handle, m_riffChunk, m_dataChunk)) {
+        m_handle.reset();
         return false;
+    }
     m_state = wssWriting;
     m_writeAlign = qMax<qint64>(1, format.nBlockAlign);
+    m_declareEvery = qMax<qint64>(1, format.nAvgBytesPerSec);
+    m_declaredSize = 0;
     m_dataOffset = m_handle->Position();
     DoChanging();
     return true;
@@ -44,12 +50,29 @@ qint64 TWaveStreamAdapter::Write(const char* data, qint64 size)
         return -1;
     const qint64 before = DataWritten();
     const qint64 written = qMax<qint64>(0, m_handle->Write(data, size));
-    if (written == size)
+    if (written == size) {
+        DeclareSizesWhenDue();
         return written;
+    }
     // What a short write left of a frame is taken back, so the image holds whole frames.
     const qint64 kept = (before + written) - (before + written) % m_writeAlign;
     m_handle->Seek(m_dataChunk.DataOffset + kept);
     return qMax<qint64>(0, kept - before);
+}
+
+void TWaveStreamAdapter::DeclareSizesWhenDue()
+{
+    const qint64 dataSize = DataWritten();
+    if (dataSize - m_declaredSize < m_declareEvery)
+        return;
+    // The samples reach the file before the sizes that count them.
+    auto* file = qobject_cast<QFileDevice*>(m_stream);
+    if (file)
+        file->flush();
+    if (DeclareWaveAudioSizes(*m_handle, m_riffChunk, m_dataChunk))
+        m_declaredSize = dataSize;
+    if (file)
+        file->flush();
 }
 
 qint64 TWaveStreamAdapter::DataWritten() const

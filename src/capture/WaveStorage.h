@@ -30,7 +30,9 @@ public:
     TWaveStreamState State() const { return m_state; }
 
     // Writing: an empty stream gets the header, then the samples; EndRewrite writes the sizes
-    // and cuts the stream where the writing ended.
+    // and cuts the stream where the writing ended. Every second of samples or so the sizes are
+    // written as well, so an image whose writing never ends (the program killed, the power
+    // cut) declares what it held then.
     virtual bool BeginRewrite(const TWaveFormatEx& format);
     bool BeginRewritePCM(TPCMFormat format);
     // Bytes written; a short write keeps whole frames only. -1 when not writing.
@@ -100,6 +102,8 @@ protected:
     qint64 CappedOffset(qint64 position);
 
 private:
+    void DeclareSizesWhenDue();
+
     QIODevice* m_stream;
     TStreamOwnership m_ownership;
     bool m_infoDirty = true;
@@ -109,6 +113,8 @@ private:
     std::optional<TWaveFormatEx> m_waveFormat;
     TWaveStreamState m_state = wssReady;
     qint64 m_writeAlign = 1; // bytes of a frame of the image being written
+    qint64 m_declareEvery = 1; // bytes of samples between two writings of the sizes
+    qint64 m_declaredSize = 0; // the data size the image being written declares
     TRiffChunk m_riffChunk;
     TRiffChunk m_dataChunk;
     HWaveAudio m_handle;

@@ -55,6 +55,14 @@ bool WriteDWordAt(TWaveAudioHandle& handle, qint64 offset, quint32 value)
     return handle.Seek(offset) && handle.Write(field, 4) == 4;
 }
 
+// The sizes of a data chunk whose contents end at dataEnd and of a RIFF chunk ending at riffEnd.
+bool WriteChunkSizes(TWaveAudioHandle& handle, const TRiffChunk& riff, const TRiffChunk& data, qint64 dataEnd,
+                     qint64 riffEnd)
+{
+    const bool dataWritten = WriteDWordAt(handle, data.SizeOffset, static_cast<quint32>(dataEnd - data.DataOffset));
+    return WriteDWordAt(handle, riff.SizeOffset, static_cast<quint32>(riffEnd - riff.DataOffset)) && dataWritten;
+}
+
 // Writes a chunk header with a size of 0 and returns where the size and contents lie.
 bool BeginChunk(TWaveAudioHandle& handle, const char* id, TRiffChunk& chunk)
 {
@@ -338,10 +346,16 @@ bool CloseWaveAudio(HWaveAudio handle, const TRiffChunk& riff, const TRiffChunk&
         written = handle->Write("", 1) == 1;
         ++riffEnd;
     }
-    written = WriteDWordAt(*handle, data.SizeOffset, static_cast<quint32>(dataSize)) && written;
-    written = WriteDWordAt(*handle, riff.SizeOffset, static_cast<quint32>(riffEnd - riff.DataOffset)) && written;
+    written = WriteChunkSizes(*handle, riff, data, end, riffEnd) && written;
     handle->Seek(riffEnd);
     return written;
+}
+
+bool DeclareWaveAudioSizes(TWaveAudioHandle& handle, const TRiffChunk& riff, const TRiffChunk& data)
+{
+    const qint64 end = handle.Position();
+    const bool written = WriteChunkSizes(handle, riff, data, end, end);
+    return handle.Seek(end) && written;
 }
 
 bool GetWaveAudioInfo(TWaveAudioHandle& handle, TWaveFormatEx& format, qint64& dataSize, qint64& dataOffset)

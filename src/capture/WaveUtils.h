@@ -128,6 +128,9 @@ HWaveAudio CreateStreamWaveAudio(QIODevice& stream, const TWaveFormatEx& format,
 // Ends the data chunk at the handle's position (with its pad byte) and the RIFF chunk after it,
 // writing both sizes; false when a write failed.
 bool CloseWaveAudio(HWaveAudio handle, const TRiffChunk& riff, const TRiffChunk& data);
+// Writes both sizes for an image that ends at the handle's position, which it keeps, so the
+// image holds what was written so far should the writing never end; false when a write failed.
+bool DeclareWaveAudioSizes(TWaveAudioHandle& handle, const TRiffChunk& riff, const TRiffChunk& data);
 // The format (zero-filled to 18 bytes), data size and offset; the stream position is kept.
 bool GetWaveAudioInfo(TWaveAudioHandle& handle, TWaveFormatEx& format, qint64& dataSize, qint64& dataOffset);
 bool GetStreamWaveAudioInfo(QIODevice& stream, TWaveFormatEx& format, qint64& dataSize, qint64& dataOffset);

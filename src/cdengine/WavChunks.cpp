@@ -54,7 +54,8 @@ bool FindWavChunks(QIODevice& file, TWavChunks& chunks)
     bool formatFound = false;
     qint64 position = RiffHeaderSize;
     char header[ChunkHeaderSize];
-    while (ReadAt(file, position, header, ChunkHeaderSize)) {
+    // A seek past the end of a buffer grows it: the walk reads only inside the stream.
+    while (position + ChunkHeaderSize <= fileSize && ReadAt(file, position, header, ChunkHeaderSize)) {
         const QByteArray id(header, 4);
         const qint64 size = DWord(header + 4);
         const qint64 body = position + ChunkHeaderSize;
@@ -73,6 +74,9 @@ bool FindWavChunks(QIODevice& file, TWavChunks& chunks)
             chunks.DataSize = qMin(size, fileSize - body);
             return true;
         }
+        // A chunk that would end past the stream is the stream's last.
+        if (body + size > fileSize)
+            return false;
         // Chunks are padded to an even size.
         position = body + size + (size & 1);
     }

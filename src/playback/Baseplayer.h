@@ -51,6 +51,16 @@ public:
     virtual void Refresh() = 0;
     virtual QString Description() = 0;
 
+    // The back end's own volume for what it plays, 0..100 percent of the full level; -1, and
+    // false from SetVolume, for a back end without one, whose output the sound card's mixer
+    // governs.
+    virtual double GetVolume() { return -1; }
+    virtual bool SetVolume(double percent)
+    {
+        Q_UNUSED(percent);
+        return false;
+    }
+
 protected:
     explicit TBasePlayer(TDisplayHandle display) : Display(display) {}
 

@@ -142,3 +142,14 @@ QString TMMCPlayer::Description()
 {
     return QStringLiteral("Default Player");
 }
+
+double TMMCPlayer::GetVolume()
+{
+    return Component().Volume();
+}
+
+bool TMMCPlayer::SetVolume(double percent)
+{
+    Component().SetVolume(percent);
+    return true;
+}

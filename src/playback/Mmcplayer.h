@@ -36,6 +36,9 @@ public:
     void OutputText(int x, int y, const QString& text) override;
     void Refresh() override;
     QString Description() override;
+    // The playing stream's volume (the media-player component's).
+    double GetVolume() override;
+    bool SetVolume(double percent) override;
 
 private:
     TMediaPlayer& Component() const;

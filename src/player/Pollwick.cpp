@@ -7,6 +7,7 @@
 #include "player/InstanceChannel.h"
 #include "player/Playlist.h"
 #include "player/PlaylistFile.h"
+#include "player/Recording.h"
 #include "player/Video.h"
 
 #include "Support/core/Configurazione.h"
@@ -19,6 +20,7 @@
 #include "vcl/widgets/Events.h"
 #include "vcl/widgets/ExtCtrls.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QWindowStateChangeEvent>
 #include <QFileInfo>
@@ -184,8 +186,33 @@ void TFormPollwick::changeEvent(QEvent* event)
     TForm::changeEvent(event);
 }
 
-void TFormPollwick::FormClose(TObject*, TCloseAction&)
+bool TFormPollwick::CloseOtherWindows()
 {
+    bool finishing = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<TForm*>(window);
+        if (!form || form == this)
+            continue;
+        if (form->isVisible())
+            form->close();
+        auto* recorder = qobject_cast<TFormRecording*>(form);
+        if (recorder && recorder->Finishing()) {
+            finishing = true;
+            disconnect(recorder, &QObject::destroyed, this, nullptr);
+            connect(recorder, &QObject::destroyed, this, [this] { close(); }, Qt::QueuedConnection);
+        }
+    }
+    return finishing;
+}
+
+void TFormPollwick::FormClose(TObject*, TCloseAction& Action)
+{
+    // The program ends once every window is closed and every recording finished.
+    if (CloseOtherWindows()) {
+        Action = caNone;
+        hide();
+        return;
+    }
     // Each step on its own: a failing stop must not keep the settings from being written or
     // the player from going.
     const auto step = [](auto&& action) {

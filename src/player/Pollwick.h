@@ -283,6 +283,9 @@ private:
     // Replaces the playlist by entries, keeping CurrentIndex as it is.
     void SetPlaylist(const QStringList& entries);
     void ReportWriteFailure(const QString& path, const QString& reason);
+    // Closes every other window of the program; true while a recorder window is still finishing
+    // its file, when the main window closes again once it has.
+    bool CloseOtherWindows();
 
     std::unique_ptr<TInstanceServer> m_instanceServer;
     std::unique_ptr<QProxyStyle> m_menuStyle;

@@ -122,20 +122,36 @@ void TFormPollwick::MediaPlayerNotify(TObject* Sender)
 
 void TFormPollwick::DetectVolumeDevice()
 {
-    // The mixer serves every output; -1 stands for it as the wave mapper did.
+    // No device is chosen: the playing stream's volume, or the card's mixer, serves (ReadVolume);
+    // -1 stands for it as the wave mapper did.
     VolumeDevice = -1;
 }
 
 void TFormPollwick::ReadVolume()
 {
-    const qint64 channels = VolumeControl().GetVolume();
-    if (channels >= 0)
+    TBasePlayer* player = GetPlayer();
+    if (!player)
+        return;
+    // The back end's own volume where it has one, else the card's mixer (the right channel).
+    const double percent = player->GetVolume();
+    const qint64 channels = percent >= 0 ? -1 : VolumeControl().GetVolume();
+    const bool available = percent >= 0 || channels >= 0;
+    // Nothing to set: the controls say so rather than show a level that is not there.
+    Volume->setEnabled(available);
+    PopupVolume->setEnabled(available);
+    for (int i = 0; i < PopupVolume->Count(); ++i)
+        PopupVolume->Items(i)->setEnabled(available);
+    if (percent >= 0)
+        Volume->setValue(qRound(percent * Volume->maximum() / 100));
+    else if (channels >= 0)
         Volume->setValue(static_cast<int>((channels >> 16) & 0xFFFF));
 }
 
 void TFormPollwick::SetVolume(int value)
 {
-    VolumeControl().SetVolume(static_cast<quint32>(value) * 65537u);
+    TBasePlayer* player = GetPlayer();
+    if (player && !player->SetVolume(value * 100.0 / Volume->maximum()))
+        VolumeControl().SetVolume(static_cast<quint32>(value) * 65537u);
 }
 
 void TFormPollwick::ShowMainWindow()

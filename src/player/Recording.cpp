@@ -22,6 +22,7 @@
 #include "vcl/widgets/StdCtrls.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -324,6 +325,16 @@ QString TFormRecording::CheckedDestination()
     return path;
 }
 
+bool TFormRecording::MayReplace(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return AskYesNo(TranslateFormat(QStringLiteral("MSG_REPLACEREC"),
+                                    QStringLiteral("Il file {0} esiste già. Sostituirlo con la nuova registrazione?"), {path}),
+                    Translate(QStringLiteral("TTL_REPLACEREC"), QStringLiteral("File di destinazione esistente")))
+        == mrYes;
+}
+
 void TFormRecording::RecClick(TObject*)
 {
     if (IsRecording) {
@@ -331,7 +342,7 @@ void TFormRecording::RecClick(TObject*)
         return;
     }
     const QString path = CheckedDestination();
-    if (!path.isEmpty())
+    if (!path.isEmpty() && MayReplace(path))
         StartRecording(path);
 }
 
@@ -345,15 +356,17 @@ void TFormRecording::BtnFileDestinazioneClick(TObject*)
 void TFormRecording::StartRecording(const QString& path)
 {
     bool started = false;
+    QString reason;
     try {
         ApplyPCMFormat();
         started = AudioRecorder->RecordToFile(path);
-    } catch (const std::exception&) {
-        started = false;
+    } catch (const std::exception& error) {
+        // A file that cannot be created is named with the system's reason.
+        reason = ExceptionMessage(error);
     }
     if (!started) {
         LblErrore->SetCaption(Translate(QStringLiteral("MSG_RECERROR"), QStringLiteral("Errore in fase di registrazione")));
-        LblErrore->SetHint(AudioRecorder->GetLastErrorText());
+        LblErrore->SetHint(reason.isEmpty() ? AudioRecorder->GetLastErrorText() : reason);
         return;
     }
     ButtonRec->SetCaption(kStopGlyph);
@@ -420,7 +433,9 @@ void TFormRecording::EnableSettings(bool on)
 
 void TFormRecording::BtnImpostaTimerClick(TObject*)
 {
-    if (CheckedDestination().isEmpty())
+    // The question comes now: nobody may be there when the start time comes.
+    const QString path = CheckedDestination();
+    if (path.isEmpty() || !MayReplace(path))
         return;
     const std::optional<QTime> start = ParseTimeOfDay(EditOraInizio->text());
     const std::optional<QTime> end = ParseTimeOfDay(EditOraFine->text());

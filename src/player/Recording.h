@@ -76,6 +76,8 @@ public:
 
     void RecordingEnded() override;
     void RecordingFailed(const QString& text) override;
+    // Closed, and finishing its file before it goes.
+    bool Finishing() const { return m_freeWhenEnded; }
 
     bool IsRecording = false;
 
@@ -129,6 +131,8 @@ private:
     void ShowIdle();
     // The destination in the edit, or the "missing destination" box and nothing.
     QString CheckedDestination();
+    // True when path does not exist or the user agrees to replace it.
+    bool MayReplace(const QString& path);
     TAudioMixerLine* SelectedLine() const;
 
     bool m_freeWhenEnded = false;

@@ -1,7 +1,6 @@
 #pragma once
-// The playback volume the main window reads and sets, whatever back end plays: the sound
+// The playback volume of a back end without a volume of its own (a plug-in's): the sound
 // card's mixer, both channels in one number (left in the low 16 bits, right in the high).
-// A mixer serves every back end alike.
 // Tests install a fake. GUI thread only.
 
 #include <QtGlobal>

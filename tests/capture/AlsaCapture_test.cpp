@@ -10,7 +10,9 @@
 
 #include <QFile>
 #include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -79,6 +81,57 @@ INSTANTIATE_TEST_SUITE_P(Formats, AlsaCapture,
                                            CaptureCase{Mono8Bit8000Hz, "Mono8Bit8000Hz"},
                                            CaptureCase{Stereo16bit48000Hz, "Stereo16bit48000Hz"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The device's reader hands back a first small buffer and is held there, so a second buffer is
+// queued that nothing reads; then a pause or a stop ends the capture.
+TEST(AlsaWaveIn, APauseOrAStopKeepsWhatTheDeviceCapturedAndNobodyRead)
+{
+    TempFolder folder;
+    TWaveFormatEx format;
+    SetPCMAudioFormatS(format, Mono8Bit8000Hz);
+    const QString infile = MakeInfile(folder, format);
+    UseTestAlsaFileCapture(infile);
+    for (const bool pause : {true, false}) {
+        SCOPED_TRACE(pause ? "pause" : "stop");
+        std::mutex lock;
+        std::condition_variable changed;
+        bool firstBack = false;
+        bool released = false;
+        QByteArray first(800, '\0');
+        QByteArray second(16000, '\0');
+        WaveInBuffer firstBuffer{first.data(), first.size()};
+        WaveInBuffer secondBuffer{second.data(), second.size()};
+        const WaveInNotify notify = [&](WaveInMessage message, WaveInBuffer* buffer) {
+            if (message != WaveInMessage::Data || buffer != &firstBuffer)
+                return;
+            std::unique_lock held(lock);
+            firstBack = true;
+            changed.notify_all();
+            changed.wait(held, [&] { return released; });
+        };
+        std::unique_ptr<IWaveIn> device;
+        ASSERT_EQ(WaveInSystem().Get().Open(DefaultWaveInDevice, {8000, 1, 8}, notify, device), 0);
+        device->AddBuffer(&firstBuffer);
+        ASSERT_EQ(device->Start(), 0);
+        {
+            std::unique_lock held(lock);
+            ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(10), [&] { return firstBack; }));
+        }
+        device->AddBuffer(&secondBuffer);
+        if (pause) {
+            EXPECT_EQ(device->Stop(), 0);
+        }
+        EXPECT_EQ(device->Reset(), 0);
+        {
+            const std::lock_guard held(lock);
+            released = true;
+        }
+        changed.notify_all();
+        EXPECT_GT(secondBuffer.recorded, 0);
+        EXPECT_TRUE(second.left(secondBuffer.recorded) == ReadFile(infile).mid(first.size(), secondBuffer.recorded));
+        EXPECT_EQ(device->Close(), 0);
+    }
+}
 
 TEST(AlsaWithoutACard, CountsAreZeroAndARecordingFailsWithAlsasText)
 {

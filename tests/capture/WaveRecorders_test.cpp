@@ -80,6 +80,25 @@ TEST_F(WaveRecorders, TwoAndAHalfBuffersMakeTheFileOnEitherCallback)
     EXPECT_EQ(boxes->boxes.size(), 0);
 }
 
+TEST_F(WaveRecorders, AFileBeingRecordedDeclaresWhatItHoldsEverySecond)
+{
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        recorder.SetAsync(async);
+        ASSERT_TRUE(recorder.RecordToFile(path));
+        for (qint64 seconds = 1; seconds <= 3; ++seconds) {
+            Record(CdBufferBytes);
+            // The file as a killed program would leave it.
+            const QByteArray image = ReadFile(path);
+            ASSERT_EQ(image.size(), 46 + seconds * CdBufferBytes);
+            EXPECT_EQ(qFromLittleEndian<quint32>(image.constData() + 4), quint32(image.size() - 8));
+            EXPECT_EQ(qFromLittleEndian<quint32>(image.constData() + 42), quint32(seconds * CdBufferBytes));
+        }
+        StopAndWait();
+        EXPECT_EQ(ReadWaveFileInfo(path).dataSize, 3 * CdBufferBytes);
+    }
+}
+
 TEST_F(WaveRecorders, AsyncOpensTheDeviceOnlyOnceTheThreadIsReady)
 {
     recorder.SetAsync(true);

@@ -6,8 +6,35 @@
 #include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
+
+// While it lives, the process may map only a little more memory than it has mapped now: an
+// allocation of gigabytes fails instead of going through.
+class AddressSpaceHeadroom {
+public:
+    explicit AddressSpaceHeadroom(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_AS, &m_previous);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        const rlim_t mapped = statm.open(QIODevice::ReadOnly)
+            ? statm.readAll().split(' ').value(0).toULongLong() * static_cast<rlim_t>(sysconf(_SC_PAGESIZE))
+            : 0;
+        rlimit limit = m_previous;
+        limit.rlim_cur = qMin(mapped + bytes, m_previous.rlim_max);
+        m_applied = mapped > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceHeadroom() { setrlimit(RLIMIT_AS, &m_previous); }
+    AddressSpaceHeadroom(const AddressSpaceHeadroom&) = delete;
+    AddressSpaceHeadroom& operator=(const AddressSpaceHeadroom&) = delete;
+    bool Applied() const { return m_applied; }
+
+private:
+    rlimit m_previous{};
+    bool m_applied = false;
+};
 
 TWaveFormatEx Pcm(TPCMFormat format)
 {
@@ -51,6 +78,79 @@ TEST(WaveStreams, ARewriteWritesTheImageAndCutsWhatAnOlderOneLeft)
     EXPECT_EQ(image.mid(46), QByteArray("abc\0", 4));
     EXPECT_EQ(wave.DataSize(), 3);
     EXPECT_EQ(wave.GetPCMFormat(), Mono8Bit8000Hz);
+}
+
+// Qt's warnings while it lives.
+class QtWarnings {
+public:
+    QtWarnings() { m_previous = qInstallMessageHandler(&Keep); }
+    ~QtWarnings() { qInstallMessageHandler(m_previous); }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+    static QStringList& Texts()
+    {
+        static QStringList texts;
+        return texts;
+    }
+
+private:
+    static void Keep(QtMsgType, const QMessageLogContext&, const QString& text) { Texts().append(text); }
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST(WaveStreams, AChunkSizedPastTheFilesEndGrowsNothing)
+{
+    TempFolder folder;
+    // "RIFF", "WAVE", then a "JUNK" chunk of 1 GB, and one of nearly 2 GB, in 20 bytes.
+    for (const char* junkSize : {"00000040", "f0ffff7f"}) {
+        SCOPED_TRACE(junkSize);
+        const QString path = folder.Write(QStringLiteral("junk.wav"),
+                                          QByteArray::fromHex(QByteArray("524946462400000057415645" "4a554e4b") + junkSize));
+        TWave wave;
+        QtWarnings::Texts().clear();
+        {
+            // Growing the memory stream to the chunk's end would fail here, and Qt would say so.
+            const AddressSpaceHeadroom headroom(256 * 1024 * 1024);
+            ASSERT_TRUE(headroom.Applied());
+            const QtWarnings warnings;
+            EXPECT_NO_THROW(wave.LoadFromFile(path));
+            EXPECT_FALSE(wave.Valid());
+        }
+        EXPECT_TRUE(QtWarnings::Texts().isEmpty()) << QtWarnings::Texts().join('\n').toStdString();
+        EXPECT_EQ(wave.Stream()->size(), 20);
+    }
+}
+
+// The two sizes an image declares: RIFF's and the data chunk's.
+std::pair<quint32, quint32> DeclaredSizes(const QByteArray& image)
+{
+    return {qFromLittleEndian<quint32>(image.constData() + 4), qFromLittleEndian<quint32>(image.constData() + 42)};
+}
+
+TEST(WaveStreams, AnImageBeingWrittenDeclaresItsSizesEverySecondOfSamples)
+{
+    TWave wave;
+    ASSERT_TRUE(wave.BeginRewritePCM(Mono8Bit8000Hz)); // 8000 bytes a second
+    const QByteArray samples = FakeRecording(20000);
+    qint64 declared = 0;
+    for (qint64 written = 0; written < samples.size(); written += 1000) {
+        ASSERT_EQ(wave.Write(samples.constData() + written, 1000), 1000);
+        const QByteArray image = static_cast<QBuffer*>(wave.Stream())->data();
+        if (written + 1000 - declared >= 8000)
+            declared = written + 1000;
+        SCOPED_TRACE(written + 1000);
+        EXPECT_EQ(DeclaredSizes(image), std::pair(quint32(38 + declared), quint32(declared)));
+        // Cut where it was declared, the image is whole.
+        TWave cut;
+        QBuffer head;
+        head.setData(image.left(46 + declared));
+        ASSERT_TRUE(head.open(QIODevice::ReadOnly));
+        cut.LoadFromStream(head);
+        EXPECT_EQ(cut.DataSize(), declared);
+    }
+    EXPECT_EQ(declared, 16000);
+    ASSERT_TRUE(wave.EndRewrite());
+    EXPECT_EQ(DeclaredSizes(static_cast<QBuffer*>(wave.Stream())->data()), std::pair(quint32(20038), quint32(20000)));
 }
 
 TEST(WaveStreams, ReadingAndWritingExcludeEachOther)

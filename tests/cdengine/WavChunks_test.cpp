@@ -46,15 +46,19 @@ TEST(WavChunks, WalksToTheDataChunk)
         {"no data", Riff(Chunk("fmt ", Format(0))), false, 0, 0},
         {"data before format", Riff(Chunk("data", audio) + Chunk("fmt ", Format(0))), false, 0, 0},
         {"short format", Riff(Chunk("fmt ", Format(0).left(14)) + Chunk("data", audio)), false, 0, 0},
+        {"chunk past the end", Riff(Chunk("fmt ", Format(0)) + "JUNK" + DWord(0x40000000) + audio), false, 0, 0},
+        {"chunk header cut", Riff(Chunk("fmt ", Format(0)) + "JUN"), false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QBuffer buffer;
         buffer.setData(c.file);
-        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        // Writable: a seek past the end would grow it.
+        ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
         EXPECT_TRUE(IsWavFile(buffer));
         TWavAudio wav;
         ASSERT_EQ(FindWavAudio(buffer, wav), c.found);
+        EXPECT_EQ(buffer.size(), c.file.size());
         if (!c.found)
             continue;
         EXPECT_EQ(wav.DataOffset, c.offset);

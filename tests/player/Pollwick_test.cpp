@@ -15,14 +15,6 @@
 
 namespace {
 
-TMenuItem* Entry(TMenuItem* parent, const QString& caption)
-{
-    for (int i = 0; i < parent->Count(); ++i)
-        if (parent->Items(i)->Caption() == caption)
-            return parent->Items(i);
-    return nullptr;
-}
-
 class PollwickTest : public PlayerTest {};
 
 TEST_F(PollwickTest, StartsWithItsControlsAndTheTagPanelFolded)
@@ -40,7 +32,7 @@ TEST_F(PollwickTest, StartsWithItsControlsAndTheTagPanelFolded)
         EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
     EXPECT_FALSE(window->PannelloTags->isVisible());
     ASSERT_NE(window->GetPlayer(), nullptr);
-    EXPECT_EQ(window->Volume->value(), 0x4000) << "read from the mixer's right channel";
+    EXPECT_EQ(window->Volume->value(), 65535) << "the default back end's own volume, at its full level";
 }
 
 TEST_F(PollwickTest, TheRollButtonGrowsTheWindowByTheTagPanelAndThree)
@@ -55,37 +47,6 @@ TEST_F(PollwickTest, TheRollButtonGrowsTheWindowByTheTagPanelAndThree)
     QTest::mouseClick(window->RollTags, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(window->height(), folded);
-}
-
-TEST_F(PollwickTest, MovingTheVolumeBarReachesTheMixerOnBothChannels)
-{
-    auto window = ShowWindow();
-    window->Volume->setSliderPosition(32768);
-    window->Volume->triggerAction(QAbstractSlider::SliderMove);
-    ASSERT_FALSE(mixer->sets.isEmpty());
-    EXPECT_EQ(mixer->sets.last(), 32768u * 65537u);
-    EXPECT_EQ(mixer->sets.last() & 0xFFFF, 32768u);
-    EXPECT_EQ(mixer->sets.last() >> 16, 32768u);
-    const int before = mixer->sets.size();
-    window->Volume->setValue(100);
-    EXPECT_EQ(mixer->sets.size(), before) << "only the user's moves set the volume";
-}
-
-TEST_F(PollwickTest, VolumeMenuChecksByTheBarAndSetsTheChosenShare)
-{
-    auto window = ShowWindow();
-    mixer->channels = -1; // no reading while the test sets the bar
-    window->Volume->setValue(32768);
-    window->PlayMenuPopup();
-    const TMenuItem* sixty = Entry(window->PopupVolume, "60%");
-    ASSERT_NE(sixty, nullptr);
-    EXPECT_TRUE(sixty->isChecked());
-    TMenuItem* eighty = Entry(window->PopupVolume, "80%");
-    eighty->trigger();
-    EXPECT_EQ(window->Volume->value(), 52428);
-    EXPECT_EQ(mixer->sets.last(), 52428u * 65537u);
-    EXPECT_TRUE(eighty->isChecked());
-    EXPECT_FALSE(sixty->isChecked());
 }
 
 TEST_F(PollwickTest, AMissingPlugInGivesTheDefaultPlayerSilentlyABrokenOneTheBoxFirst)

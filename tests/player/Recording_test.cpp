@@ -200,6 +200,52 @@ TEST_F(RecordingTest, ADeviceThatCannotOpenLeavesTheWindowIdleWithItsText)
     window->close();
 }
 
+TEST_F(RecordingTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    const QByteArray older("an older take");
+    temp.Write("take.wav", older);
+    auto window = ShowRecorder();
+    window->EditFileDestinazione->setText(Take());
+    window->EditOraInizio->setText(QStringLiteral("14:30"));
+    window->EditOraFine->setText(QStringLiteral("14:45"));
+    boxes->answers = {mrNo, mrNo};
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    QTest::mouseClick(window->BtnImpostaTimer, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    for (const RecordedBox& box : boxes->boxes) {
+        EXPECT_EQ(box.caption, QStringLiteral("File di destinazione esistente"));
+        EXPECT_EQ(box.text, QStringLiteral("Il file %1 esiste già. Sostituirlo con la nuova registrazione?").arg(Take()));
+    }
+    EXPECT_FALSE(window->IsRecording);
+    EXPECT_FALSE(window->OraInizio->Active());
+    EXPECT_EQ(device->opens, 0);
+    EXPECT_EQ(ReadFile(Take()), older);
+
+    boxes->answers = {mrYes};
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    ASSERT_TRUE(window->IsRecording);
+    ASSERT_EQ(Record(1000), 1000);
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    ASSERT_TRUE(ProcessUntil([&] { return !window->AudioRecorder->Active(); }));
+    EXPECT_EQ(ReadWaveFileInfo(Take()).dataSize, 1000);
+    window->close();
+}
+
+TEST_F(RecordingTest, AFileThatCannotBeCreatedIsNamedWithTheSystemsReason)
+{
+    auto window = ShowRecorder();
+    const QString path = temp.File("missing/take.wav");
+    window->EditFileDestinazione->setText(path);
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    EXPECT_FALSE(window->IsRecording);
+    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione"));
+    EXPECT_TRUE(window->LblErrore->Hint().contains(path)) << window->LblErrore->Hint().toStdString();
+    EXPECT_TRUE(window->LblErrore->Hint().contains(QStringLiteral("No such file or directory")))
+        << window->LblErrore->Hint().toStdString();
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    window->close();
+}
+
 TEST_F(RecordingTest, ClosingWhileRecordingFinishesTheFileBeforeTheWindowGoes)
 {
     auto window = ShowRecorder();

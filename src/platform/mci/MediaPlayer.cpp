@@ -82,6 +82,13 @@ qint64 MillisecondsProperty(mpv_handle* mpv, const char* name)
     return qRound64(seconds * 1000);
 }
 
+bool OutputOpen(mpv_handle* mpv)
+{
+    char* output = mpv_get_property_string(mpv, "current-ao");
+    mpv_free(output);
+    return output != nullptr;
+}
+
 QString EndReason(const mpv_event_end_file& end)
 {
     switch (end.reason) {
@@ -393,4 +400,37 @@ void TMediaPlayer::ReachedEnd()
     m_atEnd = true;
     m_mode = TMPModes::mpStopped;
     CallNotifyEvent(OnNotify, this);
+}
+
+double TMediaPlayer::Volume()
+{
+    mpv_handle* mpv = m_mpv.get();
+    double level = 0;
+    if (!OutputOpen(mpv)) {
+        if (m_volume < 0 && mpv_get_property(mpv, "volume", MPV_FORMAT_DOUBLE, &level) >= 0)
+            m_volume = qBound(0.0, level, 100.0);
+        return m_volume;
+    }
+    if (m_volumePending)
+        ApplyVolume();
+    if (mpv_get_property(mpv, "ao-volume", MPV_FORMAT_DOUBLE, &level) >= 0
+        || mpv_get_property(mpv, "volume", MPV_FORMAT_DOUBLE, &level) >= 0)
+        m_volume = qBound(0.0, level, 100.0);
+    return m_volume;
+}
+
+void TMediaPlayer::SetVolume(double percent)
+{
+    m_volume = qBound(0.0, percent, 100.0);
+    m_volumePending = true;
+    if (OutputOpen(m_mpv.get()))
+        ApplyVolume();
+}
+
+void TMediaPlayer::ApplyVolume()
+{
+    double level = m_volume;
+    if (mpv_set_property(m_mpv.get(), "ao-volume", MPV_FORMAT_DOUBLE, &level) < 0)
+        mpv_set_property(m_mpv.get(), "volume", MPV_FORMAT_DOUBLE, &level);
+    m_volumePending = false;
 }

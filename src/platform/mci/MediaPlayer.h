@@ -49,6 +49,13 @@ public:
     TMPModes Mode() const { return m_mode; }
     const TMediaStreams& Streams() const { return m_streams; }
 
+    // The volume of what plays, 0..100 percent of the full level: the output's own (the
+    // program's stream on a sound server, the device on plain ALSA), else libmpv's software
+    // volume. With no output open (between files), the level last known; a level set then
+    // goes to the next output.
+    double Volume();
+    void SetVolume(double percent);
+
     // How long Open waits for libmpv to load a file.
     static constexpr int OpenTimeoutMs = 15000;
 
@@ -69,6 +76,7 @@ private:
     // Between playing and paused; nothing in any other mode.
     void Switch(TMPModes from, TMPModes to);
     void SeekTo(qint64 milliseconds);
+    void ApplyVolume();
 
     quint64 m_display; // the host's window, 0 for none
     std::unique_ptr<mpv_handle, Destroyer> m_mpv;
@@ -81,4 +89,6 @@ private:
     // Opened or stopped and not played since: MCI's position is 0, whatever the first frame's
     // time stamp or a seek still under way says.
     bool m_atStart = false;
+    double m_volume = -1; // the level last read or set, -1 before either
+    bool m_volumePending = false; // m_volume waits for an output
 };

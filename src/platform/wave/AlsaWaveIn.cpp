@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -119,10 +120,8 @@ public:
 
     int Stop() override
     {
-        const std::lock_guard lock(m_lock);
-        if (m_running)
-            snd_pcm_drop(m_pcm.get());
-        m_running = false;
+        std::unique_lock lock(m_lock);
+        EndCapture(lock);
         return 0;
     }
 
@@ -130,10 +129,8 @@ public:
     {
         std::deque<WaveInBuffer*> returned;
         {
-            const std::lock_guard lock(m_lock);
-            if (m_running)
-                snd_pcm_drop(m_pcm.get());
-            m_running = false;
+            std::unique_lock lock(m_lock);
+            EndCapture(lock);
             m_position = 0;
             returned.swap(m_queue);
         }
@@ -191,26 +188,50 @@ private:
 
     void ReadInto(std::unique_lock<std::mutex>& lock)
     {
+        const snd_pcm_sframes_t got = ReadFront(lock, std::numeric_limits<snd_pcm_uframes_t>::max());
+        if (got < 0 && got != -EAGAIN
+            && (snd_pcm_recover(m_pcm.get(), static_cast<int>(got), 1) < 0 || snd_pcm_start(m_pcm.get()) < 0))
+            m_running = false;
+    }
+
+    // Reads up to frames into the first queued buffer and hands it back once full; the frames
+    // read, or ALSA's error.
+    snd_pcm_sframes_t ReadFront(std::unique_lock<std::mutex>& lock, snd_pcm_uframes_t frames)
+    {
         WaveInBuffer* buffer = m_queue.front();
-        const snd_pcm_uframes_t frames = static_cast<snd_pcm_uframes_t>((buffer->length - buffer->recorded) / m_frameBytes);
-        if (frames > 0) {
-            const snd_pcm_sframes_t got = snd_pcm_readi(m_pcm.get(), buffer->data + buffer->recorded, frames);
-            if (got == -EAGAIN)
-                return;
-            if (got < 0) {
-                if (snd_pcm_recover(m_pcm.get(), static_cast<int>(got), 1) < 0 || snd_pcm_start(m_pcm.get()) < 0)
-                    m_running = false;
-                return;
-            }
+        const auto room = static_cast<snd_pcm_uframes_t>((buffer->length - buffer->recorded) / m_frameBytes);
+        snd_pcm_sframes_t got = 0;
+        if (room > 0) {
+            got = snd_pcm_readi(m_pcm.get(), buffer->data + buffer->recorded, std::min(frames, room));
+            if (got < 0)
+                return got;
             buffer->recorded += got * m_frameBytes;
             m_position += got * m_frameBytes;
-            if (buffer->length - buffer->recorded >= m_frameBytes)
-                return;
         }
-        m_queue.pop_front();
-        lock.unlock();
-        m_notify(WaveInMessage::Data, buffer);
-        lock.lock();
+        if (buffer->length - buffer->recorded < m_frameBytes) {
+            m_queue.pop_front();
+            lock.unlock();
+            m_notify(WaveInMessage::Data, buffer);
+            lock.lock();
+        }
+        return got;
+    }
+
+    // Stops capturing. What the device has captured and the reader not yet read (up to its
+    // whole ring) goes into the queued buffers first; only what finds no room is dropped.
+    void EndCapture(std::unique_lock<std::mutex>& lock)
+    {
+        if (!m_running)
+            return;
+        snd_pcm_sframes_t left = snd_pcm_avail(m_pcm.get());
+        while (left > 0 && m_running && !m_queue.empty()) {
+            const snd_pcm_sframes_t got = ReadFront(lock, static_cast<snd_pcm_uframes_t>(left));
+            if (got < 0)
+                break;
+            left -= got;
+        }
+        snd_pcm_drop(m_pcm.get());
+        m_running = false;
     }
 
     PcmHandle m_pcm;

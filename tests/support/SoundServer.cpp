@@ -1,0 +1,78 @@
+#include "support/SoundServer.h"
+
+#include "support/ExternalTools.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QThread>
+
+SoundServer::SoundServer(const QString& folder) : m_previousServer(qgetenv("PULSE_SERVER"))
+{
+    const QString runtime = QDir(folder).filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString socket = QDir(folder).filePath(QStringLiteral("native"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), folder);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.remove(QStringLiteral("PULSE_SERVER"));
+    m_server.setProcessEnvironment(environment);
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    // No start-up script: just the sink and the socket, nothing restored from earlier runs.
+    m_server.start(QStringLiteral("pulseaudio"),
+                   {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"),
+                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--log-target=stderr"),
+                    QStringLiteral("--load=module-null-sink sink_name=test"),
+                    QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket)});
+    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+    const QDeadlineTimer deadline(10000);
+    while (!m_started && !deadline.hasExpired() && m_server.state() != QProcess::NotRunning) {
+        m_started = RunTool(QStringLiteral("pactl"), {QStringLiteral("info")}).exitCode == 0;
+        if (!m_started)
+            QThread::msleep(50);
+    }
+    if (!m_started)
+        m_errors = m_server.errorString() + QLatin1Char('\n') + QString::fromLocal8Bit(m_server.readAll());
+}
+
+SoundServer::~SoundServer()
+{
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000))
+        m_server.kill();
+    m_server.waitForFinished(5000);
+    if (m_previousServer.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", m_previousServer);
+}
+
+QList<SoundServer::SinkInput> SoundServer::SinkInputs() const
+{
+    const ToolRun run = RunTool(QStringLiteral("pactl"), {QStringLiteral("--format=json"), QStringLiteral("list"),
+                                                          QStringLiteral("sink-inputs")});
+    QList<SinkInput> inputs;
+    for (const QJsonValue& value : QJsonDocument::fromJson(run.output.toUtf8()).array()) {
+        const QJsonObject input = value.toObject();
+        SinkInput entry;
+        entry.index = input.value(QStringLiteral("index")).toInt(-1);
+        entry.applicationName = input.value(QStringLiteral("properties")).toObject().value(QStringLiteral("application.name")).toString();
+        const QJsonObject channels = input.value(QStringLiteral("volume")).toObject();
+        if (!channels.isEmpty())
+            entry.volume = channels.begin().value().toObject().value(QStringLiteral("value")).toInt(-1);
+        inputs.append(entry);
+    }
+    return inputs;
+}
+
+bool SoundServer::SetSinkInputVolume(int index, int volume) const
+{
+    return RunTool(QStringLiteral("pactl"), {QStringLiteral("set-sink-input-volume"), QString::number(index),
+                                             QString::number(volume)})
+               .exitCode
+        == 0;
+}
