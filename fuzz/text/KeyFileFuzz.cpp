@@ -11,6 +11,15 @@ const QString kGroup = QStringLiteral("Added Associations");
 const QString kKey = QStringLiteral("audio/x-fuzz");
 const QString kOther = QStringLiteral("Default Applications");
 
+// Blanks around an item are not part of it: the first item's leading ones go with the blanks
+// after the "=".
+QStringList Trimmed(QStringList items)
+{
+    for (QString& item : items)
+        item = item.trimmed();
+    return items;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -25,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(file.Save(path));
     TKeyFile again;
     Require(again.Load(path));
-    Require(again.List(kGroup, kKey) == items && again.List(kOther, kKey) == other);
+    Require(Trimmed(again.List(kGroup, kKey)) == Trimmed(items) && again.List(kOther, kKey) == other);
     // A second group of the same name (the format allows none) keeps its own line.
     again.SetList(kGroup, kKey, {});
     Require(again.List(kOther, kKey) == other);
