@@ -11,13 +11,16 @@ const QString kGroup = QStringLiteral("Added Associations");
 const QString kKey = QStringLiteral("audio/x-fuzz");
 const QString kOther = QStringLiteral("Default Applications");
 
-// Blanks around an item are not part of it: the first item's leading ones go with the blanks
-// after the "=".
-QStringList Trimmed(QStringList items)
+// Blanks around an item are not part of it (the first item's leading ones go with the blanks
+// after the "="), and an item of blanks only is none.
+QStringList Trimmed(const QStringList& items)
 {
-    for (QString& item : items)
-        item = item.trimmed();
-    return items;
+    QStringList trimmed;
+    for (const QString& item : items) {
+        if (!item.trimmed().isEmpty())
+            trimmed.append(item.trimmed());
+    }
+    return trimmed;
 }
 
 } // namespace
