@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws the player's pictures into resources/Pollwick/pics: the menu image list by item tag
-and the tray icon. Plain Python, no imaging library."""
+"""Draws the player's pictures into resources/Pollwick/pics: the menu image list by item tag,
+the tray icon and the program's icon. Plain Python, no imaging library."""
 
 import os
 
@@ -11,12 +11,13 @@ pics_canvas.OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
 os.makedirs(pics_canvas.OUT, exist_ok=True)
 
 
-def note(c, color):
-    c.circle(5, 12, 3, color)
-    c.circle(12, 10.5, 3, color)
-    c.rect(7, 2, 8.2, 12, color)
-    c.rect(14, 1, 15.2, 10.5, color)
-    c.polygon([(7, 2), (15.2, 0.5), (15.2, 3), (7, 4.5)], color)
+def note(c, color, k=1):
+    """The note of the tray icon, k times as large."""
+    c.circle(5 * k, 12 * k, 3 * k, color)
+    c.circle(12 * k, 10.5 * k, 3 * k, color)
+    c.rect(7 * k, 2 * k, 8.2 * k, 12 * k, color)
+    c.rect(14 * k, 1 * k, 15.2 * k, 10.5 * k, color)
+    c.polygon([(7 * k, 2 * k), (15.2 * k, 0.5 * k), (15.2 * k, 3 * k), (7 * k, 4.5 * k)], color)
 
 
 # By tag: play, previous, next, pause, stop, add, hide, exit, colours, options, volume,
@@ -44,3 +45,8 @@ save_png(strip(images), "Images")
 tray = Canvas(16, 16)
 note(tray, BLUE)
 save_png(tray, "TrayIcon")
+
+# The program's icon in the desktop's menus and file managers.
+program = Canvas(48, 48)
+note(program, BLUE, 3)
+save_png(program, "Pollwick")

@@ -216,6 +216,8 @@ private:
     bool RequireLogin();
     int SendCommand(const QString& command, ProtocolState sentState, const QString& sentText);
     TParseResults DispatchLine(const QString& line);
+    // The end of the conversation that "quit" asked for.
+    void EndQuit();
     void FailConnection(const QString& reason);
     void FlushLineTraffic();
 

@@ -167,16 +167,26 @@ TParseResults TCddb::DispatchLine(const QString& line)
         results = ParseQuery(line);
     if (m_state == ReadSent)
         results = ParseRead(line);
-    if (m_state == QuitSent) {
-        Status(QStringLiteral("Connection closed"));
-        m_state = Closed;
-        m_socket->close();
-    }
+    if (m_state == QuitSent)
+        EndQuit();
     return results;
+}
+
+void TCddb::EndQuit()
+{
+    Status(QStringLiteral("Connection closed"));
+    m_state = Closed;
+    m_socket->close();
 }
 
 void TCddb::FailConnection(const QString& reason)
 {
+    // A server may close after "quit" without its goodbye line: the conversation is over as asked.
+    if (m_state == QuitSent) {
+        FlushLineTraffic();
+        EndQuit();
+        return;
+    }
     FlushLineTraffic();
     m_state = Closed;
     m_loggedIn = false;

@@ -88,6 +88,7 @@ void SmtpClient::start(Request request, QList<Step> steps)
     m_busy = true;
     m_error.clear();
     m_replyText.clear();
+    m_replyBytes = 0;
     sendNextStep();
 }
 
@@ -116,6 +117,11 @@ void SmtpClient::onReadyRead()
 {
     while (m_busy && m_socket.canReadLine()) {
         QByteArray line = m_socket.readLine();
+        m_replyBytes += line.size();
+        if (m_replyBytes > MaxReplyBytes) {
+            finish(-1, QStringLiteral("Reply longer than %1 bytes").arg(MaxReplyBytes));
+            return;
+        }
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         const QString text = QString::fromLatin1(line);
@@ -131,6 +137,7 @@ void SmtpClient::onReadyRead()
         m_replyText += (m_replyText.isEmpty() ? QString() : QStringLiteral(" ")) + text.mid(4);
         if (text.size() > 3 && text.at(3) == u'-')
             continue;
+        m_replyBytes = 0;
         onReply(code, std::exchange(m_replyText, QString()));
     }
     if (m_busy && m_socket.bytesAvailable() >= MaxLineBytes)

@@ -35,6 +35,9 @@ public:
         std::function<void(QString& line)> headerLine;
     };
 
+    // A reply's lines together, continuation lines included, stay within this size.
+    static constexpr qint64 MaxReplyBytes = 1024 * 1024;
+
     explicit SmtpClient(QObject* parent = nullptr);
     ~SmtpClient() override;
 
@@ -76,5 +79,6 @@ private:
     bool m_busy = false;
     QString m_error;
     QString m_replyText;
+    qint64 m_replyBytes = 0;
     int m_timeoutMs = 30000;
 };

@@ -1,7 +1,6 @@
 #include "cdengine/CDEvents.h"
 
 #include "cdengine/Aspicd.h"
-#include "platform/cdrom/AutoRunPolicy.h"
 #include "platform/cdrom/CdMediaWatcher.h"
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/Exception.h"

@@ -4,6 +4,7 @@
 // delivered there, with the device path of the drive. Owns its options, its drive list and
 // the watcher of the drives.
 
+#include "platform/cdrom/AutoRunPolicy.h"
 #include "vcl/core/StringList.h"
 
 #include <QObject>
@@ -21,7 +22,7 @@ using TDeviceChangeEvent = std::function<void(QObject* sender, const QString& de
 class TCDOptions {
 public:
     // Bit of the policy mask that turns AutoRun off for CD drives.
-    static constexpr quint32 CdRomAutoRunOff = 0x20;
+    static constexpr quint32 CdRomAutoRunOff = AutoRunMaskCdRom;
 
     TCDOptions();
     ~TCDOptions();

@@ -121,12 +121,14 @@ bool TCdReader::ReadToc()
         const QString fault = read.ok ? RawTocFault(*m_toc) : read.error;
         if (read.ok && fault.isEmpty()) {
             m_lastSessionStart = m_drive->LastSessionStart();
+            m_leadOutKnown = m_drive->LeadOutKnown();
             return true;
         }
         SetLastError(fault);
     }
     m_toc->fill(0);
     m_lastSessionStart = 0;
+    m_leadOutKnown = true;
     return false;
 }
 

@@ -54,6 +54,9 @@ public:
     TCdToc Toc() const;
     TTrackData TrackEntry(int index) const;
     TTrackData LeadOutEntry() const;
+    // False when the drive cannot vouch for the lead-out (an image cut short): the last
+    // track's length is then unknown.
+    bool LeadOutKnown() const { return m_leadOutKnown; }
     // First and last logical sector of a track (1-based). The last audio track before a
     // data track in a later session (Enhanced CD) ends before the gap between the sessions.
     int TrackStart(int track) const;
@@ -88,6 +91,7 @@ private:
     std::shared_ptr<CdDrive> m_drive;
     std::unique_ptr<WCDTOC> m_toc;
     int m_lastSessionStart = 0;
+    bool m_leadOutKnown = true;
     int m_correctionCount = 0;
     mutable std::mutex m_stateLock; // settings and error text, set and read on different threads
     TCdReadSettings m_settings;

@@ -12,7 +12,23 @@ struct TLameCoder::Audio {
     qint64 offset = 0;
     qint64 size = 0;
     int sampleRate = 0;
+    int channels = 2; // interleaved 16-bit values
 };
+
+namespace {
+
+constexpr quint16 WavePcm = 1;
+// The extensible layout; at 16 bits its samples are integers.
+constexpr quint16 WaveExtensible = 0xFFFE;
+
+// Averages each pair of interleaved values into one, in place; frames pairs are read.
+void DownMix(int16_t* samples, qint64 frames)
+{
+    for (qint64 frame = 0; frame < frames; ++frame)
+        samples[frame] = int16_t((int(samples[2 * frame]) + int(samples[2 * frame + 1])) / 2);
+}
+
+} // namespace
 
 TLameVersion::TLameVersion()
 {
@@ -47,7 +63,7 @@ void TLameCoder::Assign(const TLameCoder& other)
     m_defaultExt = other.m_defaultExt;
 }
 
-BE_CONFIG TLameCoder::MakeConfig(int inputRate) const
+BE_CONFIG TLameCoder::MakeConfig(int inputRate, int inputChannels) const
 {
     BE_CONFIG config;
     config.ConfigKind = BE_CONFIG_LAME;
@@ -56,7 +72,8 @@ BE_CONFIG TLameCoder::MakeConfig(int inputRate) const
     config.SampleRate = uint32_t(inputRate);
     // The chosen rate is the rate of the MP3 file, whatever the rate of the audio handed in.
     config.ReSampleRate = uint32_t(m_settings.resampleRate != 0 ? m_settings.resampleRate : m_settings.sampleRate);
-    config.Mode = uint32_t(m_settings.mode);
+    // The stream takes one channel in MONO mode and two in the others.
+    config.Mode = uint32_t(inputChannels == 1 ? MONO : m_settings.mode);
     config.Bitrate = uint32_t(m_settings.bitrate);
     config.MaxBitrate = uint32_t(m_settings.maxBitrate);
     config.Preset = uint32_t(m_settings.quality);
@@ -71,9 +88,9 @@ BE_CONFIG TLameCoder::MakeConfig(int inputRate) const
     return config;
 }
 
-BE_ERR TLameCoder::InitStream(int inputRate)
+BE_ERR TLameCoder::InitStream(int inputRate, int inputChannels)
 {
-    const BE_CONFIG config = MakeConfig(inputRate);
+    const BE_CONFIG config = MakeConfig(inputRate, inputChannels);
     HBE_STREAM stream = nullptr;
     uint32_t samples = 0;
     uint32_t bufferSize = 0;
@@ -116,7 +133,7 @@ void TLameCoder::EncodeFile(int index)
         if (!input.open(QIODevice::ReadOnly))
             throw EFOpenError(inputPath);
         const Audio audio = LocateAudio(input);
-        const BE_ERR initResult = InitStream(audio.sampleRate);
+        const BE_ERR initResult = InitStream(audio.sampleRate, StreamChannels(audio));
         if (initResult != BE_ERR_SUCCESSFUL)
             throw ELameError(QStringLiteral("beInitStream failed %1").arg(initResult));
         const auto closeStream = qScopeGuard([this] { CloseStream(); });
@@ -136,27 +153,48 @@ void TLameCoder::EncodeFile(int index)
 TLameCoder::Audio TLameCoder::LocateAudio(QFile& input) const
 {
     if (!IsWavFile(input))
-        return {0, input.size(), m_settings.sampleRate};
+        return {0, input.size(), m_settings.sampleRate, m_settings.mode == MONO ? 1 : 2};
     TWavAudio wav;
     if (!FindWavAudio(input, wav))
         throw ELameError(QStringLiteral("Read Error"));
-    return {wav.DataOffset, wav.DataSize, int(wav.SampleRate)};
+    // Any other layout read as 16-bit values would be encoded as noise.
+    const bool pcm = wav.FormatTag == WavePcm || wav.FormatTag == WaveExtensible;
+    if (!pcm || wav.BitsPerSample != 16 || wav.Channels < 1 || wav.Channels > 2)
+        throw ELameError(QStringLiteral("Unsupported WAV format (format %1, %2 channels, %3 bits): only 16-bit PCM "
+                                        "in one or two channels can be encoded")
+                             .arg(wav.FormatTag)
+                             .arg(wav.Channels)
+                             .arg(wav.BitsPerSample));
+    return {wav.DataOffset, wav.DataSize, int(wav.SampleRate), int(wav.Channels)};
+}
+
+int TLameCoder::StreamChannels(const Audio& audio) const
+{
+    return m_settings.mode == MONO ? 1 : audio.channels;
 }
 
 void TLameCoder::EncodeAudio(QFile& input, const Audio& audio, QFile& output)
 {
     if (!input.seek(audio.offset))
         throw ELameError(QStringLiteral("Read Error"));
-    // A chunk holds as many 16-bit values as the stream takes at once.
-    std::vector<int16_t> chunk(m_samplesPerChunk);
+    // A chunk holds as many frames as the stream takes at once, in the file's channels; two
+    // channels given to a one-channel stream are mixed down first.
+    const int streamChannels = StreamChannels(audio);
+    const bool downMix = audio.channels > streamChannels;
+    std::vector<int16_t> chunk(m_samplesPerChunk / uint32_t(streamChannels) * uint32_t(audio.channels));
     const qint64 chunkBytes = qint64(chunk.size() * sizeof(int16_t));
     qint64 done = 0;
     while (done < audio.size) {
         const qint64 size = qMin(chunkBytes, audio.size - done);
         if (input.read(reinterpret_cast<char*>(chunk.data()), size) != size)
             throw ELameError(QStringLiteral("Read Error"));
+        qint64 samples = size / 2;
+        if (downMix) {
+            samples /= 2;
+            DownMix(chunk.data(), samples);
+        }
         uint32_t bytes = 0;
-        const BE_ERR result = beEncodeChunk(m_stream.get(), uint32_t(size / 2), chunk.data(), m_outputBuffer.data(), &bytes);
+        const BE_ERR result = beEncodeChunk(m_stream.get(), uint32_t(samples), chunk.data(), m_outputBuffer.data(), &bytes);
         if (result != BE_ERR_SUCCESSFUL)
             throw ELameError(QStringLiteral("beEncodeChunk failed %1").arg(result));
         if (WriteAll(output, reinterpret_cast<const char*>(m_outputBuffer.data()), bytes) != qint64(bytes))

@@ -1,7 +1,7 @@
 #pragma once
 // TLameCoder encodes a list of WAV or raw 16-bit PCM files into a parallel list of MP3 files
-// through the encoder's stream interface, and reports through events that fire on the calling
-// thread. One thread uses an instance at a time; it owns its file lists and its version record.
+// through the encoder's stream interface (a WAV in its own channels, mixed down to one in MONO
+// mode), and reports through events that fire on the calling thread. One thread uses an instance at a time; it owns its file lists and its version record.
 
 #include "platform/lame/LameEnc.h"
 #include "vcl/core/Exception.h"
@@ -92,8 +92,9 @@ public:
     // EFCreateError or EWriteError and leaves the remaining files alone.
     void Encode();
 
-    // The stream of the file in work; inputRate is the rate of the audio handed in.
-    BE_ERR InitStream(int inputRate);
+    // The stream of the file in work; inputRate and inputChannels (1 or 2) are those of the
+    // audio handed in.
+    BE_ERR InitStream(int inputRate, int inputChannels);
     BE_ERR DeinitStream(uint8_t* output, uint32_t& bytes);
     void CloseStream();
 
@@ -121,8 +122,11 @@ private:
     };
     struct Audio;
 
-    BE_CONFIG MakeConfig(int inputRate) const;
+    BE_CONFIG MakeConfig(int inputRate, int inputChannels) const;
+    // Where the audio lies and how it is laid out; raises for a WAV that is not 16-bit PCM.
     Audio LocateAudio(QFile& input) const;
+    // The channels the stream takes: the file's, or one in MONO mode.
+    int StreamChannels(const Audio& audio) const;
     void EncodeFile(int index);
     void EncodeAudio(QFile& input, const Audio& audio, QFile& output);
     void Flush(QFile& output);

@@ -230,6 +230,9 @@ quint32 TMciCdPlayer::Play(int track, bool quiet)
     if (const quint32 code = Open(false))
         return code;
     m_quietPlay = quiet;
+    // The disc may have been changed while the device stayed open: a seek keeps its play's
+    // addresses, a play reads them anew.
+    m_spans.clear();
     const quint32 code = StartPlay(track, 0, false, quiet);
     if (code != 0)
         return code;

@@ -73,7 +73,7 @@ private:
     class PlayThread;
 
     quint32 Fail(quint32 code, const QString& text, bool quiet);
-    // The audio tracks of the disc in the drive, read once per opened device.
+    // The audio tracks of the disc in the drive, read at each play.
     quint32 ReadTrackSpans(bool quiet);
     quint32 StartPlay(int track, int offsetSectors, bool paused, bool quiet);
     void EndPlayThread();

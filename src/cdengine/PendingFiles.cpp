@@ -2,6 +2,8 @@
 
 #include "vcl/core/Exception.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -13,6 +15,11 @@
 namespace {
 
 constexpr int kNameAttempts = 100;
+// Hidden, and the program's own: no other program's file is taken for a temporary of ours.
+const QString kTemporaryPrefix = QStringLiteral(".kestrun-");
+const QString kTemporarySuffix = QStringLiteral(".part");
+// A run writes its temporary continuously; one left alone this long lost its run.
+constexpr qint64 kStaleSeconds = 60;
 
 QString RandomLetters(int count)
 {
@@ -39,12 +46,23 @@ void TPendingFiles::Discard()
     std::erase_if(m_entries, [](const Entry& entry) { return !entry.committed; });
 }
 
+void TPendingFiles::RemoveStale(const QString& folder)
+{
+    const QDateTime limit = QDateTime::currentDateTime().addSecs(-kStaleSeconds);
+    const QFileInfoList entries = QDir(folder).entryInfoList({kTemporaryPrefix + u'*' + kTemporarySuffix},
+                                                            QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (entry.lastModified() < limit)
+            QFile::remove(entry.filePath());
+    }
+}
+
 QString TPendingFiles::Add(const QString& finalName)
 {
     // Hidden and short: the final name may already take all the length a name may have.
     const QString folder = QFileInfo(finalName).path();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString name = folder + QStringLiteral("/.") + RandomLetters(8) + QStringLiteral(".part");
+        const QString name = folder + u'/' + kTemporaryPrefix + RandomLetters(8) + kTemporarySuffix;
         // Created as any new file is (0666 less the umask), so the final file's rights are the usual.
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

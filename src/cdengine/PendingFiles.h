@@ -2,7 +2,8 @@
 // The output files of one track in progress. Each is written under a temporary name in its
 // target folder and renamed to its final name only when complete, so a final name never
 // holds a file cut short (a full disk, a failure, a cancel). What is not renamed when the
-// set goes is removed. One thread.
+// set goes is removed. One thread. The temporary names carry the program's own prefix, so
+// that what a killed run left can be told from other programs' files and swept.
 
 #include <QString>
 #include <vector>
@@ -13,6 +14,10 @@ public:
     TPendingFiles(const TPendingFiles&) = delete;
     TPendingFiles& operator=(const TPendingFiles&) = delete;
     ~TPendingFiles();
+
+    // Removes the temporaries a run of this program left in folder (killed mid-way) that
+    // nobody has written to for a minute; another program's files are never touched.
+    static void RemoveStale(const QString& folder);
 
     // Creates an empty file under a new temporary name beside finalName and returns that
     // name. Raises EFCreateError, naming finalName, when the folder takes no file.

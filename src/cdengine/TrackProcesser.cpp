@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTime>
 
@@ -30,6 +31,21 @@ QString BaseOf(const QString& target)
 {
     const int dot = target.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? target : target.left(dot);
+}
+
+QStringList OutputsOfBase(const QString& base, const QString& format)
+{
+    QStringList files{base + QLatin1String(".wav")};
+    if (format.compare(QLatin1String("MP3"), Qt::CaseInsensitive) == 0)
+        files << base + QLatin1String(".mp3");
+    else if (format.compare(QLatin1String("OGG"), Qt::CaseInsensitive) == 0)
+        files << base + QLatin1String(".ogg") << base + QLatin1String(".tag");
+    return files;
+}
+
+bool AnyExists(const QStringList& files)
+{
+    return std::any_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo::exists(file); });
 }
 
 QString TrackText(const char* id, const char* defaultText, int track)
@@ -79,7 +95,6 @@ void TTrackProcesser::Cancel()
 
 void TTrackProcesser::Abandon()
 {
-    m_abandoned = true;
     Cancel();
     m_gui.Close();
     wait();
@@ -102,6 +117,27 @@ QString TTrackProcesser::TagFileText(const QStringList& values)
         text += QLatin1String(tagName) + QLatin1Char('=') + ValueOf(values, QLatin1String(valueName))
                 + QLatin1String("\r\n");
     return text;
+}
+
+QStringList TTrackProcesser::OutputFiles(const QString& target, const QString& format)
+{
+    return OutputsOfBase(BaseOf(target), format);
+}
+
+QString TTrackProcesser::OutputBase(const QString& target)
+{
+    const QString base = BaseOf(target);
+    const QString folder = QFileInfo(base).path();
+    if (!m_sweptFolders.contains(folder)) {
+        TPendingFiles::RemoveStale(folder);
+        m_sweptFolders << folder;
+    }
+    if (!m_run.KeepExisting)
+        return base;
+    QString freeBase = base;
+    for (int n = 2; AnyExists(OutputsOfBase(freeBase, m_run.Format)); ++n)
+        freeBase = base + QStringLiteral(" (%1)").arg(n);
+    return freeBase;
 }
 
 void TTrackProcesser::run()
@@ -163,17 +199,21 @@ void TTrackProcesser::FinishRun()
             m_host.SetStatus(2, UserAbortText());
         return;
     }
-    if (m_failedTracks > 0) {
+    if (!m_failedTracks.isEmpty()) {
         const QString text = TranslateFormat(QStringLiteral("MSG_SOME_RIPENC_FAILED"),
                                              QStringLiteral("Tracce non estratte: {0}"),
-                                             {QString::number(m_failedTracks)});
+                                             {m_failedTracks.join(QLatin1String(", "))});
         m_host.SetStatus(2, text);
         if (m_run.SegnalaAlTermine)
             m_host.NotifyDone(NotifyError, text);
-    } else if (m_run.SegnalaAlTermine) {
+        return;
+    }
+    // No track status follows "Inizializzazione in corso": the run itself says it is over.
+    if (m_startedTracks == 0)
+        m_host.SetStatus(0, Translate(QStringLiteral("MSG_NOOP"), QStringLiteral("Nessuna elaborazione")));
+    if (m_run.SegnalaAlTermine)
         m_host.NotifyDone(NotifyInfo, Translate(QStringLiteral("MSG_ALL_RIPENC_DONE"),
                                                 QStringLiteral("Le tracce sono state correttamente estratte")));
-    }
 }
 
 void TTrackProcesser::EndRun()
@@ -203,28 +243,32 @@ void TTrackProcesser::ProcessTrack()
         const QString& target = m_run.Tracks[index].Target;
         if (target == NotSelectedTarget)
             return;
-        const QString base = BaseOf(target);
+        ++m_startedTracks;
+        Synchronize([this, index] { m_host.SelectTrack(index); });
+        if (m_run.Tracks[index].Data) {
+            // Its sectors are no audio: ripped, they would play as noise.
+            ReportFailure(TrackText("MSG_DATA_TRACK", "La traccia {0} è una traccia dati", track));
+            ReportTrackError(track);
+            return;
+        }
+        const QString base = OutputBase(target);
         const QString wavFile = base + QLatin1String(".wav");
-        Synchronize([this, index, track] {
-            m_host.SelectTrack(index);
-            m_host.SetStatus(1, TrackText("MSG_TRACK_RIPENC_START", "Estrazione traccia {0} in corso", track));
-        });
+        Report(1, TrackText("MSG_TRACK_RIPENC_START", "Estrazione traccia {0} in corso", track));
         const bool ripped =
             m_reader.ReadTrack(track, outputs.Add(wavFile), [this](int percent) { RipProgressCallback(percent); });
         if (const int corrections = m_reader.Corrections(); corrections > 0)
             Report(2, TranslateFormat(QStringLiteral("MSG_CORRECTIONS"), QStringLiteral("Correzioni: {0}"),
                                       {QString::number(corrections)}));
         if (m_cancelled) {
-            // Nobody is left to tell that this file is cut short.
-            if (m_abandoned && !ripped)
-                QFile::remove(wavFile);
+            // What the read wrote goes with the pending outputs; a file of that name from
+            // before the run is not the run's to remove.
             Report(2, UserAbortText());
             m_abortReported = true;
             return;
         }
         if (!ripped) {
             if (const QString reason = m_reader.LastError(); !reason.isEmpty())
-                Report(2, reason);
+                ReportFailure(reason);
             ReportTrackError(track);
             return;
         }
@@ -329,7 +373,7 @@ void TTrackProcesser::Report(int level, const QString& text)
 
 void TTrackProcesser::ReportTrackError(int track)
 {
-    ++m_failedTracks;
+    m_failedTracks << QString::number(track);
     Report(2, TrackText("MSG_TRACK_RIPENC_ERROR", "Errore in estrazione traccia {0}", track));
 }
 

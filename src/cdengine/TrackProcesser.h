@@ -65,6 +65,7 @@ struct TRunTrack {
     QString Target;
     // The track's NAME=value lines.
     QStringList Values;
+    bool Data = false; // a data track: never ripped as audio
 };
 
 // Everything the run takes from the window at its start.
@@ -75,6 +76,9 @@ struct TProcessingRun {
     bool SegnalaAdOgniTraccia = false;
     bool SegnalaAlTermine = false;
     bool EspelliAlTermine = false;
+    // No file is replaced: a track whose files exist writes under the first free name
+    // "<base> (2)", "<base> (3)", ... Otherwise existing files are replaced, as confirmed.
+    bool KeepExisting = false;
     TCdReadSettings ReadSettings;
 };
 
@@ -93,14 +97,18 @@ public:
     // Stops the raw read in progress at its next block, and every further track.
     void Cancel();
     // The host is going away: cancels the run, lets no further call reach the host (those in
-    // wait return at once), removes the partial file of a read it stopped, and returns once
-    // the thread has ended. Then the worker may be deleted; its end step never runs.
+    // wait return at once), and returns once the thread has ended; what the stopped track had
+    // not completed goes, files from before the run stay. Then the worker may be deleted; its
+    // end step never runs.
     void Abandon();
     // A check mark changed during the run: an unchecked track that has not started is skipped.
     void SetTrackChecked(int index, bool checked);
 
     // The .tag file handed to the Ogg encoder: seven NAME=value lines, CR LF ended.
     static QString TagFileText(const QStringList& values);
+    // The files a track of target writes in format ("MP3", "OGG" or "WAV"), by their final
+    // names: the WAV, the encoded file and the Ogg encoder's tag file.
+    static QStringList OutputFiles(const QString& target, const QString& format);
 
 protected:
     void run() override;
@@ -119,6 +127,8 @@ private:
     void RipProgressCallback(int percent);
     void Report(int level, const QString& text);
     void ReportTrackError(int track);
+    // The track's files by their base name, the run's way: free of existing files when asked.
+    QString OutputBase(const QString& target);
     // In the status and the log; the first of the run in a box too.
     void ReportFailure(const QString& text);
     QString TrackValue(int track, const QString& name) const;
@@ -137,10 +147,11 @@ private:
     int m_trackIndex = 0;
     int m_lastMp3Percent = -1; // worker thread only
     std::atomic<bool> m_cancelled{false};
-    std::atomic<bool> m_abandoned{false};
     TThreadGate m_gui{*this};
     bool m_ejectWhenDone = false;
-    int m_failedTracks = 0;
+    QStringList m_failedTracks; // their numbers
+    int m_startedTracks = 0;
+    QStringList m_sweptFolders; // worker thread only
     bool m_abortReported = false; // a track already ended on the user's cancel
     bool m_failureShown = false; // worker thread only
 };

@@ -156,10 +156,11 @@ void TAudioInfo::ReadFromStream(QIODevice& stream, qint64 size)
     const qint64 start = stream.pos();
     size = qBound(qint64(0), size, stream.size() - start);
     // A tag at the start, cover art included, is no audio and must not hide the first frame.
+    // A tag that runs past the end is no tag, as the tag reader holds: the search starts at 0.
     char tagHeader[Id3v2::HeaderSize];
-    const qint64 audioStart
+    const qint64 tagLength
         = StreamBytes::ReadAt(stream, start, tagHeader, Id3v2::HeaderSize) ? Id3v2::TagLength(tagHeader) : 0;
-    FindFirstFrame(stream, start, audioStart, size);
+    FindFirstFrame(stream, start, tagLength <= size ? tagLength : 0, size);
     if (m_firstFrame < 0) {
         m_header.Valid = false;
         return;

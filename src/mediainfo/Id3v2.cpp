@@ -299,12 +299,16 @@ bool TID3v2::Rebuild(const QString& path, const std::optional<QByteArray>& newTa
         return false;
     // A tag larger than the file is no tag to skip: the whole file goes behind the new one.
     const qint64 audioStart = oldTag <= source.size() ? oldTag : 0;
+    // A read-only file is made writable for good: the save refuses to replace one.
+    const QFileDevice::Permissions writable = source.permissions() | QFileDevice::WriteOwner;
+    if (!source.permissions().testFlag(QFileDevice::WriteUser) && !source.setPermissions(writable))
+        return false;
     // The new file is written beside the original and renamed over it only when complete.
     QSaveFile target(path);
     target.setDirectWriteFallback(false);
     if (!source.seek(audioStart) || !target.open(QIODevice::WriteOnly))
         return false;
-    target.setPermissions(source.permissions() | QFileDevice::WriteOwner);
+    target.setPermissions(writable);
     if (newTag && target.write(*newTag) != newTag->size())
         return false;
     if (!CopyRest(source, target))

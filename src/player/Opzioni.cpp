@@ -4,6 +4,7 @@
 #include "player/Colori.h"
 #include "player/NomeEstensione.h"
 #include "player/Pollwick.h"
+#include "player/Shortcuts.h"
 #include "player/TransportButtons.h"
 #include "player/Video.h"
 
@@ -24,7 +25,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QVBoxLayout>
 
 namespace {
@@ -245,17 +245,29 @@ void TFormOpzioni::FormClose(TObject*, TCloseAction& Action)
 void TFormOpzioni::ListBoxScorciatoieKeyUp(TObject*, int& Key, Qt::KeyboardModifiers Shift)
 {
     const int row = ListBoxScorciatoie->currentRow();
-    if (row < 0 || Key < 0x20 || Key > 0x7e)
+    if (row < 0 || !IsShortcutKey(Key))
         return;
     const QString action = StrBefore(ListBoxScorciatoie->Items()[row], QStringLiteral("="));
-    const Qt::KeyboardModifiers modifiers =
-        Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const QString text = QKeySequence(QKeyCombination(modifiers, Qt::Key(Key))).toString(QKeySequence::PortableText);
+    // The keypad's keys are keys of their own: Num++ is not the "+" of the main block.
+    const Qt::KeyboardModifiers modifiers = Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                                     | Qt::MetaModifier | Qt::KeypadModifier);
+    const QKeyCombination shortcut(modifiers, Qt::Key(Key));
+    ReleaseShortcut(shortcut, action);
+    const QString text = ShortCutToText(shortcut);
     if (HotKeyList.IndexOfName(action) < 0)
         HotKeyList.Add(action + QLatin1Char('=') + text);
     else
         HotKeyList.SetValues(action, text);
     RefreshHotKeyList();
+}
+
+void TFormOpzioni::ReleaseShortcut(QKeyCombination shortcut, const QString& newOwner)
+{
+    // One key can wake one command only: the other line would hold a dead key.
+    for (int i = 0; i < HotKeyList.Count(); ++i)
+        if (HotKeyList.Names(i).compare(newOwner, Qt::CaseInsensitive) != 0
+            && TextToShortCut(HotKeyList.ValueFromIndex(i)) == shortcut)
+            HotKeyList.SetStrings(i, HotKeyList.Names(i) + QLatin1Char('='));
 }
 
 void TFormOpzioni::BtnClearHotkeysClick(TObject*)
@@ -382,6 +394,10 @@ bool TFormOpzioni::eventFilter(QObject* watched, QEvent* event)
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         m_pressedKey = keyEvent->key();
         m_pressedModifiers = keyEvent->modifiers();
+        // A key that becomes a shortcut does not move the list first: its release sets the
+        // line it was pressed on.
+        if (IsShortcutKey(m_pressedKey))
+            return true;
     } else if (event->type() == QEvent::KeyRelease
                && (watched == ListBoxScorciatoie || watched == ListBoxAssociazioni)) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);

@@ -77,6 +77,8 @@ protected:
 
 private:
     void CreateComponents();
+    // Empties every line but newOwner's that holds shortcut.
+    void ReleaseShortcut(QKeyCombination shortcut, const QString& newOwner);
     TFlatButton* AddButton(const QString& name, const QString& caption, const QString& hint, TNotifyEvent click);
     TLabel* AddLabel(const QString& name, const QString& caption);
 

@@ -47,7 +47,7 @@ QString MediaFileFilter()
 
 QString PlaylistFileFilter()
 {
-    return QStringLiteral("Pollwick playlist (*.pvl)|*.PVL|Winamp playlist (*.m3u)|*.M3U");
+    return QStringLiteral("Pollwick playlist (*.pvl)|*.PVL|M3U playlist (*.m3u)|*.M3U");
 }
 
 QStringList DroppedFiles(const QDropEvent& event)
@@ -110,7 +110,8 @@ void TFormPlaylist::CreateComponents()
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(300, 320);
-    setMinimumSize(200, 120);
+    // The width's minimum is the layout's: the count and the buttons always fit side by side.
+    setMinimumHeight(120);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -4,12 +4,34 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
 bool IsM3u(const QString& path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("M3U"), Qt::CaseInsensitive) == 0;
+}
+
+// "file:///music/a%20b.mp3", "http://host/stream": a scheme and a slash.
+bool IsAddress(const QString& line)
+{
+    static const QRegularExpression address(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:/"));
+    return address.match(line).hasMatch();
+}
+
+// The local path of a file address, percent-decoded; empty for any other address, and for
+// a file on another host.
+QString LocalPathOf(const QString& address)
+{
+    const QUrl url(address);
+    if (!url.isValid() || !url.isLocalFile())
+        return QString();
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return QString();
+    return url.path(QUrl::FullyDecoded);
 }
 
 } // namespace
@@ -19,13 +41,21 @@ std::optional<QStringList> ReadPlaylistFile(const QString& path)
     QString text;
     if (!TextCodec::ReadTextFile(path, text))
         return std::nullopt;
+    // A playlist is text: anything else (a media file, a UTF-16 list) would give lines of noise.
+    if (text.contains(QChar(0)))
+        return std::nullopt;
     const bool m3u = IsM3u(path);
     const QDir folder = QFileInfo(path).absoluteDir();
     QStringList entries;
     for (const QString& line : TextCodec::SplitLines(text)) {
         if (line.trimmed().isEmpty() || (m3u && line.startsWith(u'#')))
             continue;
-        entries.append(QDir::cleanPath(folder.absoluteFilePath(line)));
+        if (!IsAddress(line)) {
+            entries.append(QDir::cleanPath(folder.absoluteFilePath(line)));
+        } else if (const QString local = LocalPathOf(line); !local.isEmpty()) {
+            // The player plays local files only: other addresses are left out.
+            entries.append(QDir::cleanPath(folder.absoluteFilePath(local)));
+        }
     }
     return entries;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // Playlist files (.pvl and .m3u): one path a line, every line ended by CR LF, written as UTF-8
 // through an atomic replace. Reading follows the text rules, resolves relative entries against
-// the file's folder and, in .m3u files, leaves out comment lines. Any thread.
+// the file's folder, takes file addresses as paths and leaves out other addresses and, in .m3u
+// files, comment lines. Any thread.
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-// The entries of a playlist file; nothing when it cannot be read.
+// The entries of a playlist file; nothing when it cannot be read or is not text.
 std::optional<QStringList> ReadPlaylistFile(const QString& path);
 // False with the system's reason in error when the file cannot be written; the previous file
 // then stays whole.

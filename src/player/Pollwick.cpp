@@ -63,9 +63,10 @@ TFormPollwick::~TFormPollwick()
 void TFormPollwick::FormCreate(TObject*)
 {
     PlayOnActivate = false;
+    // The settings name the language, which the box of a wrong scheme already speaks.
+    LoadSettings();
     TFormColori::ApplyScheme(this, CurrentColorFile());
     ToggleTagPanel();
-    LoadSettings();
 }
 
 QString TFormPollwick::CurrentColorFile() const

@@ -74,6 +74,8 @@ public:
     bool SavePlaylistAs(const QString& path);
     bool IsPlaylistFile(const QString& path) const;
     void ToggleDisplayMode();
+    // Titles or file names in the title strip and the playlist window.
+    void SetDisplayMode(bool fileNames);
     void PopupAddClick(TObject* Sender);
     void MRUManagerClick(const QString& fileName);
     void ButtonPlaylistClick(TObject* Sender);
@@ -113,7 +115,7 @@ public:
     int ReadWmaInfo(const QString& path);
     int ReadOggInfo(const QString& path);
     bool IsMp3File(const QString& path) const;
-    void WriteMp3Tags(const QString& fileName);
+    void WriteMp3Tags(const QString& fileName, int track);
     void BtnSaveTagClick(TObject* Sender);
 
     // Menus and the title strip.

@@ -5,10 +5,10 @@
 
 #include "player/Colori.h"
 #include "player/Playlist.h"
+#include "player/PollwickAbout.h"
 #include "player/TransportButtons.h"
 #include "player/Video.h"
 
-#include "Support/gui/AboutBox.h"
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportaspetto.h"
 #include "vcl/widgets/CoolTrayIcon.h"
@@ -278,28 +278,27 @@ void TFormPollwick::CreateTagPanel(QWidget* body)
     auto* form = new QFormLayout(PannelloTags);
     form->setContentsMargins(4, 4, 4, 4);
     form->setVerticalSpacing(2);
-    const auto addEdit = [&](const QString& name, const QString& label, const QString& hint) {
+    // Each edit's caption is a label of the window, "Label" + the edit's name without "Tag",
+    // so that the language file reaches it.
+    const auto addEdit = [&](const QString& field, const QString& caption, const QString& hint) {
+        auto* label = new TLabel(this, PannelloTags);
+        label->SetName(QStringLiteral("Label") + field);
+        label->SetCaption(caption);
         auto* edit = new TEdit(this, PannelloTags);
-        edit->SetName(name);
+        edit->SetName(QStringLiteral("Tag") + field);
         edit->SetHint(hint);
         edit->Tag = 1;
         form->addRow(label, edit);
         return edit;
     };
-    TagArtista = addEdit(QStringLiteral("TagArtista"), QStringLiteral("Artista"),
-                        QStringLiteral("Artista/Autore della traccia"));
-    TagTitolo = addEdit(QStringLiteral("TagTitolo"), QStringLiteral("Titolo"),
-                        QStringLiteral("Titolo della traccia"));
-    TagAlbum = addEdit(QStringLiteral("TagAlbum"), QStringLiteral("Album"),
-                        QStringLiteral("Album di appartenenza della traccia"));
-    TagAnno = addEdit(QStringLiteral("TagAnno"), QStringLiteral("Anno"),
-                        QStringLiteral("Anno di produzione della traccia"));
-    TagTraccia = addEdit(QStringLiteral("TagTraccia"), QStringLiteral("Traccia"),
-                        QStringLiteral("Numero della traccia all'interno dell'album"));
-    TagGenere = addEdit(QStringLiteral("TagGenere"), QStringLiteral("Genere"),
-                        QStringLiteral("Genere musicale della traccia"));
-    TagCommento = addEdit(QStringLiteral("TagCommento"), QStringLiteral("Commento"),
-                        QStringLiteral("Commenti relativi alla traccia"));
+    TagArtista = addEdit(QStringLiteral("Artista"), QStringLiteral("Artista"), QStringLiteral("Artista/Autore della traccia"));
+    TagTitolo = addEdit(QStringLiteral("Titolo"), QStringLiteral("Titolo"), QStringLiteral("Titolo della traccia"));
+    TagAlbum = addEdit(QStringLiteral("Album"), QStringLiteral("Album"), QStringLiteral("Album di appartenenza della traccia"));
+    TagAnno = addEdit(QStringLiteral("Anno"), QStringLiteral("Anno"), QStringLiteral("Anno di produzione della traccia"));
+    TagTraccia = addEdit(QStringLiteral("Traccia"), QStringLiteral("Traccia"),
+                         QStringLiteral("Numero della traccia all'interno dell'album"));
+    TagGenere = addEdit(QStringLiteral("Genere"), QStringLiteral("Genere"), QStringLiteral("Genere musicale della traccia"));
+    TagCommento = addEdit(QStringLiteral("Commento"), QStringLiteral("Commento"), QStringLiteral("Commenti relativi alla traccia"));
     BtnSaveTag = AddButton(PannelloTags, QStringLiteral("BtnSaveTag"), QStringLiteral("Salva i tag della traccia corrente"),
                            [this] { BtnSaveTagClick(this); });
     BtnSaveTag->SetCaption(QStringLiteral("Salva"));
@@ -553,14 +552,20 @@ void TFormPollwick::PannelloScorrevoleClick(TObject*)
 // The captions say what each entry shows: the track's name, or the file's.
 void TFormPollwick::PopVisualizzaFileClick(TObject*)
 {
-    ShowFileNames = false;
-    ShowCurrentTitle();
+    SetDisplayMode(false);
 }
 
 void TFormPollwick::PopVisualizzaNomeFileClick(TObject*)
 {
-    ShowFileNames = true;
+    SetDisplayMode(true);
+}
+
+void TFormPollwick::SetDisplayMode(bool fileNames)
+{
+    ShowFileNames = fileNames;
     ShowCurrentTitle();
+    if (FormPlaylist)
+        FormPlaylist->RefreshList();
 }
 
 void TFormPollwick::RollTagsClick(TObject*)
@@ -589,7 +594,7 @@ void TFormPollwick::ToggleTagPanel()
 
 void TFormPollwick::ButtonSplashClick(TObject*)
 {
-    if (TFormAboutBox* box = TFormAboutBox::Create())
+    if (TFormAboutBox* box = TFormAboutBox::Create(PollwickAboutBox()))
         box->ShowModal();
 }
 

@@ -5,11 +5,13 @@
 
 #include "player/Associations.h"
 #include "player/Opzioni.h"
+#include "player/Shortcuts.h"
 #include "player/TrayIcons.h"
 #include "player/TrayQuadrant.h"
 
 #include "platform/desktop/HotKey.h"
 #include "Support/core/Configurazione.h"
+#include "Support/core/Supportfolders.h"
 #include "Support/core/Supportstring.h"
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportaspetto.h"
@@ -22,19 +24,10 @@
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/StdCtrls.h"
 
-#include <QKeySequence>
-
 namespace {
 
 const QString kHotKeys = QStringLiteral("HotKeys");
 const QString kNoHotKey = QStringLiteral("Bogus");
-
-// The key of a shortcut text ("Ctrl+Alt+P"); no key for a text that does not parse.
-QKeyCombination TextToShortCut(const QString& text)
-{
-    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
-    return sequence.isEmpty() ? QKeyCombination() : sequence[0];
-}
 
 } // namespace
 
@@ -74,6 +67,7 @@ void TFormPollwick::CreateOptionComponents()
     CoolTrayIcon->OnMouseMove = [this](TObject* sender, const QPoint& at) { CoolTrayIconMouseMove(sender, at); };
     CoolTrayIcon->OnMouseExit = [this](TObject* sender) { CoolTrayIconMouseExit(sender); };
 
+    ShellCmd.IconPath = GetAppSubDir(QStringLiteral("pics")) + QStringLiteral("Pollwick.png");
     ShellCmd.OnCmdOpenFile = [this](const QString& file, const QString& option) { ShellCmdCmdOpenFile(file, option); };
     ShellCmd.OnCmdCustom = [this](const QString& command, const QString& file, const QString& option) {
         ShellCmdCmdCustom(command, file, option);

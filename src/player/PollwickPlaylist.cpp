@@ -9,6 +9,7 @@
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/core/Supportmsg.h"
+#include "Support/core/Supportstring.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/Menus.h"
 
@@ -48,10 +49,12 @@ void TFormPollwick::AddFiles(const QStringList& paths)
     if (FormPlaylist)
         FormPlaylist->RefreshList();
     if (!refused.isEmpty())
-        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_PATHWITHLINEBREAK"),
-                                         QStringLiteral("Questi nomi di file contengono un a capo e non entrano nella "
-                                                        "playlist:\n{0}"),
-                                         {refused.join(u'\n')}));
+        // A language file writes the line break as "§".
+        ShowErrorMessage(SeparatorToLines(TranslateFormat(QStringLiteral("MSG_PATHWITHLINEBREAK"),
+                                                          QStringLiteral("Questi nomi di file contengono un a capo e "
+                                                                         "non entrano nella playlist:\n{0}"),
+                                                          {refused.join(u'\n')}),
+                                         SectionSign));
 }
 
 void TFormPollwick::StorePlaylist()

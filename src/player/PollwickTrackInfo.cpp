@@ -95,20 +95,22 @@ void TFormPollwick::BtnSaveTagClick(TObject*)
                      Translate(QStringLiteral("TTL_FORMATERROR"), QStringLiteral("Errore formato")));
         return;
     }
-    StopPlayback();
-    player->Close();
-    WriteMp3Tags(fileName);
-    PlayCurrent();
-}
-
-void TFormPollwick::WriteMp3Tags(const QString& fileName)
-{
+    // Checked before anything stops: restarting the entry would read the file's tags back
+    // over the other edits.
     const std::optional<int> track = TrackNumberOf(TagTraccia->text());
     if (!track) {
         ShowErrorBox(Translate(QStringLiteral("MSG_WRONGFORMATTRACK"), QStringLiteral("La traccia deve essere numerica")),
                      Translate(QStringLiteral("TTL_FORMATERROR"), QStringLiteral("Errore formato")));
         return;
     }
+    StopPlayback();
+    player->Close();
+    WriteMp3Tags(fileName, *track);
+    PlayCurrent();
+}
+
+void TFormPollwick::WriteMp3Tags(const QString& fileName, int track)
+{
     Tmp3Tag tag;
     tag.SetAlbum(TagAlbum->text());
     tag.SetArtist(TagArtista->text());
@@ -119,7 +121,7 @@ void TFormPollwick::WriteMp3Tags(const QString& fileName)
     else
         tag.SetGenreID(genre);
     tag.SetTitle(TagTitolo->text());
-    tag.SetTrack(*track);
+    tag.SetTrack(track);
     tag.SetYear(TagAnno->text());
     // A failed write leaves this handler and the entry stopped; the exception display shows it.
     tag.SaveToFile(fileName);

@@ -100,20 +100,25 @@ void TFormVideo::CreateButtonStrip()
     auto* row = new QHBoxLayout(PnlPulsanti);
     row->setContentsMargins(2, 2, 0, 2);
     row->setSpacing(2);
-    BtnPlay = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPlay"), QStringLiteral("\u25B6"), {},
+    BtnPlay = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPlay"), QStringLiteral("\u25B6"),
+                            QStringLiteral("Riproduce la traccia attuale"),
                             [this] { BtnPlayClick(this); });
-    BtnPrev = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPrev"), QStringLiteral("|\u25C0"), {},
+    BtnPrev = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPrev"), QStringLiteral("|\u25C0"),
+                            QStringLiteral("Passa alla traccia precedente"),
                             [this] { BtnPrevClick(this); });
-    BtnNext = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnNext"), QStringLiteral("\u25B6|"), {},
+    BtnNext = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnNext"), QStringLiteral("\u25B6|"),
+                            QStringLiteral("Passa alla traccia successiva"),
                             [this] { BtnNextClick(this); });
-    BtnPause = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPause"), QStringLiteral("\u2016"), {},
+    BtnPause = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnPause"), QStringLiteral("\u2016"),
+                             QStringLiteral("Sospende la riproduzione"),
                              [this] { BtnPauseClick(this); });
-    BtnStop = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnStop"), QStringLiteral("\u25A0"), {},
+    BtnStop = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnStop"), QStringLiteral("\u25A0"),
+                            QStringLiteral("Interrompe la riproduzione"),
                             [this] { BtnStopClick(this); });
     BtnFullScreen = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnFullScreen"), QStringLiteral("\u25A1"),
-                                  {}, [this] { BtnFullScreenClick(this); });
+                                  QStringLiteral("Attiva o disattiva lo schermo intero"), [this] { BtnFullScreenClick(this); });
     BtnVideoSize = AddFlatButton(this, PnlPulsanti, row, QStringLiteral("BtnVideoSize"), QStringLiteral("\u2922"),
-                                 {}, [this] { BtnVideoSizeClick(this); });
+                                 QStringLiteral("Adatta la finestra alle dimensioni del video"), [this] { BtnVideoSizeClick(this); });
     PnlTimeLine = new TPanel(this, PnlPulsanti);
     PnlTimeLine->SetName(QStringLiteral("PnlTimeLine"));
     row->addWidget(PnlTimeLine, 1);

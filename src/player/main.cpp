@@ -2,6 +2,7 @@
 // to the running copy and ends.
 
 #include "player/InstanceChannel.h"
+#include "player/PollwickAbout.h"
 #include "player/Pollwick.h"
 
 #include "Support/core/InstanceLock.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     Guarded([&] {
         app.Initialize();
         SetApplicationTitle(QStringLiteral("Pollwick Audio Player"));
+        SetProgramInfo(PollwickProgramInfo);
         // "--enqueue <file>" with no copy running: the program starts as without a file, then
         // enqueues it.
         const QString enqueued = EnqueuedFile(arguments);

@@ -42,7 +42,7 @@ QString DiscQueryText(const TCdReader& reader)
 
 QString TrackLengthText(const TCdReader& reader, int track)
 {
-    if (track < 1 || track > reader.TrackCount())
+    if (track < 1 || track > reader.TrackCount() || (track == reader.TrackCount() && !reader.LeadOutKnown()))
         return kUnknownLength;
     const int length = SecondsOf(MsfToHms(reader.TrackEntry(track))) - SecondsOf(MsfToHms(reader.TrackEntry(track - 1)));
     if (length < 0)

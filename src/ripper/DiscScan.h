@@ -25,5 +25,6 @@ TCdToc TocOf(const TCdReader& reader);
 // arguments of a "cddb query" command.
 QString DiscQueryText(const TCdReader& reader);
 
-// "mm:ss", or "h:mm:ss" from one hour on, of a 1-based track; "??:??" when it has none.
+// "mm:ss", or "h:mm:ss" from one hour on, of a 1-based track; "??:??" when it has none, or
+// when it is the last and the disc cannot tell its end.
 QString TrackLengthText(const TCdReader& reader, int track);

@@ -2,6 +2,7 @@
 
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportaspetto.h"
 #include "Support/gui/Supportform.h"
@@ -10,8 +11,10 @@
 #include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/PngButton.h"
+#include "vcl/widgets/StdCtrls.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 QPointer<TFormListaFiles> FormListaFiles;
@@ -23,6 +26,12 @@ TFormListaFiles::TFormListaFiles() : TForm(nullptr)
     resize(560, 360);
     CheckListFiles = new TCheckListBox(this);
     CheckListFiles->SetName(QStringLiteral("CheckListFiles"));
+    // The warning marks keep the rows as high as the unmarked ones.
+    CheckListFiles->setIconSize(QSize(16, 16));
+    LblAvvisi = new TLabel(this);
+    LblAvvisi->SetName(QStringLiteral("LblAvvisi"));
+    LblAvvisi->setWordWrap(true);
+    LblAvvisi->SetFontColor(clRed);
     BtnConferma = new TPNGButton(this);
     BtnConferma->SetName(QStringLiteral("BtnConferma"));
     BtnConferma->SetCaption(QStringLiteral("Conferma"));
@@ -41,6 +50,7 @@ TFormListaFiles::TFormListaFiles() : TForm(nullptr)
     buttons->addWidget(BtnAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(CheckListFiles);
+    layout->addWidget(LblAvvisi);
     layout->addLayout(buttons);
 
     OnShow = [this](TObject* sender) { FormShow(sender); };
@@ -69,6 +79,25 @@ void TFormListaFiles::FormShow(TObject*)
     const TStrings& entries = CheckListFiles->Items();
     for (int i = 0; i < entries.Count(); ++i)
         CheckListFiles->SetChecked(i, entries[i] != NotSelectedTarget);
+    ShowTargetCheck();
+}
+
+void TFormListaFiles::ShowTargetCheck()
+{
+    TargetCheck = CheckTargets(Files->ToStringList(), FormatCode);
+    QStringList notices = TargetCheck.Conflicts;
+    if (TargetCheck.HasExisting())
+        notices << TargetCheck.ExistingNotice();
+    LblAvvisi->SetCaption(notices.join(u'\n'));
+    LblAvvisi->setVisible(!notices.isEmpty());
+    for (int i = 0; i < CheckListFiles->count(); ++i) {
+        const size_t index = size_t(i);
+        const bool conflicting = index < TargetCheck.Conflicting.size() && TargetCheck.Conflicting[index];
+        const bool existing = index < TargetCheck.Existing.size() && TargetCheck.Existing[index];
+        QListWidgetItem* item = CheckListFiles->item(i);
+        item->setForeground(conflicting ? QBrush(Qt::red) : existing ? QBrush(QColor(0xB0, 0x60, 0x00)) : QBrush());
+        item->setIcon(conflicting || existing ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    }
 }
 
 void TFormListaFiles::CheckListFilesDblClick(TObject*)
@@ -85,10 +114,21 @@ void TFormListaFiles::CheckListFilesDblClick(TObject*)
         return;
     Files->SetStrings(index, DialogSalva->FileName);
     CheckListFiles->Items().SetStrings(index, DialogSalva->FileName);
+    ShowTargetCheck();
 }
 
 void TFormListaFiles::BtnConfermaClick(TObject*)
 {
+    ShowTargetCheck();
+    if (!TargetCheck.Conflicts.isEmpty()) {
+        ShowErrorBox(TargetCheck.Conflicts.join(u'\n'), Translate(QStringLiteral("TTL_ERRORE"), QStringLiteral("Errore")));
+        return;
+    }
+    if (TargetCheck.HasExisting()
+        && AskConfirmation(TargetCheck.ReplaceQuestion(),
+                           Translate(QStringLiteral("TTL_QUESTION"), QStringLiteral("Conferma operazione")))
+            != mrYes)
+        return;
     SetModalResult(mrOk);
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 // The file list of a run: shows the target of every track before the run starts and lets the
-// user rename a checked track's target. Created by CreateFormListaFiles, shown once by
-// Execute, freed when closed. GUI thread only.
+// user rename a checked track's target. Targets that conflict (the same file for two tracks,
+// no name) and targets whose files exist are marked and told below the list; the list is
+// confirmed only without conflicts, and with existing files only once the user agrees to
+// replace them. Created by CreateFormListaFiles, shown once by Execute, freed when closed.
+// GUI thread only.
 
+#include "ripper/ProcessingRun.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QPointer>
 
 class TCheckListBox;
+class TLabel;
 class TFormPlacement;
 class TPNGButton;
 class TSaveDialog;
@@ -28,14 +33,21 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
 
     TCheckListBox* CheckListFiles;
+    TLabel* LblAvvisi;
     TPNGButton* BtnConferma;
     TPNGButton* BtnAnnulla;
     TSaveDialog* DialogSalva;
     TFormPlacement* FormPlacement;
 
 private:
-    TStrings* Files = nullptr;
+    // Checks the targets again and shows the result: marks and the notice below the list.
+    void ShowTargetCheck();
+
+    // Shown until Execute hands the run's list, so the window never points at nothing.
+    TStringList NoFiles;
+    TStrings* Files = &NoFiles;
     QString FormatCode;
+    TTargetCheck TargetCheck;
 };
 
 extern QPointer<TFormListaFiles> FormListaFiles;

@@ -5,6 +5,7 @@
 #include "vcl/core/StringList.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTextBoundaryFinder>
 
@@ -18,16 +19,32 @@ bool IsControl(QChar c)
     return c.category() == QChar::Other_Control;
 }
 
-// A value inserted into a name can neither add a folder level nor break a line.
-QString NameSafeValue(QString value)
+// A terminal's escape sequences (CSI, string commands up to their end, two-character
+// escapes): the characters after the control belong to it, not to the name.
+QString WithoutEscapeSequences(const QString& text)
 {
-    value.removeIf([](QChar c) { return c == u'/' || c == u'\\' || IsControl(c); });
-    return value;
+    static const QRegularExpression sequences(QStringLiteral(
+        R"(\x1B\[[\x30-\x3F]*[\x20-\x2F]*[\x40-\x7E])"
+        R"(|\x{9B}[\x30-\x3F]*[\x20-\x2F]*[\x40-\x7E])"
+        R"(|\x1B[\]PX^_][^\x07\x1B]*(?:\x07|\x1B\\)?)"
+        R"(|\x1B[\x20-\x2F]*[\x30-\x7E])"));
+    return QString(text).remove(sequences);
 }
 
-bool IsUsableSegment(const QString& segment)
+// A value inserted into a name can neither add a folder level nor break a line.
+QString NameSafeValue(const QString& value)
 {
-    return !segment.isEmpty() && segment != QLatin1String(".") && segment != QLatin1String("..");
+    QString safe = WithoutEscapeSequences(value);
+    safe.removeIf([](QChar c) { return c == u'/' || c == u'\\' || IsControl(c); });
+    return safe;
+}
+
+// A name beginning with "." is hidden from the user: leading dots go, with the blanks
+// around them.
+QString NotHidden(const QString& name)
+{
+    const auto first = std::find_if(name.cbegin(), name.cend(), [](QChar c) { return c != u'.' && c != u' '; });
+    return name.mid(first - name.cbegin());
 }
 
 } // namespace
@@ -53,9 +70,7 @@ QString ExpandTemplate(const QString& nameTemplate, const TStrings& values)
 
 QString FileNameFromTemplate(const QString& nameTemplate, const TStrings& values)
 {
-    QString name = CleanFileName(ExpandTemplate(nameTemplate, values));
-    const auto firstNonBlank = std::find_if(name.cbegin(), name.cend(), [](QChar c) { return c != u' '; });
-    return name.mid(firstNonBlank - name.cbegin());
+    return NotHidden(CleanFileName(ExpandTemplate(nameTemplate, values)));
 }
 
 QString FolderNameFromTemplate(const QString& nameTemplate, const TStrings& values)
@@ -63,9 +78,9 @@ QString FolderNameFromTemplate(const QString& nameTemplate, const TStrings& valu
     QString expanded = RemoveChars(ExpandTemplate(nameTemplate, values), kForbiddenFolderChars);
     expanded.removeIf(IsControl);
     QStringList segments = expanded.trimmed().split(QLatin1Char('\\'));
-    segments.removeIf([](const QString& segment) { return !IsUsableSegment(segment); });
     for (QString& segment : segments)
-        segment = FittedName(segment);
+        segment = FittedName(NotHidden(segment));
+    segments.removeIf([](const QString& segment) { return segment.isEmpty(); });
     return segments.join(QLatin1Char('/'));
 }
 

@@ -1,10 +1,15 @@
 #include "ripper/ProcessingRun.h"
 
 #include "Support/core/Supportfolders.h"
+#include "Support/core/Supportlanguage.h"
 #include "ripper/NameTemplates.h"
 #include "ripper/TrackList.h"
 #include "vcl/core/Exception.h"
 #include "vcl/core/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -20,9 +25,26 @@ QString TargetOf(const TStrings& values, const TTargetNaming& naming)
         folder, FittedName(FileNameFromTemplate(naming.FileTemplate, values), QLatin1Char('.') + naming.FormatCode));
     if (!IsInsideFolder(target, naming.Directory))
         throw Exception(QStringLiteral("The target \"%1\" lies outside the folder \"%2\"").arg(target, naming.Directory));
-    if (!ForceDirectories(folder))
-        throw Exception(QStringLiteral("Unable to create directory %1").arg(folder));
     return target;
+}
+
+QString TrackNumbers(const std::vector<int>& indexes)
+{
+    QStringList numbers;
+    for (const int index : indexes)
+        numbers << QString::number(index + 1);
+    return numbers.join(QLatin1String(", "));
+}
+
+// The first file a target writes stands for all of them: they differ by extension only.
+QString FirstOutput(const QString& target, const QString& formatCode)
+{
+    return QDir::cleanPath(TTrackProcesser::OutputFiles(target, formatCode).first());
+}
+
+bool AnyExists(const QStringList& files)
+{
+    return std::any_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo::exists(file); });
 }
 
 } // namespace
@@ -37,11 +59,78 @@ QStringList BuildFileList(const TTrackList& tracks, const std::vector<bool>& che
     return targets;
 }
 
+void CreateTargetFolders(const QStringList& targets)
+{
+    for (const QString& target : targets) {
+        if (target == NotSelectedTarget)
+            continue;
+        const QString folder = QFileInfo(target).path();
+        if (!ForceDirectories(folder))
+            throw Exception(QStringLiteral("Unable to create directory %1").arg(folder));
+    }
+}
+
+bool TTargetCheck::HasExisting() const
+{
+    return std::find(Existing.begin(), Existing.end(), true) != Existing.end();
+}
+
+QString TTargetCheck::ExistingNotice() const
+{
+    std::vector<int> indexes;
+    for (size_t i = 0; i < Existing.size(); ++i) {
+        if (Existing[i])
+            indexes.push_back(int(i));
+    }
+    return TranslateFormat(QStringLiteral("MSG_FILES_EXIST"), QStringLiteral("I file delle tracce {0} esistono già"),
+                           {TrackNumbers(indexes)});
+}
+
+QString TTargetCheck::ReplaceQuestion() const
+{
+    return ExistingNotice() + QStringLiteral(". ") + Translate(QStringLiteral("MSG_REPLACE_FILES"), QStringLiteral("Sostituirli?"));
+}
+
+TTargetCheck CheckTargets(const QStringList& targets, const QString& formatCode)
+{
+    TTargetCheck check;
+    check.Conflicting.assign(size_t(targets.size()), false);
+    check.Existing.assign(size_t(targets.size()), false);
+    // Entries by the file they write.
+    QHash<QString, std::vector<int>> byOutput;
+    for (int i = 0; i < targets.size(); ++i) {
+        if (targets[i] == NotSelectedTarget)
+            continue;
+        const QString output = FirstOutput(targets[i], formatCode);
+        if (QFileInfo(output).completeBaseName().isEmpty()) {
+            check.Conflicts << TranslateFormat(QStringLiteral("MSG_NO_FILE_NAME"),
+                                               QStringLiteral("La traccia {0} non ha un nome di file"), {QString::number(i + 1)});
+            check.Conflicting[size_t(i)] = true;
+            continue;
+        }
+        byOutput[output].push_back(i);
+        check.Existing[size_t(i)] = AnyExists(TTrackProcesser::OutputFiles(targets[i], formatCode));
+    }
+    // One text per shared file, in the order of its first track.
+    for (int i = 0; i < targets.size(); ++i) {
+        const auto group = byOutput.constFind(targets[i] == NotSelectedTarget ? QString() : FirstOutput(targets[i], formatCode));
+        if (group == byOutput.cend() || group->size() < 2 || group->front() != i)
+            continue;
+        for (const int index : *group)
+            check.Conflicting[size_t(index)] = true;
+        check.Conflicts << TranslateFormat(QStringLiteral("MSG_SAME_TARGET"),
+                                           QStringLiteral("Le tracce {0} hanno lo stesso file di destinazione: {1}"),
+                                           {TrackNumbers(*group), targets[i]});
+    }
+    return check;
+}
+
 TProcessingRun MakeProcessingRun(const TTrackList& tracks, const std::vector<bool>& checked,
                                  const QStringList& targets, TProcessingRun options)
 {
     options.Tracks.clear();
     for (int i = 0; i < tracks.Count(); ++i)
-        options.Tracks.push_back({IsChecked(checked, i), targets.value(i, NotSelectedTarget), tracks.ValueLines(i)});
+        options.Tracks.push_back(
+            {IsChecked(checked, i), targets.value(i, NotSelectedTarget), tracks.ValueLines(i), tracks.IsDataTrack(i)});
     return options;
 }

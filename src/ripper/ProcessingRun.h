@@ -20,9 +20,28 @@ struct TTargetNaming {
 
 // One entry per track: the full target path of a checked track (folder from the folder
 // template inside the target folder, file name from the file template, "." and the format
-// code), NotSelectedTarget for the others. Creates the target folders. Raises Exception when
-// a folder cannot be created or a path would leave the target folder.
+// code), NotSelectedTarget for the others. Creates nothing. Raises Exception when a path
+// would leave the target folder.
 QStringList BuildFileList(const TTrackList& tracks, const std::vector<bool>& checked, const TTargetNaming& naming);
+// Creates the folder of every target with all missing levels. Raises Exception when one
+// cannot be made.
+void CreateTargetFolders(const QStringList& targets);
+
+// What the targets of a run would do to the files on disk, entry by entry.
+struct TTargetCheck {
+    // Why the run cannot go as it stands, one text per fault naming its tracks: targets
+    // that coincide (one would overwrite the other) and names that are empty.
+    QStringList Conflicts;
+    std::vector<bool> Conflicting;
+    // A file the entry writes exists already: the run would replace it.
+    std::vector<bool> Existing;
+
+    bool HasExisting() const;
+    // Which tracks' files exist; and the question whose Yes lets the run replace them.
+    QString ExistingNotice() const;
+    QString ReplaceQuestion() const;
+};
+TTargetCheck CheckTargets(const QStringList& targets, const QString& formatCode);
 
 // The run as the worker will see it: options as given, and per track its check mark, its
 // target and a copy of its value list.

@@ -2,6 +2,7 @@
 
 #include "Support/core/Supportlanguage.h"
 #include "cdengine/CdReader.h"
+#include "platform/cdrom/CdDevice.h"
 #include "ripper/DiscScan.h"
 
 #include <algorithm>
@@ -13,15 +14,18 @@ void TTrackList::Fill(const TCdReader& reader)
     for (int track = 1; track <= reader.TrackCount(); ++track) {
         const QString number = QString::number(track);
         const QString title = prefix + QLatin1Char(' ') + number;
-        AddTrack(title, {QStringLiteral("TRACKNUMBER=") + number, QStringLiteral("TRACKTITLE=") + title,
-                         QStringLiteral("TRACKLENGTH=") + TrackLengthText(reader, track)});
+        AddTrack(title,
+                 {QStringLiteral("TRACKNUMBER=") + number, QStringLiteral("TRACKTITLE=") + title,
+                  QStringLiteral("TRACKLENGTH=") + TrackLengthText(reader, track)},
+                 (reader.TrackEntry(track - 1).Control & CdControlDataTrack) != 0);
     }
 }
 
-void TTrackList::AddTrack(const QString& title, const QStringList& valueLines)
+void TTrackList::AddTrack(const QString& title, const QStringList& valueLines, bool dataTrack)
 {
-    auto values = std::make_unique<TStringList>();
+    auto values = std::make_unique<TTrackValues>();
     values->AddStrings(valueLines);
+    values->DataTrack = dataTrack;
     AddObject(title, std::move(values));
 }
 
@@ -42,6 +46,20 @@ QStringList TTrackList::ValueLines(int index) const
     return values ? values->ToStringList() : QStringList();
 }
 
+bool TTrackList::IsDataTrack(int index) const
+{
+    const auto* values = dynamic_cast<const TTrackValues*>(ValueList(index));
+    return values && values->DataTrack;
+}
+
+std::vector<bool> TTrackList::DataTracks() const
+{
+    std::vector<bool> data;
+    for (int i = 0; i < Count(); ++i)
+        data.push_back(IsDataTrack(i));
+    return data;
+}
+
 std::vector<TTrackListRow> TTrackList::Rows() const
 {
     std::vector<TTrackListRow> rows;
@@ -49,22 +67,45 @@ std::vector<TTrackListRow> TTrackList::Rows() const
         const TStringList* values = ValueList(i);
         const bool hasLength = values && values->IndexOfName(QStringLiteral("TRACKLENGTH")) >= 0;
         rows.push_back({QString::number(i + 1), Strings(i),
-                        hasLength ? values->Values(QStringLiteral("TRACKLENGTH")) : QStringLiteral("??:??")});
+                        hasLength ? values->Values(QStringLiteral("TRACKLENGTH")) : QStringLiteral("??:??"),
+                        IsDataTrack(i)});
     }
     return rows;
 }
 
-std::vector<bool> CheckAllToggled(const std::vector<bool>& checks)
+namespace {
+
+bool IsData(const std::vector<bool>& dataTracks, size_t index)
 {
-    const bool allChecked = std::all_of(checks.begin(), checks.end(), [](bool checked) { return checked; });
-    return std::vector<bool>(checks.size(), !allChecked);
+    return index < dataTracks.size() && dataTracks[index];
 }
 
-std::vector<bool> InvertedChecks(const std::vector<bool>& checks)
+} // namespace
+
+std::vector<bool> CheckAllToggled(const std::vector<bool>& checks, const std::vector<bool>& dataTracks)
+{
+    bool allChecked = true;
+    for (size_t i = 0; i < checks.size(); ++i)
+        allChecked = allChecked && (checks[i] || IsData(dataTracks, i));
+    std::vector<bool> toggled(checks.size(), false);
+    if (!allChecked) {
+        for (size_t i = 0; i < toggled.size(); ++i)
+            toggled[i] = !IsData(dataTracks, i);
+    }
+    return toggled;
+}
+
+std::vector<bool> InvertedChecks(const std::vector<bool>& checks, const std::vector<bool>& dataTracks)
 {
     std::vector<bool> inverted(checks.size());
-    std::transform(checks.begin(), checks.end(), inverted.begin(), [](bool checked) { return !checked; });
+    for (size_t i = 0; i < checks.size(); ++i)
+        inverted[i] = !checks[i] && !IsData(dataTracks, i);
     return inverted;
+}
+
+std::vector<bool> AudioTracksChecked(const std::vector<bool>& dataTracks)
+{
+    return InvertedChecks(std::vector<bool>(dataTracks.size(), false), dataTracks);
 }
 
 std::vector<bool> KeptChecks(const std::vector<bool>& checks, int count)

@@ -345,6 +345,14 @@ public:
     TPopupMenu* PopupTagsNomeDirectory;
 
 private:
+    // VantrelRun.cpp: the steps of a start that may refuse it. TargetsAccepted: the targets
+    // conflict with nothing, and the user confirmed the list or replacing existing files.
+    bool TargetsAccepted(bool silent);
+    // Runs a step of the start; what it raises ends the start as FailStart does.
+    bool StartStep(const std::function<void()>& step);
+    // A start that fails ends on a failed status with its reason, shown in a box too.
+    void FailStart(const QString& reason);
+
     // VantrelLayout.cpp: the components, their places and their events.
     void CreateComponents();
     void CreateToolBar(QBoxLayout* layout);

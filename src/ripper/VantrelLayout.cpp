@@ -233,12 +233,12 @@ void TFormVantrel::CreateOptionControls(QWidget* parent)
     EditFormatoFile->Items().AddStrings(
         QStringList{QStringLiteral("[TrackNumber]. [TrackTitle]"), QStringLiteral("[TrackNumber]. [CdArtist] - [TrackTitle]")});
     BtnTagsNomeFile = Make<TFlatButton>(GrpNomi, "BtnTagsNomeFile");
-    BtnTagsNomeFile->SetCaption(QStringLiteral("<"));
+    BtnTagsNomeFile->SetCaption(QStringLiteral("..."));
     LblFormatoFile = nameRow("LblFormatoFile", "Nome file", EditFormatoFile, BtnTagsNomeFile, 0);
     EditFormatoFolder = Make<TFlatComboBox>(GrpNomi, "EditFormatoFolder");
     EditFormatoFolder->Items().Add(QStringLiteral("[CdArtist] - [CdTitle]"));
     BtnTagsNomeDirectory = Make<TFlatButton>(GrpNomi, "BtnTagsNomeDirectory");
-    BtnTagsNomeDirectory->SetCaption(QStringLiteral("<"));
+    BtnTagsNomeDirectory->SetCaption(QStringLiteral("..."));
     LblFormatoDirectory = nameRow("LblFormatoDirectory", "Nome Directory", EditFormatoFolder, BtnTagsNomeDirectory, 1);
     EditDirectory = Make<TEdit>(GrpNomi, "EditDirectory");
     BtnSelezionaDirectory = Make<TFlatButton>(GrpNomi, "BtnSelezionaDirectory");

@@ -24,6 +24,7 @@
 #include "vcl/widgets/StdCtrls.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -159,8 +160,8 @@ void TFormVantrel::StopPlayback()
 void TFormVantrel::BtnPrevClick(TObject*)
 {
     StopPlayback();
-    if (PlayingTrack > 1)
-        --PlayingTrack;
+    // Before any play there is no track to go back from: the first plays, as "next" does.
+    PlayingTrack = std::max(PlayingTrack - 1, 1);
     PlayTrack(PlayingTrack);
 }
 

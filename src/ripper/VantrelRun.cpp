@@ -18,6 +18,7 @@
 #include "cdengine/CdReader.h"
 #include "cdengine/LameCoder.h"
 #include "cdengine/Mcicdplayer.h"
+#include "vcl/core/Exception.h"
 #include "vcl/core/NumberText.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/CoolTrayIcon.h"
@@ -104,20 +105,23 @@ void TFormVantrel::StartProcessing(bool silent)
     if (EditDirectory->text().isEmpty())
         return;
     const std::vector<bool> checks = TrackChecks();
-    TargetFiles = std::make_unique<TStringList>();
-    TargetFiles->AddStrings(::BuildFileList(
-        *TrackList, checks, {EditDirectory->text(), EditFormatoFile->Text(), EditFormatoFolder->Text(), FormatCode()}));
-    if (!silent && RipperSettings().ConfermaListaFile) {
-        if (!CreateFormListaFiles() || FormListaFiles->Execute(*TargetFiles, FormatCode()) != mrOk)
-            return;
-    }
+    // Everything that can refuse the run comes before anything is created.
+    const bool prepared = StartStep([&] {
+        if (FormatCode() == QLatin1String("MP3"))
+            ConfigureLame();
+        TargetFiles = std::make_unique<TStringList>();
+        TargetFiles->AddStrings(::BuildFileList(
+            *TrackList, checks, {EditDirectory->text(), EditFormatoFile->Text(), EditFormatoFolder->Text(), FormatCode()}));
+    });
+    if (!prepared || !TargetsAccepted(silent))
+        return;
     SetStatus(1, Translate(QStringLiteral("MSG_INITPROCESS"), QStringLiteral("Inizializzazione in corso")));
     if (CdPlayer->IsOpen()) {
         StopPlayback();
         CdPlayer->Close(true);
     }
-    if (FormatCode() == QLatin1String("MP3"))
-        ConfigureLame();
+    if (!StartStep([this] { CreateTargetFolders(TargetFiles->ToStringList()); }))
+        return;
 
     const TRipperSettings& settings = RipperSettings();
     TProcessingRun options;
@@ -126,6 +130,8 @@ void TFormVantrel::StartProcessing(bool silent)
     options.SegnalaAdOgniTraccia = settings.SegnalaAdOgniTraccia;
     options.SegnalaAlTermine = settings.SegnalaAlTermine;
     options.EspelliAlTermine = settings.EspelliAlTermine;
+    // The one-click rip asks nothing, so it replaces nothing either.
+    options.KeepExisting = silent;
     options.ReadSettings = {settings.LetturaSettori, settings.AbilitaCorrezione, settings.OverlapBlocchi,
                             settings.FinestraConfronto};
     // The run goes on the marks the file list was built from; later changes reach it one by one.
@@ -134,6 +140,39 @@ void TFormVantrel::StartProcessing(bool silent)
     Worker->SetEjectWhenDone(silent);
     RunStarted([this] { BtnCancelClick(this); });
     Worker->start();
+}
+
+bool TFormVantrel::TargetsAccepted(bool silent)
+{
+    if (!silent && RipperSettings().ConfermaListaFile) {
+        // The list refuses a confirmation while targets conflict, and asks before replacing.
+        return CreateFormListaFiles() && FormListaFiles->Execute(*TargetFiles, FormatCode()) == mrOk;
+    }
+    const TTargetCheck check = CheckTargets(TargetFiles->ToStringList(), FormatCode());
+    if (!check.Conflicts.isEmpty()) {
+        FailStart(check.Conflicts.join(u'\n'));
+        return false;
+    }
+    return silent || !check.HasExisting()
+        || AskConfirmation(check.ReplaceQuestion(), Translate(QStringLiteral("TTL_QUESTION"), QStringLiteral("Conferma operazione")))
+        == mrYes;
+}
+
+bool TFormVantrel::StartStep(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (...) {
+        FailStart(ExceptionMessage(std::current_exception()));
+        return false;
+    }
+}
+
+void TFormVantrel::FailStart(const QString& reason)
+{
+    SetStatus(2, reason);
+    ShowException(reason);
 }
 
 void TFormVantrel::ConfigureLame()

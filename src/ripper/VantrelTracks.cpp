@@ -91,9 +91,15 @@ void TFormVantrel::FillTrackListView(const TTrackList& list, bool keepChecks)
     const std::vector<bool> checks = KeptChecks(keepChecks ? TrackChecks() : std::vector<bool>(), list.Count());
     CheckListTracce->clear();
     const std::vector<TTrackListRow> rows = list.Rows();
+    const QString dataMark = Text("LBL_DATA_TRACK", "(dati)");
     for (size_t i = 0; i < rows.size(); ++i) {
-        auto* item = new QTreeWidgetItem(CheckListTracce, {rows[i].Caption, rows[i].Title, rows[i].Length});
+        const QString title = rows[i].Data ? rows[i].Title + u' ' + dataMark : rows[i].Title;
+        auto* item = new QTreeWidgetItem(CheckListTracce, {rows[i].Caption, title, rows[i].Length});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        if (rows[i].Data) {
+            for (int column = 0; column < item->columnCount(); ++column)
+                item->setForeground(column, CheckListTracce->palette().brush(QPalette::Disabled, QPalette::Text));
+        }
         item->setCheckState(0, checks[i] ? Qt::Checked : Qt::Unchecked);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -116,7 +122,7 @@ void TFormVantrel::SetTrackChecks(const std::vector<bool>& checks)
 
 void TFormVantrel::BtnCheckAllClick(TObject*)
 {
-    SetTrackChecks(CheckAllToggled(TrackChecks()));
+    SetTrackChecks(CheckAllToggled(TrackChecks(), TrackList->DataTracks()));
 }
 
 void TFormVantrel::PopSelezionaTuttoClick(TObject*)
@@ -131,12 +137,13 @@ void TFormVantrel::PopInvertiSelezioneClick(TObject*)
 
 void TFormVantrel::SetAllChecked(bool checked)
 {
-    SetTrackChecks(std::vector<bool>(size_t(CheckListTracce->topLevelItemCount()), checked));
+    SetTrackChecks(checked ? AudioTracksChecked(TrackList->DataTracks())
+                           : std::vector<bool>(size_t(CheckListTracce->topLevelItemCount()), false));
 }
 
 void TFormVantrel::InvertChecks()
 {
-    SetTrackChecks(InvertedChecks(TrackChecks()));
+    SetTrackChecks(InvertedChecks(TrackChecks(), TrackList->DataTracks()));
 }
 
 void TFormVantrel::CheckListTracceClick(TObject*)

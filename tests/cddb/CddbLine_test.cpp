@@ -137,6 +137,15 @@ const EdgeCase EdgeCases[] = {
      },
      -1, -1, "Not connected"},
     {"QuitThenConnectionClosed", [](auto& t) { t.Login(); t.result = t.cddb.Quit() > 0; }, 1, -1, "Connection closed"},
+    {"QuitAnsweredByClosing",
+     [](auto& t) {
+         t.server.setQuitReplied(false);
+         t.Login();
+         t.result = t.cddb.Quit() > 0;
+         ASSERT_TRUE(t.WaitForState(-1));
+         EXPECT_EQ(t.recorder.first(SocketFailure), QString()) << t.recorder.statuses.join('|').toStdString();
+     },
+     1, -1, "Connection closed"},
     {"Hello431",
      [](auto& t) {
          t.server.setHelloCode(431);

@@ -1,11 +1,13 @@
 #include "cddb/Cddb.h"
 #include "cddb/CddbTestKit.h"
+#include "cddb/SmtpClient.h"
 #include "support/cddb/SmtpTestServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,6 +221,33 @@ TEST_F(CddbMailTest, NothingIsSentForAnAddressOrSubjectThatCouldAddCommands)
     }
     QTest::qWait(50);
     EXPECT_EQ(server.connections(), 0);
+}
+
+// A greeting of continuation lines that never ends: the client gives up once the reply passes
+// its cap, long before the 2 MB the server sends.
+TEST_F(CddbMailTest, AReplyPastTheCapEndsTheSubmissionWithItsOwnText)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QByteArray greeting;
+    const QByteArray line = "220-" + QByteArray(1020, 'A') + "\r\n";
+    while (greeting.size() < 2 * 1024 * 1024)
+        greeting += line;
+    QList<QTcpSocket*> peers;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        peers << peer;
+        peer->write(greeting);
+    });
+    cddb.MailServerPort = QString::number(server.serverPort());
+    ASSERT_EQ(cddb.smtp_submit(), 0);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(cddb.State(), 21);
+    EXPECT_EQ(recorder.statuses.last(),
+              MailFailure + QStringLiteral("Connect failed because of error \"Reply longer than %1 bytes\"")
+                                .arg(SmtpClient::MaxReplyBytes));
+    EXPECT_LT(SmtpClient::MaxReplyBytes, greeting.size());
+    EXPECT_FALSE(recorder.saw(Sent));
 }
 
 TEST_F(CddbMailTest, AnUnreachableServerEndsInAConnectFailure)

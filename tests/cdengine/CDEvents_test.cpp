@@ -1,13 +1,17 @@
 #include "cdengine/CDEvents.h"
 #include "platform/cdrom/AutoRunPolicy.h"
 #include "support/CdImageMaker.h"
+#include "support/ExternalTools.h"
 #include "support/FakeCdDevice.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TestSandbox.h"
 #include "vcl/core/ApplicationTitle.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -169,9 +173,43 @@ TEST(TCDOptions, WithoutAPolicyValueAutoRunIsAllowedAndNothingIsWritten)
         }
         EXPECT_TRUE(policy->writes.empty());
     }
-    TCDOptions onLinux; // the product's store holds no value
-    onLinux.SetAutoRun(false);
-    EXPECT_TRUE(onLinux.AutoRun());
+}
+
+// The desktop's media-handling settings, read and written by GLib's own tool on the keyfile
+// back end of this test's configuration folder.
+QString DesktopAutoRunNever()
+{
+    const ToolRun run = RunTool(QStringLiteral("gsettings"),
+                                {"get", "org.gnome.desktop.media-handling", "autorun-never"});
+    return run.output.trimmed();
+}
+
+TEST(TCDOptions, TheDesktopsAutoRunIsOffWhileTheOptionsLiveAndAsFoundAfter)
+{
+    ASSERT_EQ(qgetenv("GSETTINGS_BACKEND"), "keyfile");
+    ASSERT_TRUE(QFileInfo(qEnvironmentVariable("XDG_CONFIG_HOME")).isDir());
+    // The real store of a desktop that has the settings.
+    std::unique_ptr<IAutoRunPolicyStore> desktop = MediaHandlingAutoRunStore();
+    ASSERT_NE(desktop, nullptr);
+    IAutoRunPolicyStore* settings = desktop.get();
+    std::unique_ptr<IAutoRunPolicyStore> previous = AutoRunPolicyStore().Install(std::move(desktop));
+    const auto restore = qScopeGuard([&] { AutoRunPolicyStore().Install(std::move(previous)); });
+    for (const char* found : {"true", "false"}) {
+        SCOPED_TRACE(found);
+        ASSERT_EQ(RunTool(QStringLiteral("gsettings"),
+                          {"set", "org.gnome.desktop.media-handling", "autorun-never", found}).exitCode,
+                  0);
+        const quint32 mask = qstrcmp(found, "true") == 0 ? TCDOptions::CdRomAutoRunOff : 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settings->ReadMask() == mask; }, 10000));
+        {
+            TCDOptions options;
+            EXPECT_EQ(options.AutoRun(), mask == 0);
+            options.SetAutoRun(false);
+            EXPECT_EQ(DesktopAutoRunNever(), QStringLiteral("true"));
+        }
+        EXPECT_EQ(DesktopAutoRunNever(), QLatin1String(found));
+    }
+    EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/glib-2.0/settings/keyfile")));
 }
 
 } // namespace

@@ -165,6 +165,61 @@ TEST_F(LameCoderTest, EncodesRawMonoPcmAtTheChosenRate)
     EXPECT_NEAR(Soxi(decoded, "-D").toDouble(), ToneSeconds, 0.1);
 }
 
+// A WAV is encoded in its own channels, mixed down to one when MONO is chosen: every MP3 keeps
+// the source's length as lame decodes it and sox measures it.
+TEST_F(LameCoderTest, EncodesAWavInItsChannelsAndMixesDownForMono)
+{
+    const QString mono = m_folder.File(QStringLiteral("mono.wav"));
+    ASSERT_EQ(RunTool("sox", {m_source, mono, "remix", "2"}).exitCode, 0);
+    const struct {
+        const char* name;
+        QString input;
+        TLameMode mode;
+    } cases[] = {{"mono WAV, stereo chosen", mono, STEREO},
+                 {"mono WAV, joint stereo chosen", mono, JSTEREO},
+                 {"mono WAV, mono chosen", mono, MONO},
+                 {"stereo WAV, mono chosen", m_source, MONO}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_coder.SetMode(c.mode);
+        EncodeOne(c.input, m_mp3);
+        EXPECT_EQ(ReadMp3Info(m_mp3).mode, 3);
+        const QString decoded = DecodeMp3(m_mp3, Decoded());
+        EXPECT_EQ(Soxi(decoded, "-c").toInt(), 1);
+        EXPECT_NEAR(Soxi(decoded, "-D").toDouble(), ToneSeconds, 0.1);
+        // The right channel's tone at its level, or at half of it mixed with the silent left one.
+        const double expected = ChannelRms(m_source, 2) * (c.input == mono ? 1.0 : 0.5);
+        EXPECT_NEAR(ChannelRms(decoded, 1), expected, expected * 0.1);
+    }
+}
+
+TEST_F(LameCoderTest, RefusesAWavThatIsNot16BitPcm)
+{
+    const struct {
+        const char* name;
+        QStringList soxOptions;
+        const char* layout;
+    } cases[] = {{"8-bit", {"-b", "8", "-e", "unsigned-integer"}, "format 1, 2 channels, 8 bits"},
+                 {"24-bit", {"-b", "24"}, "format 65534, 2 channels, 24 bits"},
+                 {"float", {"-b", "32", "-e", "floating-point"}, "format 3, 2 channels, 32 bits"},
+                 {"four channels", {"-c", "4"}, "format 65534, 4 channels, 16 bits"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = m_folder.File(QStringLiteral("refused.wav"));
+        ASSERT_EQ(RunTool("sox", QStringList{m_source} + c.soxOptions + QStringList{input}).exitCode, 0);
+        QFile::remove(m_mp3);
+        try {
+            EncodeOne(input, m_mp3);
+            ADD_FAILURE() << "no exception";
+        } catch (const ELameError& error) {
+            EXPECT_EQ(error.Message(),
+                      QStringLiteral("Unsupported WAV format (%1): only 16-bit PCM in one or two channels can be encoded")
+                          .arg(QLatin1String(c.layout)));
+        }
+        EXPECT_FALSE(QFile::exists(m_mp3));
+    }
+}
+
 TEST_F(LameCoderTest, ReportsFilesInOrderAndProgressUpToHundred)
 {
     QStringList events;

@@ -174,6 +174,34 @@ TEST_F(CdPlayerTest, AnEarlierPlaysEndNeverStopsTheNext)
     EXPECT_FALSE(player.IsPlaying(true));
 }
 
+// With disc events off the device stays open across a disc change: the next play finds the new
+// disc's tracks, also one the old disc did not have.
+TEST_F(CdPlayerTest, APlayAfterTheDiscWasChangedPlaysTheNewDisc)
+{
+    TMciCdPlayer& player = probe.player;
+    ASSERT_EQ(player.Play(2, false), 0u);
+    ASSERT_EQ(player.Stop(false), 0u);
+    {
+        const std::lock_guard guard(drive->lock);
+        drive->disc = FakeDisc{1, {0, 300, 600, 900}, {}, 1200};
+        drive->reads.clear();
+    }
+    ASSERT_TRUE(player.IsOpen());
+    for (const int track : {2, 4}) {
+        ASSERT_EQ(player.Play(track, false), 0u) << track;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const std::lock_guard guard(drive->lock);
+            return !drive->reads.empty();
+        }, 20000));
+        ASSERT_EQ(player.Stop(false), 0u);
+        const std::lock_guard guard(drive->lock);
+        EXPECT_EQ(drive->reads.front().first, 300 * (track - 1)) << track;
+        drive->reads.clear();
+    }
+    EXPECT_EQ(player.CurrentTrackLength(), 300 * 1000 / 75);
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
 TEST_F(CdPlayerTest, APlayFailingMidwayEndsWithNotificationEightAndOneBox)
 {
     wave.State().failAfterFrames = TrackFrames(30);
@@ -196,12 +224,12 @@ TEST_F(CdPlayerTest, TheLastAudioTrackEndsBeforeTheDataSession)
     ASSERT_EQ(other.player.Play(2, false), 0u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !other.notifications.empty(); }, 10000));
     EXPECT_EQ(other.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});
+    EXPECT_EQ(other.player.Play(3, true), MCIERR_OUTOFRANGE) << "the data track is no audio";
     const std::lock_guard guard(enhanced->lock);
     int lastRead = 0;
     for (const auto& [lsn, count] : enhanced->reads)
         lastRead = std::max(lastRead, lsn + count - 1);
     EXPECT_EQ(lastRead, 300 + 600 - 1) << "track 2 ends where the gap before the data begins";
-    EXPECT_EQ(other.player.Play(3, true), MCIERR_OUTOFRANGE) << "the data track is no audio";
 }
 
 // ---- through ALSA's default device, as a file ----

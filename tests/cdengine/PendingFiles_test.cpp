@@ -3,6 +3,7 @@
 #include "support/TestSandbox.h"
 #include "vcl/core/Exception.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,6 +77,31 @@ TEST(TPendingFiles, FailuresNameTheFinalFileAndTheReason)
     } catch (const EWriteError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Cannot write file \"%1\". Is a directory").arg(final));
     }
+}
+
+TEST(TPendingFiles, OnlyTheProgramsOwnTemporariesLeftForAMinuteAreSwept)
+{
+    TempFolder folder;
+    TPendingFiles outputs;
+    const QString ours = QFileInfo(outputs.Add(folder.File(QStringLiteral("a.wav")))).fileName();
+    EXPECT_TRUE(ours.startsWith(QStringLiteral(".kestrun-"))) << ours.toStdString();
+    EXPECT_TRUE(ours.endsWith(QStringLiteral(".part"))) << ours.toStdString();
+    const auto age = [&folder](const QString& name, int seconds) {
+        QFile file(folder.Write(name, "x"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+    };
+    age(QStringLiteral(".kestrun-killed01.part"), 120);
+    age(QStringLiteral(".kestrun-writing1.part"), 5); // another run still writes it
+    age(QStringLiteral(".Xa1b2c3d4.part"), 3600);     // not ours
+    age(QStringLiteral("kestrun-visible1.part"), 3600);
+    age(QStringLiteral(".kestrun-notpart1.tmp"), 3600);
+    TPendingFiles::RemoveStale(folder.Path());
+    QStringList left = EntriesOf(folder.Path());
+    QStringList kept = {".Xa1b2c3d4.part", ".kestrun-notpart1.tmp", ".kestrun-writing1.part", ours, "kestrun-visible1.part"};
+    left.sort();
+    kept.sort();
+    EXPECT_EQ(left, kept);
 }
 
 } // namespace

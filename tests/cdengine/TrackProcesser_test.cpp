@@ -8,12 +8,15 @@
 #include "support/TestSandbox.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -354,7 +357,7 @@ TEST_F(TrackProcesserTest, AFullDiskFailsEachTrackWithOneBoxAndLeavesNothingCutS
         EXPECT_TRUE(m_host.HasStatus(2, failure(track))) << failure(track).toStdString();
     EXPECT_EQ(m_host.exceptions.value(0), failure(1));
     EXPECT_TRUE(m_host.Called(QStringLiteral("ClearProgress")));
-    EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 3")));
+    EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 1, 2, 3")));
 }
 
 TEST_F(TrackProcesserTest, OggRoadHandsTheTagFileAndTagsTheResult)
@@ -447,11 +450,11 @@ TEST_F(TrackProcesserTest, AReadErrorFailsOneTrackAndTheNextIsProcessed)
     EXPECT_FALSE(m_host.Called(QStringLiteral("LameCoderBeginFile 1")));
     EXPECT_TRUE(QFile::exists(File(3, QStringLiteral("mp3"))));
     EXPECT_EQ(ReadFile(File(3, QStringLiteral("wav"))).mid(WavHeaderSize), SourceAudio(600, 300));
-    EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 1")));
-    EXPECT_EQ(m_host.notices, (std::vector<Status>{{NotifyError, QStringLiteral("Tracce non estratte: 1")}}));
+    EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 2")));
+    EXPECT_EQ(m_host.notices, (std::vector<Status>{{NotifyError, QStringLiteral("Tracce non estratte: 2")}}));
 }
 
-TEST_F(TrackProcesserTest, ATruncatedImageFailsItsDamagedTracksEachWithAReasonAndCountsThem)
+TEST_F(TrackProcesserTest, ATruncatedImageFailsItsDamagedTracksEachWithAReasonAndNamesThem)
 {
     OpenImage();
     ASSERT_TRUE(QFile(m_image.binFile).resize(qint64(kTrackSectors + 20) * kSector)); // inside track 2
@@ -466,7 +469,82 @@ TEST_F(TrackProcesserTest, ATruncatedImageFailsItsDamagedTracksEachWithAReasonAn
                                              {2, QStringLiteral("Errore in estrazione traccia 2")},
                                              {2, QStringLiteral("Read error at sector %1").arg(2 * kTrackSectors)},
                                              {2, QStringLiteral("Errore in estrazione traccia 3")},
-                                             {2, QStringLiteral("Tracce non estratte: 2")}}));
+                                             {2, QStringLiteral("Tracce non estratte: 2, 3")}}));
+    // The first failed read opens the run's one box.
+    EXPECT_EQ(m_host.exceptions, QStringList{QStringLiteral("Read error at sector %1").arg(kTrackSectors + 13)});
+}
+
+TEST_F(TrackProcesserTest, ACheckedDataTrackFailsAndWritesNothing)
+{
+    m_system->AddDrive(QStringLiteral("/dev/sr0"), FakeDisc{1, {0, 300, 600}, {false, true, false}, 900});
+    ASSERT_TRUE(m_reader.Open(QStringLiteral("/dev/sr0")));
+    TProcessingRun run = Run(QStringLiteral("MP3"), {false, true, true});
+    run.Tracks[1].Data = true;
+    Process(std::move(run));
+
+    EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("wav"))));
+    EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("mp3"))));
+    EXPECT_TRUE(QFile::exists(File(3, QStringLiteral("mp3"))));
+    EXPECT_TRUE(m_host.HasStatus(2, QStringLiteral("La traccia 2 è una traccia dati")));
+    EXPECT_FALSE(m_host.HasStatus(1, QStringLiteral("Estrazione traccia 2 in corso")));
+    EXPECT_EQ(m_host.exceptions, QStringList{QStringLiteral("La traccia 2 è una traccia dati")});
+    EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 2")));
+}
+
+TEST_F(TrackProcesserTest, KeepingExistingFilesGivesTheNewOnesFreeNames)
+{
+    OpenImage();
+    m_folder.Write(QFileInfo(File(1, QStringLiteral("mp3"))).fileName(), "the first disc's track 1");
+    m_folder.Write(QFileInfo(File(2, QStringLiteral("wav"))).fileName(), "the first disc's WAV of track 2");
+    m_folder.Write(QFileInfo(File(2, QStringLiteral("wav"))).completeBaseName() + QStringLiteral(" (2).mp3"), "taken too");
+    TProcessingRun run = Run(QStringLiteral("MP3"), {true, true, true});
+    run.KeepExisting = true;
+    Process(std::move(run));
+
+    EXPECT_EQ(ReadFile(File(1, QStringLiteral("mp3"))), "the first disc's track 1");
+    EXPECT_EQ(ReadFile(File(2, QStringLiteral("wav"))), "the first disc's WAV of track 2");
+    const QString base = m_folder.Path() + QStringLiteral("/0%1. Track %1");
+    EXPECT_EQ(ReadFile(base.arg(1) + QStringLiteral(" (2).wav")).mid(WavHeaderSize), SourceAudio(0, kTrackSectors));
+    EXPECT_GT(ReadFile(base.arg(1) + QStringLiteral(" (2).mp3")).size(), 1000);
+    EXPECT_EQ(ReadFile(base.arg(2) + QStringLiteral(" (3).wav")).mid(WavHeaderSize),
+              SourceAudio(m_image.trackStarts[1], kTrackSectors));
+    EXPECT_GT(ReadFile(base.arg(2) + QStringLiteral(" (3).mp3")).size(), 1000);
+    EXPECT_TRUE(QFile::exists(File(3, QStringLiteral("mp3"))));
+    EXPECT_TRUE(m_host.exceptions.isEmpty());
+}
+
+TEST_F(TrackProcesserTest, ARunSweepsOnlyItsProgramsStaleTemporariesFromItsFolder)
+{
+    OpenImage();
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString& name : {QStringLiteral(".kestrun-killed01.part"), QStringLiteral(".aB3dE6gH.part")}) {
+        QFile file(m_folder.Write(name, "left by a killed run"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    Process(Run(QStringLiteral("WAV"), {true, false, false}));
+    EXPECT_FALSE(QFile::exists(m_folder.File(QStringLiteral(".kestrun-killed01.part"))));
+    EXPECT_TRUE(QFile::exists(m_folder.File(QStringLiteral(".aB3dE6gH.part"))));
+}
+
+TEST_F(TrackProcesserTest, AbandoningARunKeepsTheFileOfThatNameFromBefore)
+{
+    const auto drive = OpenFakeDrive();
+    drive->readDelayMs = 2;
+    const QString earlier = m_folder.Write(QFileInfo(File(2, QStringLiteral("wav"))).fileName(), "a complete earlier rip");
+    // Abandoned from the GUI thread, as a window going away does, mid-way through track 2.
+    drive->onRead = [this, done = std::make_shared<std::atomic<bool>>(false)](int lsn) {
+        if (lsn >= 400 && !done->exchange(true))
+            QMetaObject::invokeMethod(qApp, [this] {
+                m_worker->Abandon();
+                delete m_worker;
+            }, Qt::QueuedConnection);
+    };
+    m_worker = new TTrackProcesser(m_host, m_reader, m_encoder, Run(QStringLiteral("WAV"), {true, true, true}));
+    m_worker->start();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_worker.isNull(); }, 60000));
+    EXPECT_EQ(ReadFile(earlier), "a complete earlier rip");
+    EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({"01. Track 1.wav", "02. Track 2.wav"}));
 }
 
 TEST_F(TrackProcesserTest, UncheckingAPendingTrackSkipsIt)
@@ -533,6 +611,9 @@ TEST_P(RunEnd, NoticesAndEjection)
     EXPECT_EQ(m_host.notices, test.notices);
     EXPECT_EQ(drive->ejects, test.ejects);
     EXPECT_EQ(m_host.HasStatus(2, QStringLiteral("Tracce non estratte: 1")), test.readError);
+    // A run that had nothing to do says so rather than stay on its start.
+    const bool nothingToDo = std::none_of(test.checked.begin(), test.checked.end(), [](bool checked) { return checked; });
+    EXPECT_EQ(m_host.statuses.back() == Status(0, QStringLiteral("Nessuna elaborazione")), nothingToDo);
 }
 
 const EndCase kEndCases[] = {

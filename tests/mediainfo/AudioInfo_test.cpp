@@ -153,7 +153,10 @@ TEST(AudioInfo, AnalysesStreams)
          {20014, true, false, 1000}},
         {"behind an ID3v2.4 tag with a footer", Id3v2Tag(picture, 4, 0x10) + Frame128().repeated(40),
          {20024, true, false, 1000}},
-        {"behind a tag larger than the file", Id3v2Tag(picture).left(5000), {-1, false, false, 0}},
+        {"behind a tag larger than the file", Id3v2Tag(picture).left(5000), {10, false, false, 0}},
+        // Such a tag is no tag: the frames after it are found from the start.
+        {"after a header whose tag runs past the end",
+         Id3v2Tag(QByteArray(100000, 'a')).left(25) + Frame128().repeated(40), {25, true, false, 1000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

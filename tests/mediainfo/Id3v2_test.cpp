@@ -3,6 +3,7 @@
 #include "support/ExternalTools.h"
 #include "support/MediaOracles.h"
 #include "support/TestSandbox.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,15 +273,25 @@ TEST_F(Id3v2File, RemoveLeavesExactlyTheAudio)
     EXPECT_FALSE(tag.RemoveFromFile(m_folder.File("missing.mp3")));
 }
 
+// Run by a user without privileges, whom a read-only file does refuse.
 TEST_F(Id3v2File, AReadOnlyFileBecomesOwnerWritableAndKeepsItsOtherBits)
 {
+    const UnprivilegedFolder folder;
+    const QString song = folder.File(QStringLiteral("song.mp3"));
+    ASSERT_TRUE(QFile::copy(m_path, song));
+    ASSERT_TRUE(folder.GiveToUser(song));
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
-    ASSERT_TRUE(QFile::setPermissions(m_path, readOnly));
+    ASSERT_TRUE(QFile::setPermissions(song, readOnly));
+    const QString program = folder.Install(QStringLiteral(TAG_AS_USER));
+    ASSERT_FALSE(program.isEmpty());
+
+    const ToolRun run = RunUnprivileged(program, {song, QStringLiteral("Song")});
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(UnixMode(song), 0644);
     TID3v2 tag;
     tag.SetTitle("Song");
-    ASSERT_TRUE(tag.SaveToFile(m_path));
-    EXPECT_EQ(QFile::permissions(m_path), readOnly | QFile::WriteOwner | QFile::WriteUser);
-    EXPECT_EQ(ReadFile(m_path), tag.TagBytes() + m_audio);
+    EXPECT_EQ(ReadFile(song), tag.TagBytes() + m_audio);
 }
 
 // A file size limit makes the new file's writing fail half-way, as a full disk would.

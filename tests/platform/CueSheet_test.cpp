@@ -131,6 +131,9 @@ TEST(CueDisc, AFileShorterThanItsCueStillSpansTheTracksItShouldHold)
     ASSERT_TRUE(disc.Ok());
     EXPECT_EQ(disc.trackStarts, (std::vector<int>{0, 750, 1500}));
     EXPECT_EQ(disc.leadOut, 1501);
+    EXPECT_FALSE(disc.leadOutKnown);
+    // Cut inside the last track, the file itself ends the disc.
+    EXPECT_TRUE(LayOutCueDisc(sheet, {1600 * 2352}).leadOutKnown);
 }
 
 TEST(CueDisc, RefusesADiscLongerThanACd)

@@ -96,6 +96,35 @@ TEST_F(HotKeyOnX, FiresForItsCombinationOnlyAlsoWithNumLockOn)
     EXPECT_EQ(play.presses, 3);
 }
 
+TEST_F(HotKeyOnX, FunctionCursorAndKeypadKeysFireForTheirOwnKeyOnly)
+{
+    const struct {
+        QKeyCombination combination;
+        const char* pressed;
+        // Near misses that must not fire it.
+        QStringList others;
+    } cases[] = {
+        {QKeyCombination(Qt::NoModifier, Qt::Key_F8), "F8", {"F7", "shift+F8"}},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Left), "ctrl+Left", {"Left", "ctrl+KP_Left"}},
+        {QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus), "KP_Add", {"plus", "equal", "KP_Subtract"}},
+        {QKeyCombination(Qt::AltModifier, Qt::Key_Delete), "alt+Delete", {"alt+KP_Delete", "Delete"}},
+        {QKeyCombination(Qt::KeypadModifier, Qt::Key_5), "KP_5", {"5"}},
+    };
+    // Pressed after the others: once it has fired, they have been seen.
+    Counted sentinel(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Z));
+    ASSERT_TRUE(sentinel.key.Active());
+    for (const auto& c : cases) {
+        Counted key(c.combination);
+        ASSERT_TRUE(key.key.Active()) << c.pressed;
+        sentinel.presses = 0;
+        ASSERT_TRUE(server.XdoTool(QStringList{"key"} + c.others + QStringList{"ctrl+alt+z"}));
+        ASSERT_TRUE(WaitFor([&] { return sentinel.presses == 1; }));
+        EXPECT_EQ(key.presses, 0) << c.pressed;
+        ASSERT_TRUE(server.XdoTool({"key", c.pressed}));
+        EXPECT_TRUE(WaitFor([&] { return key.presses == 1; })) << c.pressed;
+    }
+}
+
 TEST_F(HotKeyOnX, AKeyAnotherClientHoldsStaysInactiveWhileTheOthersWork)
 {
     OtherClient other;

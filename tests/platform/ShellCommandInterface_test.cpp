@@ -36,10 +36,13 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(temp.File("data")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(temp.File("config")));
         UseProgram(temp.File("Pollwick/Pollwick"));
+        shell.IconPath = temp.Write("Pollwick/pics/Pollwick.png", "\x89PNG\r\n\x1a\n the icon");
         // The desktop's tools skip launchers whose program is missing.
         temp.Write("data/applications/other-player.desktop",
                    "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\nMimeType=audio/mpeg;\n");
     }
+
+    QString ThemeIcon() const { return temp.File("data/icons/hicolor/48x48/apps/Pollwick.png"); }
 
     void UseProgram(const QString& path)
     {
@@ -82,6 +85,10 @@ TEST_F(ShellAssociations, Mp3AndOggBecomeOursForTheDesktopsOwnTools)
     EXPECT_TRUE(enqueue.contains("Exec=" + shell.ProgramPath + " --enqueue %f\n"));
     EXPECT_TRUE(enqueue.contains("NoDisplay=true\n"));
     EXPECT_TRUE(enqueue.contains("audio/mpeg;"));
+    // The icon is named in the hicolor theme, where the desktop looks names up.
+    for (const QString& launcher : {open, enqueue})
+        EXPECT_TRUE(launcher.contains("\nIcon=Pollwick\n")) << launcher.toStdString();
+    EXPECT_EQ(ReadFile(ThemeIcon()), ReadFile(shell.IconPath));
 
     EXPECT_EQ(Tool(QStringLiteral("xdg-mime"), {"query", "default", "audio/mpeg"}), "Pollwick.desktop")
         << ReadFile(MimeApps()).toStdString();
@@ -102,6 +109,7 @@ TEST_F(ShellAssociations, Mp3AndOggBecomeOursForTheDesktopsOwnTools)
     EXPECT_EQ(ReadFile(MimeApps()), kOtherPrograms);
     EXPECT_FALSE(QFile::exists(Launcher(TShellCommandInterface::OpenDesktopId())));
     EXPECT_FALSE(QFile::exists(Launcher(TShellCommandInterface::EnqueueDesktopId())));
+    EXPECT_FALSE(QFile::exists(ThemeIcon()));
     EXPECT_EQ(Tool(QStringLiteral("xdg-mime"), {"query", "default", "audio/mpeg"}), "other-player.desktop");
 }
 
@@ -127,6 +135,16 @@ TEST_F(ShellAssociations, AProgramPathIsQuotedByTheDesktopEntryRules)
     Tool(QStringLiteral("desktop-file-validate"), {launcher});
     const QString text = QString::fromUtf8(ReadFile(launcher));
     EXPECT_TRUE(text.contains(R"(odd \\"\\$\\`\\\\ 100%% folder/Pollwick" %f)")) << text.toStdString();
+}
+
+TEST_F(ShellAssociations, WithoutItsIconTheLaunchersNameNone)
+{
+    shell.IconPath = temp.File("Pollwick/pics/missing.png");
+    Associate({"mp3"});
+    const QString launcher = Launcher(TShellCommandInterface::OpenDesktopId());
+    Tool(QStringLiteral("desktop-file-validate"), {launcher});
+    EXPECT_FALSE(ReadFile(launcher).contains("Icon="));
+    EXPECT_FALSE(QFile::exists(ThemeIcon()));
 }
 
 TEST_F(ShellAssociations, AFileWhereTheConfigurationFolderShouldBeIsAnError)

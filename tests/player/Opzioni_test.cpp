@@ -17,6 +17,8 @@
 
 #include <QFile>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolTip>
@@ -152,16 +154,70 @@ TEST_F(OpzioniTest, CtrlFOnPlayBecomesTheStoredShortcutAndAHotKey)
     RunOptions([](TFormOpzioni& dialog) {
         PressOn(dialog, 0, Qt::Key_F, Qt::ControlModifier);
         EXPECT_EQ(dialog.ListBoxScorciatoie->Items()[0], "Play=Ctrl+F");
-        PressOn(dialog, 3, Qt::Key_F1, Qt::NoModifier); // not a key for a shortcut here
-        EXPECT_EQ(dialog.ListBoxScorciatoie->Items()[3], "Next=");
         Confirm(dialog);
     });
     EXPECT_EQ(HotKey("Play"), "Ctrl+F");
-    EXPECT_EQ(HotKey("Next"), "");
     EXPECT_TRUE(window->HotKeyList.ToStringList().contains("Play=Ctrl+F"));
     auto* play = dynamic_cast<TfisHotKey*>(window->FindComponent("HK_Play"));
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->Key(), QKeyCombination(Qt::ControlModifier, Qt::Key_F));
+}
+
+TEST_F(OpzioniTest, FunctionCursorAndKeypadKeysBecomeStoredHotKeys)
+{
+    const struct {
+        int row;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* line;
+        const char* action;
+        const char* stored;
+    } cases[] = {
+        {3, Qt::Key_F8, Qt::NoModifier, "Next=F8", "Next", "F8"},
+        {4, Qt::Key_Left, Qt::ControlModifier, "Previous=Ctrl+Left", "Previous", "Ctrl+Left"},
+        {1, Qt::Key_Plus, Qt::KeypadModifier, "Pause=Num++", "Pause", "Num++"},
+        {2, Qt::Key_PageDown, Qt::AltModifier | Qt::ShiftModifier, "Stop=Alt+Shift+PgDown", "Stop", "Alt+Shift+PgDown"},
+    };
+    RunOptions([&](TFormOpzioni& dialog) {
+        for (const auto& c : cases) {
+            PressOn(dialog, c.row, c.key, c.modifiers);
+            EXPECT_EQ(dialog.ListBoxScorciatoie->Items()[c.row], c.line);
+        }
+        // Keys with no place in a shortcut leave the line as it is.
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Control, Qt::Key_Return})
+            PressOn(dialog, 0, key, Qt::NoModifier);
+        EXPECT_EQ(dialog.ListBoxScorciatoie->Items()[0], "Play=");
+        Confirm(dialog);
+    });
+    for (const auto& c : cases) {
+        EXPECT_EQ(HotKey(c.action), c.stored);
+        auto* key = dynamic_cast<TfisHotKey*>(window->FindComponent(QStringLiteral("HK_") + c.action));
+        ASSERT_NE(key, nullptr) << c.action;
+        EXPECT_EQ(key->Key(), QKeyCombination(c.modifiers, c.key)) << c.action;
+    }
+}
+
+TEST_F(OpzioniTest, ACombinationGivenTwiceStaysWithTheLaterCommandOnly)
+{
+    for (const auto& [action, key] : {std::pair{"Play", "Ctrl+Alt+P"}, std::pair{"Pause", ""}, std::pair{"Stop", "F9"},
+                                      std::pair{"Next", ""}, std::pair{"Previous", ""}})
+        GetUserConfig()->WriteString("HotKeys", action, key);
+    window->LoadSettings();
+    RunOptions([](TFormOpzioni& dialog) {
+        PressOn(dialog, 3, Qt::Key_F9, Qt::NoModifier);
+        PressOn(dialog, 1, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(dialog.ListBoxScorciatoie->Items().ToStringList(),
+                  (QStringList{"Play=", "Pause=Ctrl+Alt+P", "Stop=", "Next=F9", "Previous="}));
+        // Ctrl+Shift+F9 is another combination: Next keeps F9.
+        PressOn(dialog, 4, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(dialog.ListBoxScorciatoie->Items()[3], "Next=F9");
+        Confirm(dialog);
+    });
+    EXPECT_EQ(HotKey("Play"), "");
+    EXPECT_EQ(HotKey("Stop"), "");
+    EXPECT_EQ(HotKey("Pause"), "Ctrl+Alt+P");
+    EXPECT_EQ(HotKey("Next"), "F9");
+    EXPECT_EQ(HotKey("Previous"), "Ctrl+Shift+F9");
 }
 
 TEST_F(OpzioniTest, ClearingStoresEmptyShortcutsAndAnEditAfterItKeepsThemEmpty)
@@ -299,6 +355,19 @@ TEST_F(OpzioniTest, ExtensionsAreCheckedAddedRemovedAndRegistered)
     EXPECT_EQ(ReadFile(GetUserDir() + "Associations.cfg"), "mp3\r\n");
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     EXPECT_TRUE(ReadFile(config + "/mimeapps.list").contains("audio/mpeg=Pollwick.desktop;"));
+    // The launcher's icon, looked up by name in the hicolor theme as a desktop does.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString launcher = QString::fromUtf8(ReadFile(data + "/applications/Pollwick.desktop"));
+    const QRegularExpressionMatch icon = QRegularExpression("\nIcon=([^\n]+)\n").match(launcher);
+    ASSERT_TRUE(icon.hasMatch()) << launcher.toStdString();
+    QIcon::setThemeSearchPaths({data + "/icons", "/usr/share/icons"});
+    QIcon::setThemeName("hicolor");
+    const QIcon found = QIcon::fromTheme(icon.captured(1));
+    EXPECT_FALSE(found.isNull()) << icon.captured(1).toStdString();
+    const QImage shown = found.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage ours = QImage(temp.File("Pollwick/pics/Pollwick.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown.size(), ours.size());
+    EXPECT_EQ(shown.pixel(15, 36), ours.pixel(15, 36)) << "the note's head";
 
     // A restart unregisters what the last confirmation registered.
     window.reset();

@@ -61,6 +61,49 @@ TEST(PlaylistFile, AForeignM3uGivesItsEntriesResolvedAgainstItsFolder)
                                      folder + QString::fromUtf8("/Caf\u00e9.mp3")}));
 }
 
+TEST(PlaylistFile, AnM3uLineIsAPathAFileAddressOrNothing)
+{
+    TempFolder temp;
+    const QString folder = temp.File("lists");
+    const struct {
+        const char* line;
+        QString entry; // empty: no entry
+    } cases[] = {
+        {"file:///music/a%20b.mp3", "/music/a b.mp3"},
+        {"file:///music/caf%C3%A9%23.mp3", QString::fromUtf8("/music/caf\u00e9#.mp3")},
+        {"file://localhost/music/x.mp3", "/music/x.mp3"},
+        {"FILE:///music/Upper.MP3", "/music/Upper.MP3"},
+        {"file:/music/one%20slash.mp3", "/music/one slash.mp3"},
+        {"file://server/share/x.mp3", ""},
+        {"http://radio.example.com:8000/stream", ""},
+        {"https://example.com/a.mp3", ""},
+        {"rtsp://example.com/live", ""},
+        {"#EXTINF:12,Someone - Something", ""},
+        {"#file:///music/x.mp3", ""},
+        {"sub/one.mp3", folder + "/sub/one.mp3"},
+        {"../two.ogg", temp.File("two.ogg")},
+        {"/abs/three.mp3", "/abs/three.mp3"},
+        {"odd:name.mp3", folder + "/odd:name.mp3"},
+        {"a%20b.mp3", folder + "/a%20b.mp3"},
+    };
+    for (const auto& c : cases) {
+        const QString list = temp.Write("lists/case.m3u", QByteArray("#EXTM3U\r\n") + c.line + "\r\n");
+        const auto entries = ReadPlaylistFile(list);
+        ASSERT_TRUE(entries) << c.line;
+        EXPECT_EQ(*entries, c.entry.isEmpty() ? QStringList() : QStringList{c.entry}) << c.line;
+    }
+}
+
+TEST(PlaylistFile, AFileHoldingNulBytesIsNoPlaylist)
+{
+    TempFolder temp;
+    static const char tagged[] = "ID3\x03\0\0\0\0\x0f\x76\r\nsong.mp3\r\n";
+    static const char wide[] = "\xff\xfe/\0a\0.\0m\0p\0" "3\0\r\0\n\0";
+    EXPECT_FALSE(ReadPlaylistFile(temp.Write("song.m3u", QByteArray(tagged, sizeof tagged - 1))));
+    EXPECT_FALSE(ReadPlaylistFile(temp.Write("wide.pvl", QByteArray(wide, sizeof wide - 1))));
+    EXPECT_EQ(ReadPlaylistFile(temp.Write("plain.pvl", "/a.mp3\r\n")), QStringList{"/a.mp3"});
+}
+
 TEST(PlaylistFile, HashLinesOfAPvlAreEntries)
 {
     TempFolder temp;

@@ -131,6 +131,23 @@ TEST_F(PollwickPlaylistTest, ThePlaylistButtonOpensOneWindowListingTheEntries)
     EXPECT_FALSE(FormPlaylist);
 }
 
+TEST_F(PollwickPlaylistTest, TheTrackCountOfALongListFitsBesideTheButtons)
+{
+    auto window = WindowWithEntries(5000);
+    TFormPlaylist* playlist = OpenPlaylistWindow(*window);
+    ASSERT_TRUE(playlist);
+    // Narrower than the row can be, as a drag of the grip may ask.
+    playlist->resize(120, 320);
+    const TLabel* count = playlist->LblNumeroTracce;
+    EXPECT_EQ(count->Caption(), "5000 tracks");
+    const int textWidth = count->fontMetrics().horizontalAdvance(count->Caption());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count->isVisible() && count->contentsRect().width() >= textWidth; }, 5000))
+        << count->contentsRect().width() << " for " << textWidth;
+    EXPECT_LT(count->geometry().right(), playlist->BtnAggiungiTraccia->geometry().left());
+    EXPECT_TRUE(playlist->BtnViewMode->isVisible());
+    EXPECT_LE(playlist->BtnViewMode->geometry().right(), playlist->PnlInner->contentsRect().right());
+}
+
 TEST_F(PollwickPlaylistTest, DeletingTickedEntriesKeepsTheCurrentOneAndRewritesTheStandingPlaylist)
 {
     auto window = WindowWithEntries(5);
@@ -217,18 +234,20 @@ TEST_F(PollwickPlaylistTest, SavingAndOpeningPlaylistFilesThroughTheWindow)
     dialogs->filterIndexes.push_back(1);
     QTest::mouseClick(FormPlaylist->BtnSalvaPlaylist, Qt::LeftButton);
     EXPECT_EQ(dialogs->asked.last(), "Save Playlist");
+    EXPECT_EQ(dialogs->filters.last(), "Pollwick playlist (*.PVL);;M3U playlist (*.M3U)") << "as the dialog shows it";
     const QString saved = chosen + ".PVL";
     EXPECT_EQ(Bytes(saved), Bytes(StandingPlaylist()));
     ASSERT_EQ(window->PopupPlaylist->Count(), 1);
     EXPECT_EQ(window->PopupPlaylist->Items(0)->text(), QString(saved).replace("&", "&&")) << "an & is shown as itself";
 
-    const QString other = temp.Write("lists/other.m3u", "#EXTM3U\nx/one.mp3\r\n/abs/two.mp3\n");
+    const QString other = temp.Write("lists/other.m3u", "#EXTM3U\nx/one.mp3\r\n/abs/two.mp3\n"
+                                                        "http://radio.example.com:8000/live\nfile:///abs/thr%20ee.mp3\n");
     const QStringList before = window->Playback.Playlist.ToStringList();
     dialogs->answers.push_back(other);
     QTest::mouseClick(FormPlaylist->BtnCaricaPlaylist, Qt::LeftButton);
-    const QStringList opened{temp.File("lists/x/one.mp3"), "/abs/two.mp3"};
+    const QStringList opened{temp.File("lists/x/one.mp3"), "/abs/two.mp3", "/abs/thr ee.mp3"};
     EXPECT_EQ(window->Playback.Playlist.ToStringList(), opened);
-    EXPECT_EQ(ViewLines(), QStringList({"one.mp3", "two.mp3"}));
+    EXPECT_EQ(ViewLines(), QStringList({"one.mp3", "two.mp3", "thr ee.mp3"}));
     EXPECT_EQ(window->Playback.CurrentIndex, 7) << "left as it was";
     EXPECT_TRUE(fake->calls.filter("Play").isEmpty()) << "nothing plays";
     EXPECT_EQ(Lines(UserFolder() + "Playlist.tmp"), before);
@@ -344,21 +363,38 @@ TEST_F(TagSavingTest, SavingWritesEveryFieldAsId3v1IntoThePlayingFile)
     EXPECT_EQ(window->TagTitolo->text(), "New Title") << "read again as it starts";
 }
 
-TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndLeavesTheFileAlone)
+TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndKeepsTheEditsAndPlayback)
 {
     auto window = Playing("song.mp3");
-    for (const char* track : {"7a", "", "300", "-1"}) {
+    TBasePlayer* player = window->GetPlayer();
+    for (const char* track : {"999", "7a", "", "300", "-1"}) {
         boxes->boxes.clear();
         const QByteArray before = Bytes(path);
         Type(window->TagTitolo, "Changed");
+        Type(window->TagArtista, "Someone");
+        Type(window->TagCommento, "Kept");
+        Type(window->TagAnno, "1999");
         Type(window->TagTraccia, track);
         QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
         ASSERT_EQ(boxes->boxes.size(), 1) << track;
         EXPECT_EQ(boxes->boxes[0].text, "The track must be a number from 0 to 255");
         EXPECT_EQ(boxes->boxes[0].caption, "Format error");
         EXPECT_EQ(Bytes(path), before) << track;
-        QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetMode(), PlayerMode::Playing, 5000);
+        EXPECT_EQ(window->TagTitolo->text(), "Changed") << track;
+        EXPECT_EQ(window->TagArtista->text(), "Someone") << track;
+        EXPECT_EQ(window->TagCommento->text(), "Kept") << track;
+        EXPECT_EQ(window->TagAnno->text(), "1999") << track;
+        EXPECT_EQ(window->TagTraccia->text(), track);
+        EXPECT_EQ(window->GetPlayer(), player);
+        EXPECT_EQ(player->GetMode(), PlayerMode::Playing) << "never stopped: " << track;
     }
+    // The number mended, the same edits are saved.
+    Type(window->TagTraccia, "12");
+    Type(window->TagAlbum, "Album");
+    boxes->boxes.clear();
+    QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_EQ(Id3v1ByMutagen(path).section(u'|', 0, 5), "Changed|Someone|Album|1999|12|Kept");
 }
 
 TEST_F(TagSavingTest, SavingOnAnOggFileSaysSoAndChangesNothing)

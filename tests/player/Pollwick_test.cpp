@@ -1,7 +1,12 @@
 #include "FakePlayer.h"
 #include "PlayerTest.h"
 
+#include "player/Playlist.h"
+#include "player/PollwickAbout.h"
+
 #include "Support/core/Configurazione.h"
+#include "support/ExternalTools.h"
+#include "support/ModalProbe.h"
 #include "playback/Mmcplayer.h"
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -10,12 +15,88 @@
 #include "vcl/widgets/RxCtrls.h"
 #include "vcl/widgets/StdCtrls.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
-class PollwickTest : public PlayerTest {};
+class PollwickTest : public PlayerTest {
+protected:
+    // A click at the middle of widget through its window, as the window system delivers it:
+    // so Qt makes the context menu event of a right press.
+    static void ClickThroughWindow(QWidget* widget, Qt::MouseButton button)
+    {
+        QTest::mouseClick(widget->window()->windowHandle(), button, {},
+                          widget->mapTo(widget->window(), widget->rect().center()));
+    }
+
+    // The popup shown after the user's action; one running a loop of its own (the scroll bar's
+    // stock menu) is closed and still reported.
+    static QWidget* PopupAfter(const std::function<void()>& action)
+    {
+        QPointer<QWidget> modalPopup;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget(); popup && !modalPopup) {
+                modalPopup = popup;
+                popup->close();
+            }
+        });
+        closer.start(300);
+        action();
+        closer.stop();
+        if (modalPopup)
+            return modalPopup;
+        QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+        return QApplication::activePopupWidget();
+    }
+};
+
+// The "P" button opens the player's own box, in the program's language.
+TEST_F(PollwickTest, TheAboutBoxShowsThePlayersNameAndVersionInItsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* caption;
+        const char* report;
+        const char* credits;
+    } cases[] = {
+        {"English", "About", "To report a problem, write to:", "Author: the Grelvant team"},
+        {"Italiano", "Autore", "Per eventuali segnalazioni scrivere a:", "Autore: il gruppo Grelvant"},
+    };
+    auto window = ShowWindow();
+    for (const auto& c : cases) {
+        GetUserConfig()->WriteString("General", "Language", c.language);
+        window->LoadSettings();
+        ModalLook look;
+        LookAtNextModal(look, [&](QWidget& shown) {
+            auto* box = dynamic_cast<TFormAboutBox*>(&shown);
+            ASSERT_NE(box, nullptr);
+            const QStringList credits = box->Crediti->Lines().ToStringList();
+            ASSERT_GE(credits.size(), 4) << c.language;
+            EXPECT_EQ(credits[0], "Pollwick Audio Player");
+            EXPECT_EQ(credits[1], "Versione 0.8.1");
+            EXPECT_EQ(credits[3], c.credits);
+            EXPECT_TRUE(credits.contains("Mail: pollwick@grelvant.example.org")
+                        || credits.contains("Posta: pollwick@grelvant.example.org"));
+            EXPECT_TRUE(box->Crediti->isVisible() && box->Crediti->Active());
+            EXPECT_EQ(box->FindComponent("LblSegnalazioni"), box->Label1);
+            EXPECT_EQ(box->Label1->Caption(), c.report);
+            EXPECT_EQ(box->FindComponent("IndirizzoWeb"), box->MailLabel);
+            EXPECT_EQ(box->MailLabel->Caption(), PollwickMailAddress);
+            EXPECT_EQ(box->FindComponent("lblDonazioni"), box->Label2);
+            EXPECT_EQ(box->UrlLabel->Caption(), PollwickWebAddress);
+            QTest::mouseClick(box->OKButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(window->ButtonSplash, Qt::LeftButton);
+        EXPECT_TRUE(look.shown) << c.language;
+        EXPECT_EQ(look.title, c.caption);
+    }
+}
 
 TEST_F(PollwickTest, StartsWithItsControlsAndTheTagPanelFolded)
 {
@@ -140,6 +221,62 @@ TEST_F(PollwickTest, AnAmpersandInAFileNameIsShownAsItself)
     ASSERT_EQ(window->PopupTracce->Count(), 1);
     EXPECT_EQ(window->PopupTracce->Items(0)->Caption(), "Rock && Roll.mp3");
     EXPECT_EQ(window->PopupTracce->Items(0)->iconText(), "Rock & Roll.mp3");
+}
+
+TEST_F(PollwickTest, ARightClickOnThePositionOrVolumeBarShowsTheWindowsMenu)
+{
+    auto window = ShowWindow();
+    for (QWidget* bar : {static_cast<QWidget*>(window->Posizione), static_cast<QWidget*>(window->Volume)}) {
+        QWidget* popup = PopupAfter([&] { ClickThroughWindow(bar, Qt::RightButton); });
+        EXPECT_EQ(popup, window->ConfigMenu->Menu()) << bar->objectName().toStdString();
+        if (popup)
+            popup->close();
+    }
+}
+
+TEST_F(PollwickTest, TheTitleMenusDisplayModeReachesTheOpenPlaylistWindow)
+{
+    const QString wav = temp.File("tone.wav");
+    MakeRightToneWav(wav, 0.3, 44100);
+    const QString song = temp.File("named.mp3");
+    RunTool("lame", {"--quiet", "--tt", "Song Title", wav, song});
+    auto window = ShowWindow({song});
+    QTest::mouseClick(window->ButtonPlaylist, Qt::LeftButton);
+    ASSERT_TRUE(FormPlaylist);
+    const auto shownName = [] { return FormPlaylist->PlaylistView->item(0)->text(); };
+    EXPECT_EQ(shownName(), "Song Title");
+    const QMenu* menu = window->TitleMenu->Menu();
+    for (const auto& [entry, name] : {std::pair{window->FindComponent("PopVisualizzaNomeFile"), "named.mp3"},
+                                      std::pair{window->FindComponent("PopVisualizzaFile"), "Song Title"}}) {
+        QWidget* popup = PopupAfter([&] { ClickThroughWindow(window->PannelloTitolo, Qt::RightButton); });
+        ASSERT_EQ(popup, menu);
+        auto* action = dynamic_cast<QAction*>(entry);
+        ASSERT_NE(action, nullptr);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        EXPECT_EQ(shownName(), name);
+        EXPECT_EQ(window->PannelloTitolo->Caption(), name);
+    }
+    delete FormPlaylist.data();
+}
+
+TEST_F(PollwickTest, TheScrollingNameHidesTheTitleUnderIt)
+{
+    auto window = ShowWindow();
+    window->PannelloTitolo->SetCaption("A title long enough to show");
+    ClickThroughWindow(window->PannelloTitolo, Qt::LeftButton);
+    ASSERT_TRUE(window->PannelloScorrevole->isVisible());
+    // With nothing to scroll, the strip must show nothing at all of the title below.
+    window->PannelloScorrevole->Lines().Clear();
+    const QImage strip = window->grab(window->PannelloScorrevole->geometry().translated(
+                                          window->PannelloScorrevole->parentWidget()->mapTo(window.get(), QPoint())))
+                             .toImage();
+    const QRect inside = QRect(QPoint(), strip.size()).adjusted(4, 4, -4, -4);
+    const QRgb background = strip.pixel(inside.topLeft());
+    int differing = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            differing += strip.pixel(x, y) != background;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(PollwickTest, TitleStripClicksShowAndHideTheScrollingName)

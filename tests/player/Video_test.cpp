@@ -15,8 +15,10 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QHelpEvent>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -68,6 +70,31 @@ TEST_F(VideoTest, AVideoShowsItsWindowAndAnMp3AfterwardsHidesIt)
         EXPECT_FALSE(GetUserConfig()->ReadString("FormVideo", "NormPos", QString()).isEmpty());
         window->close();
     }
+}
+
+TEST_F(VideoTest, EveryButtonTellsWhatItDoesInTheProgramsLanguage)
+{
+    auto window = ShowWindow();
+    TFormVideo* video = window->FormVideo;
+    video->show();
+    const std::pair<TFlatButton*, const char*> buttons[] = {
+        {video->BtnPlay, "Plays the current track"},
+        {video->BtnPrev, "Goes to the previous track"},
+        {video->BtnNext, "Goes to the next track"},
+        {video->BtnPause, "Pauses playback"},
+        {video->BtnStop, "Stops playback"},
+        {video->BtnFullScreen, "Turns full screen on or off"},
+        {video->BtnVideoSize, "Fits the window to the video's size"},
+    };
+    for (const auto& [button, hint] : buttons) {
+        ASSERT_TRUE(button->isVisible());
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &help);
+        EXPECT_TRUE(QToolTip::isVisible()) << hint;
+        EXPECT_EQ(QToolTip::text(), hint);
+        QToolTip::hideText();
+    }
+    video->close();
 }
 
 TEST_F(VideoTest, TheStoredNormalBoundsGiveTheWindowsSize)

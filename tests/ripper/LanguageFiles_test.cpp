@@ -12,11 +12,16 @@
 #include "Support/gui/LogViewer.h"
 #include "ripper/ConfermaLista.h"
 #include "ripper/ListaFiles.h"
+#include "Support/core/Configurazione.h"
+#include "Support/core/Supportfiles.h"
+#include "support/LanguageCheck.h"
 #include "vcl/core/StringList.h"
+#include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/PngButton.h"
 #include "vcl/widgets/StdCtrls.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -104,5 +109,88 @@ TEST_F(LanguageFilesTest, StartedInItalianTheWindowIsItalianWithoutABox)
     EXPECT_EQ(window->LblProgress->Caption(), QStringLiteral("Nessuna elaborazione"));
     EXPECT_TRUE(boxes->boxes.isEmpty());
 }
+
+// Texts the windows show in either language: names, signs, placeholders of values, texts
+// the windows keep in Italian.
+const QSet<QString> kSameInBoth{
+    QStringLiteral("OK"),
+    QStringLiteral("Sorvell"),
+    MakerWebAddress,
+    MakerMailAddress,
+    QStringLiteral("Mp3 (CD->Wav->Mp3)"),
+    QStringLiteral("Ogg (CD->Wav->Ogg)"),
+    QStringLiteral("Wav (CD->Wav)"),
+    QStringLiteral("Bit Rate"),
+    QStringLiteral("Copyright"),
+    QStringLiteral("Album"),
+    QStringLiteral("CDDB"),
+    QStringLiteral("[TrackNumber]. [TrackTitle]"),
+    QStringLiteral("[TrackNumber]. [CdArtist] - [TrackTitle]"),
+    QStringLiteral("[CdArtist] - [CdTitle]"),
+    QStringLiteral("[TrackNumber]"),
+    QStringLiteral("[TrackTitle]"),
+    QStringLiteral("[CdArtist]"),
+    QStringLiteral("[CdTitle]"),
+    QStringLiteral("[CdGenre]"),
+    QStringLiteral("[CdYear]"),
+    QStringLiteral("Server"),
+    QStringLiteral("English"),
+    QStringLiteral("Italiano"),
+    // The default settings' values.
+    QStringLiteral("gnudb.gnudb.org"),
+    QStringLiteral("/~cddb/cddb.cgi"),
+    QStringLiteral("anonymous@localhost"),
+};
+
+class RipperLanguageTest : public RipperTest, public ::testing::WithParamInterface<LanguagePair> {
+protected:
+    // The about box shows the date of the running program.
+    LanguageUnderTest Language() const
+    {
+        return {QStringLiteral(KESTRUN_RESOURCES "/Langs/"), GetParam(),
+                kSameInBoth + QSet<QString>{GetFileDateTimeText(QCoreApplication::applicationFilePath())}};
+    }
+};
+
+// The exception report keeps its Italian texts in every language, so it is left out.
+TEST_P(RipperLanguageTest, EveryWindowShowsTheLanguageOnly)
+{
+    SetCommandLineArguments({QString::fromLatin1(GetParam().name)});
+    const auto main = ShowWindow();
+    ASSERT_TRUE(CreateFormLogViewer());
+    const std::unique_ptr<TFormLogViewer> log(FormLogViewer.data());
+    ASSERT_TRUE(CreateFormListaFiles());
+    const std::unique_ptr<TFormListaFiles> files(FormListaFiles.data());
+    const std::unique_ptr<TFormAboutBox> about(TFormAboutBox::Create());
+    TFormImpostazioni settings;
+    settings.Store = GetUserConfig();
+    TFormConfermaLista matches(nullptr);
+    TFormAnteprimaStampa preview;
+    preview.Language = CurrentLanguage();
+    const QList<QWidget*> windows{main.get(), log.get(), files.get(), about.get(), &settings, &matches, &preview};
+    for (QWidget* window : windows) {
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    const LanguageUnderTest language = Language();
+    language.ExpectWindows(windows);
+    // Every page of the settings, with its captions and hints.
+    ASSERT_GT(settings.AlberoImpostazioni->Count(), 1);
+    for (int i = 0; i < settings.AlberoImpostazioni->Count(); ++i) {
+        settings.AlberoImpostazioni->SelectNode(i);
+        SCOPED_TRACE(settings.AlberoImpostazioni->NodeText(i).toStdString());
+        language.ExpectWindows({&settings});
+    }
+}
+
+TEST_P(RipperLanguageTest, EveryMessageIsInTheLanguageFileInTheLanguage)
+{
+    Language().ExpectMessages({QStringLiteral(KESTRUN_SOURCES "/ripper"), QStringLiteral(KESTRUN_SOURCES "/cdengine"),
+                               QStringLiteral(KESTRUN_SOURCES "/cddb"), QStringLiteral(KESTRUN_SOURCES "/Support")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RipperLanguageTest,
+                         ::testing::Values(LanguagePair{"English", "Italiano"}, LanguagePair{"Italiano", "English"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -34,11 +34,13 @@ protected:
     TTrackList m_tracks;
 };
 
-TEST_F(ProcessingRunTest, CheckedTracksGetTargetsAndFoldersTheOthersAreNotSelected)
+TEST_F(ProcessingRunTest, CheckedTracksGetTargetsTheOthersAreNotSelectedAndOnlyTheStartMakesFolders)
 {
     const QStringList targets = BuildFileList(m_tracks, {true, false, true}, Naming());
     EXPECT_EQ(targets, QStringList({InFolder(QStringLiteral("Band - Album/1. Song 1.WAV")), NotSelectedTarget,
                                     InFolder(QStringLiteral("Band - Album/3. Song 3.WAV"))}));
+    EXPECT_TRUE(QDir(m_folder.Path()).isEmpty());
+    CreateTargetFolders(targets);
     EXPECT_TRUE(QFileInfo(InFolder(QStringLiteral("Band - Album"))).isDir());
 }
 
@@ -46,13 +48,15 @@ TEST_F(ProcessingRunTest, WithoutCheckedTracksNoFolderIsMade)
 {
     const QStringList targets = BuildFileList(m_tracks, {}, Naming());
     EXPECT_EQ(targets, QStringList(3, NotSelectedTarget));
+    CreateTargetFolders(targets);
     EXPECT_TRUE(QDir(m_folder.Path()).isEmpty());
 }
 
 TEST_F(ProcessingRunTest, FolderTemplatesNestOrNameNoFolder)
 {
-    EXPECT_EQ(BuildFileList(m_tracks, {true}, Naming(QStringLiteral("[CdArtist]\\[CdTitle]"))).first(),
-              InFolder(QStringLiteral("Band/Album/1. Song 1.WAV")));
+    const QStringList nested = BuildFileList(m_tracks, {true}, Naming(QStringLiteral("[CdArtist]\\[CdTitle]")));
+    EXPECT_EQ(nested.first(), InFolder(QStringLiteral("Band/Album/1. Song 1.WAV")));
+    CreateTargetFolders(nested);
     EXPECT_TRUE(QFileInfo(InFolder(QStringLiteral("Band/Album"))).isDir());
     EXPECT_EQ(BuildFileList(m_tracks, {true}, Naming(QString())).first(), InFolder(QStringLiteral("1. Song 1.WAV")));
 }
@@ -64,7 +68,7 @@ TEST_F(ProcessingRunTest, ValuesFromOutsideStayInsideTheTargetFolder)
     values->SetValues(QStringLiteral("CDTITLE"), QStringLiteral("..\\..\\"));
     values->SetValues(QStringLiteral("TRACKTITLE"), QStringLiteral("../../outside"));
     const QString target = BuildFileList(m_tracks, {true}, Naming(QStringLiteral("[CdArtist]\\[CdTitle]"))).first();
-    EXPECT_EQ(target, InFolder(QStringLiteral("..../1. ....outside.WAV")));
+    EXPECT_EQ(target, InFolder(QStringLiteral("1. ....outside.WAV")));
 }
 
 TEST_F(ProcessingRunTest, LongTitlesGiveNamesTheFileSystemTakes)
@@ -76,6 +80,7 @@ TEST_F(ProcessingRunTest, LongTitlesGiveNamesTheFileSystemTakes)
     const QString target = BuildFileList(m_tracks, {true}, Naming(QStringLiteral("[CdArtist]"))).first();
 
     EXPECT_EQ(target, InFolder(longText.left(85) + "/1. " + longText.left(82) + ".WAV"));
+    CreateTargetFolders({target});
     QFile wav(target.chopped(4) + ".wav");
     EXPECT_TRUE(wav.open(QIODevice::WriteOnly)) << wav.errorString().toStdString();
 }
@@ -85,7 +90,40 @@ TEST_F(ProcessingRunTest, AFolderThatCannotBeMadeRaises)
     QFile blocker(InFolder(QStringLiteral("Band - Album")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(BuildFileList(m_tracks, {true}, Naming()), Exception);
+    EXPECT_THROW(CreateTargetFolders(BuildFileList(m_tracks, {true}, Naming())), Exception);
+}
+
+TEST_F(ProcessingRunTest, TargetsThatCoincideOrHaveNoNameConflictNamingTheirTracks)
+{
+    for (int track = 4; track <= 5; ++track)
+        m_tracks.AddTrack(QStringLiteral(".."), {QStringLiteral("TRACKTITLE=..")});
+    TTargetNaming naming = Naming();
+    naming.FileTemplate = QStringLiteral("[TrackTitle]");
+    m_tracks.ValueList(2)->SetValues(QStringLiteral("TRACKTITLE"), QStringLiteral("Song 1"));
+    QStringList targets = BuildFileList(m_tracks, {true, true, true, true, false}, naming);
+    // A renamed entry with another extension still writes the same WAV.
+    targets[1] = InFolder(QStringLiteral("Band - Album/Song 1.mine"));
+    const TTargetCheck check = CheckTargets(targets, QStringLiteral("MP3"));
+    EXPECT_EQ(check.Conflicts, QStringList({QStringLiteral("La traccia 4 non ha un nome di file"),
+                                            QStringLiteral("Le tracce 1, 2, 3 hanno lo stesso file di destinazione: ")
+                                                + InFolder(QStringLiteral("Band - Album/Song 1.WAV"))}));
+    EXPECT_EQ(check.Conflicting, std::vector<bool>({true, true, true, true, false}));
+    EXPECT_FALSE(check.HasExisting());
+
+    EXPECT_TRUE(CheckTargets(BuildFileList(m_tracks, {true, true, true}, Naming()), QStringLiteral("MP3")).Conflicts.isEmpty());
+}
+
+TEST_F(ProcessingRunTest, ExistingFilesOfATargetAreFoundWhicheverTheRunWrites)
+{
+    const QStringList targets = BuildFileList(m_tracks, {true, true, true}, Naming());
+    CreateTargetFolders(targets);
+    m_folder.Write(QStringLiteral("Band - Album/1. Song 1.mp3"), "an earlier MP3");
+    m_folder.Write(QStringLiteral("Band - Album/3. Song 3.wav"), "an earlier WAV, the MP3 run's intermediate");
+    const TTargetCheck check = CheckTargets(targets, QStringLiteral("MP3"));
+    EXPECT_TRUE(check.Conflicts.isEmpty());
+    EXPECT_EQ(check.Existing, std::vector<bool>({true, false, true}));
+    EXPECT_EQ(check.ReplaceQuestion(), QStringLiteral("I file delle tracce 1, 3 esistono già. Sostituirli?"));
+    EXPECT_EQ(CheckTargets(targets, QStringLiteral("OGG")).Existing, std::vector<bool>({false, false, true}));
 }
 
 TEST_F(ProcessingRunTest, TheRunIsASnapshotOfTheTracks)
@@ -107,6 +145,7 @@ TEST_F(ProcessingRunTest, TheRunIsASnapshotOfTheTracks)
     EXPECT_EQ(run.Format, QStringLiteral("WAV"));
     EXPECT_TRUE(run.SegnalaAlTermine);
     EXPECT_EQ(run.ReadSettings.LetturaSettori, 7);
+    EXPECT_FALSE(run.Tracks[0].Data);
 }
 
 } // namespace

@@ -28,6 +28,17 @@ TEST(TrackList, FillGivesEachTrackItsTitleNumberAndLengthInThatOrder)
     EXPECT_EQ(rows[2].Length, QStringLiteral("03:30"));
 }
 
+TEST(TrackList, FillMarksTheDataTrackOfAnEnhancedCd)
+{
+    DiscReader disc(FakeDisc{1, {0, 18635, 40350}, {false, false, true}, 56110});
+    ASSERT_TRUE(disc.Opened());
+    TTrackList tracks;
+    tracks.Fill(disc.Reader());
+    EXPECT_EQ(tracks.DataTracks(), std::vector<bool>({false, false, true}));
+    EXPECT_TRUE(tracks.Rows()[2].Data);
+    EXPECT_FALSE(tracks.Rows()[1].Data);
+}
+
 TEST(TrackList, ValuesAreLookedUpWithoutRegardToCase)
 {
     TTrackList tracks;
@@ -52,20 +63,27 @@ TEST(TrackList, CheckMarkCommands)
 {
     using Checks = std::vector<bool>;
     struct Case {
-        Checks before, checkAll, inverted;
+        Checks before, data, checkAll, inverted;
     };
+    const Checks audio(3, false);
+    const Checks lastIsData = {false, false, true};
     const Case cases[] = {
-        {{false, false, false}, {true, true, true}, {true, true, true}},
-        {{true, false, true}, {true, true, true}, {false, true, false}},
-        {{true, true, true}, {false, false, false}, {false, false, false}},
-        {{}, {}, {}},
+        {{false, false, false}, audio, {true, true, true}, {true, true, true}},
+        {{true, false, true}, audio, {true, true, true}, {false, true, false}},
+        {{true, true, true}, audio, {false, false, false}, {false, false, false}},
+        {{}, {}, {}, {}},
+        // A data track is never checked in bulk, and counts for nothing in "every track".
+        {{false, false, false}, lastIsData, {true, true, false}, {true, true, false}},
+        {{true, true, false}, lastIsData, {false, false, false}, {false, false, false}},
+        {{false, true, true}, lastIsData, {true, true, false}, {true, false, false}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CheckAllToggled(c.before), c.checkAll);
-        EXPECT_EQ(InvertedChecks(c.before), c.inverted);
+        EXPECT_EQ(CheckAllToggled(c.before, c.data), c.checkAll);
+        EXPECT_EQ(InvertedChecks(c.before, c.data), c.inverted);
     }
     // Pressing check-all twice after a scan marks every track, then none.
-    EXPECT_EQ(CheckAllToggled(CheckAllToggled({false, false})), Checks({false, false}));
+    EXPECT_EQ(CheckAllToggled(CheckAllToggled({false, false}, {}), {}), Checks({false, false}));
+    EXPECT_EQ(AudioTracksChecked(lastIsData), Checks({true, true, false}));
 }
 
 TEST(TrackList, KeptChecksFollowPositions)

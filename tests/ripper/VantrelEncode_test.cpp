@@ -317,7 +317,7 @@ TEST_P(VantrelOggFailureTest, KeepsTheWavAndWritesNoTag)
             expected << QStringLiteral("APP_MSG KO: ") + QString::fromLatin1(c.status).arg(track);
         expected << QStringLiteral("APP_MSG KO: Error extracting track %1").arg(track);
     }
-    expected << QStringLiteral("APP_MSG KO: Tracks not extracted: 2");
+    expected << QStringLiteral("APP_MSG KO: Tracks not extracted: 1, 2");
     EXPECT_EQ(LogTexts(*window).filter(QStringLiteral("KO:")), expected);
     EXPECT_EQ(window->ProgressBar->Position(), 0);
 }
@@ -370,7 +370,7 @@ TEST_P(VantrelFullDiskTest, LeavesNoFileCutShortOneBoxAndEveryFailureInTheLog)
         failures << QStringLiteral("APP_MSG KO: Cannot write file \"%1\". File too large").arg(Output(track, c.failedExtension));
     const QStringList log = LogTexts(*window);
     EXPECT_EQ(log.filter(QStringLiteral("Cannot write")), failures);
-    EXPECT_EQ(log.last(), QStringLiteral("APP_MSG KO: Tracks not extracted: 2"));
+    EXPECT_EQ(log.last(), QStringLiteral("APP_MSG KO: Tracks not extracted: 1, 2"));
     EXPECT_EQ(window->ProgressBar->Position(), 0);
     ASSERT_EQ(boxes->boxes.size(), 1);
     EXPECT_EQ(QStringLiteral("APP_MSG KO: ") + boxes->boxes[0].text, failures[0]);

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -163,6 +164,9 @@ const PlayerCase PlayerCases[] = {
          QTest::mouseClick(w.BtnPrev, Qt::LeftButton);
      },
      1, false, true, "Playing track 1 - Track 1"},
+    {"PreviousBeforeAnyPlayPlaysTheFirst",
+     [](VantrelPlayerTest&, TFormVantrel& w) { QTest::mouseClick(w.BtnPrev, Qt::LeftButton); }, 1, false, true,
+     "Playing track 1 - Track 1"},
     {"PlayWithNothingSelectedPlaysTheFirst",
      [](VantrelPlayerTest&, TFormVantrel& w) { QTest::mouseClick(w.BtnPlay, Qt::LeftButton); }, 1, false, true,
      "Playing track 1 - Track 1"},
@@ -201,7 +205,7 @@ TEST_P(PlayerBar, DoesWhatTheUserAskedAndShowsIt)
     EXPECT_EQ(window->PopRiproduciTraccia->isEnabled(), !c.playing);
     EXPECT_EQ(window->PopTrayPlayback->Items(1)->isEnabled(), c.playing) << "the tray's copy follows";
     EXPECT_TRUE(window->Trackbar->isEnabled());
-    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayerBar, ::testing::ValuesIn(PlayerCases),
@@ -257,6 +261,37 @@ TEST_F(VantrelPlayerTest, EjectWhilePlayingOpensTheTrayAndThePlayEndsQuietly)
     EXPECT_FALSE(window->Player().IsPlaying(true));
     EXPECT_EQ(PlayerStatus(*window), std::make_pair(QStringLiteral("Playback stopped"), false));
     EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+// Without disc events the player stays open while the disc is changed with the drive's button;
+// after a scan, a play reaches the new disc, also a track the old one did not have.
+TEST_F(VantrelPlayerTest, ADiscChangedUnderTheOpenPlayerPlaysTheNewDisc)
+{
+    const auto window = ScannedWindow();
+    DoubleClick(*window, 1);
+    ASSERT_TRUE(window->Player().IsPlaying(true));
+    QTest::mouseClick(window->BtnStop, Qt::LeftButton);
+    {
+        const std::lock_guard guard(drive->lock);
+        drive->disc = FakeDisc{1, {0, 300, 600, 900, 1200, 1500}, {}, 1800};
+    }
+    QTest::mouseClick(window->BtnScanCD, Qt::LeftButton);
+    ASSERT_EQ(window->CheckListTracce->topLevelItemCount(), 6);
+    for (const int track : {2, 6}) {
+        {
+            const std::lock_guard guard(drive->lock);
+            drive->reads.clear();
+        }
+        DoubleClick(*window, track - 1);
+        ASSERT_TRUE(window->Player().IsPlaying(true)) << track;
+        // The play's first read starts where the new disc has the track.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const std::lock_guard guard(drive->lock);
+            return std::any_of(drive->reads.begin(), drive->reads.end(),
+                               [&](const auto& read) { return read.first == 300 * (track - 1); });
+        }, 10000)) << track;
+    }
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
 }
 
 TEST_F(VantrelPlayerTest, ARunStopsPlaybackAndRefusesItUntilItEnds)
@@ -483,6 +518,55 @@ TEST_F(OneClickRipTest, RipsEveryTrackWithoutAskingAndEjectsOnce)
     EXPECT_EQ(drive->ejects, 1);
     EXPECT_TRUE(boxes->boxes.isEmpty());
     EXPECT_TRUE(dialogs->asked.isEmpty());
+}
+
+TEST_F(OneClickRipTest, IntoAFolderHoldingThePreviousDiscKeepsBothWithoutAsking)
+{
+    ServeDiscInDrive({"One", "Two", "Three", "Four", "Five"});
+    const auto window = WavWindow();
+    window->EditDirectory->setText(temp.File("music"));
+    const auto oneClick = [&] {
+        QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Processing(); }, 10000)) << "the run did not start";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 60000)) << "the run did not end";
+    };
+    oneClick();
+    // What the first disc left, known by its bytes.
+    const QStringList first = QDir(AlbumFolder()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(first.size(), 5);
+    for (const QString& name : first)
+        temp.Write("music/The Artist - The Album/" + name, name.toUtf8());
+    {
+        const std::lock_guard guard(drive->lock);
+        drive->hasDisc = true; // the next disc, with the same names before any lookup would give
+    }
+    oneClick();
+
+    for (const QString& name : first)
+        EXPECT_EQ(ReadFile(AlbumFolder() + u'/' + name), name.toUtf8());
+    EXPECT_EQ(QDir(AlbumFolder()).entryList({"* (2).wav"}, QDir::Files, QDir::Name),
+              QStringList({"1. One (2).wav", "2. Two (2).wav", "3. Three (2).wav", "4. Four (2).wav", "5. Five (2).wav"}));
+    EXPECT_EQ(QFileInfo(AlbumFolder() + "/3. Three (2).wav").size(), 46 + 750 * 2352);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_TRUE(dialogs->asked.isEmpty());
+}
+
+TEST_F(OneClickRipTest, TheDataTrackOfAnEnhancedCdIsShownAsDataAndNeverRipped)
+{
+    drive->disc.dataTracks = {false, false, false, false, true};
+    ServeDiscInDrive({"One", "Two", "Three", "Four", "Data"});
+    const auto window = WavWindow();
+    window->EditDirectory->setText(temp.File("music"));
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Processing(); }, 10000)) << "the run did not start";
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({true, true, true, true, false}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 60000)) << "the run did not end";
+    EXPECT_EQ(QDir(AlbumFolder()).entryList(QDir::Files, QDir::Name),
+              QStringList({"1. One.wav", "2. Two.wav", "3. Three.wav", "4. Four.wav"}));
+    EXPECT_EQ(window->CheckListTracce->topLevelItem(4)->text(1), QStringLiteral("Data (data)"));
+    EXPECT_EQ(window->CheckListTracce->topLevelItem(3)->text(1), QStringLiteral("Four"));
+    EXPECT_FALSE(window->LedRed->isVisible());
+    EXPECT_TRUE(boxes->boxes.isEmpty());
 }
 
 TEST_F(OneClickRipTest, WithoutAFolderOnlyTheFolderDialogAsks)

@@ -253,6 +253,11 @@ TEST_F(VantrelRipTest, TagEditsChangeOnlyTheSelectedTrack)
 TEST_F(VantrelRipTest, TemplateMenusAppendTheirVariable)
 {
     const auto window = ShowWindow();
+    for (TFlatButton* button : {window->BtnTagsNomeFile, window->BtnTagsNomeDirectory}) {
+        EXPECT_EQ(button->Caption(), "...");
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(button->contentsRect().width(), button->fontMetrics().horizontalAdvance("..."));
+    }
     ASSERT_EQ(window->PopupTagsNomeFile->Items()->Count(), 6);
     ASSERT_EQ(window->PopupTagsNomeDirectory->Items()->Count(), 6);
     EXPECT_EQ(window->PopupTagsNomeFile->Items()->Items(5)->Caption(), QStringLiteral("[CdYear]"));
@@ -326,7 +331,7 @@ TEST_F(VantrelRipTest, WithOverlapCorrectionOnlyALateDriveShowsCorrections)
     EXPECT_TRUE(ReadFile(Target() + QLatin1Char('/') + TrackFile(1)).mid(WavHeaderSize) == TrackAudio(1));
 }
 
-TEST_F(VantrelRipTest, CancellingTheFileListStartsNoRunButKeepsTheFolders)
+TEST_F(VantrelRipTest, CancellingTheFileListStartsNoRunAndCreatesNothing)
 {
     AddImageDrive();
     const auto window = ScannedWindow();
@@ -335,9 +340,183 @@ TEST_F(VantrelRipTest, CancellingTheFileListStartsNoRunButKeepsTheFolders)
     QTimer::singleShot(0, [] { FormListaFiles->BtnAnnulla->click(); });
     window->BtnRipCD->click();
     EXPECT_FALSE(window->Processing());
-    EXPECT_TRUE(QFileInfo(Target() + "/[CdArtist] - [CdTitle]").isDir());
-    EXPECT_TRUE(FilesBelow(Target()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Target()));
     EXPECT_TRUE(dialogs->asked.isEmpty());
+}
+
+// The same target for several tracks would leave only the last: the start is refused before
+// anything is written, naming the tracks, from the file list as without it.
+TEST_F(VantrelRipTest, TargetsThatCoincideAreRefusedNamingTheTracks)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    window->BtnCheckAll->click();
+    window->EditDirectory->setText(Target());
+    window->EditFormatoFile->SetText(QStringLiteral("Same"));
+    const QString same = Target() + QStringLiteral("/[CdArtist] - [CdTitle]/Same.WAV");
+    const QString refusal = QStringLiteral("Tracks 1, 2, 3 have the same target file: ") + same;
+    QString notice;
+    bool noticeShown = false;
+    bool listStayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        notice = FormListaFiles->LblAvvisi->Caption();
+        noticeShown = FormListaFiles->LblAvvisi->isVisible();
+        QTest::mouseClick(FormListaFiles->BtnConferma, Qt::LeftButton);
+        listStayedOpen = FormListaFiles && FormListaFiles->isVisible();
+        FormListaFiles->BtnAnnulla->click();
+    });
+    window->BtnRipCD->click();
+    EXPECT_EQ(notice, refusal);
+    EXPECT_TRUE(noticeShown);
+    EXPECT_TRUE(listStayedOpen);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, refusal);
+    EXPECT_FALSE(window->Processing());
+
+    // Without the list: titles that repeat under "[TrackTitle]".
+    GetUserConfig()->WriteBool(QStringLiteral("RipAndEncode"), QStringLiteral("ConfermaListaFile"), false);
+    ReadSettings(*window);
+    window->EditFormatoFile->SetText(QStringLiteral("[TrackTitle]"));
+    window->CheckListTracce->setCurrentItem(window->CheckListTracce->topLevelItem(2));
+    window->TagTitolo->setText(QStringLiteral("Track 1"));
+    window->BtnRipCD->click();
+    const QString repeated = QStringLiteral("Tracks 1, 3 have the same target file: ") + Target()
+        + QStringLiteral("/[CdArtist] - [CdTitle]/Track 1.WAV");
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    EXPECT_EQ(boxes->boxes[1].text, repeated);
+    EXPECT_EQ(LogTexts(*window).last(), QStringLiteral("APP_MSG KO: ") + repeated);
+    EXPECT_TRUE(window->LedRed->isVisible());
+    EXPECT_FALSE(window->Processing());
+    EXPECT_FALSE(QFileInfo::exists(Target()));
+}
+
+TEST_F(VantrelRipTest, AnExistingTargetIsMarkedAndReplacedOnlyOnceConfirmed)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    Check(*window, {1, 2});
+    window->EditDirectory->setText(Target());
+    QDir().mkpath(Target() + QStringLiteral("/[CdArtist] - [CdTitle]"));
+    const QString earlier = temp.Write(QStringLiteral("music/") + TrackFile(1), "an earlier rip");
+    struct Seen {
+        bool markedFirst = false, markedSecond = true, noticeShown = false, openAfterNo = false;
+        QString notice;
+    };
+    const auto start = [&](int answer) {
+        boxes->answers.push_back(answer);
+        Seen seen;
+        QTimer::singleShot(0, [&seen] {
+            seen.markedFirst = !FormListaFiles->CheckListFiles->item(0)->icon().isNull();
+            seen.markedSecond = !FormListaFiles->CheckListFiles->item(1)->icon().isNull();
+            seen.notice = FormListaFiles->LblAvvisi->Caption();
+            seen.noticeShown = FormListaFiles->LblAvvisi->isVisible();
+            QTest::mouseClick(FormListaFiles->BtnConferma, Qt::LeftButton);
+            seen.openAfterNo = FormListaFiles && FormListaFiles->isVisible();
+            if (seen.openAfterNo)
+                FormListaFiles->BtnAnnulla->click();
+        });
+        window->BtnRipCD->click();
+        return seen;
+    };
+
+    // "No" keeps the list open; cancelled, nothing is written.
+    const Seen declined = start(mrNo);
+    EXPECT_TRUE(declined.markedFirst);
+    EXPECT_FALSE(declined.markedSecond);
+    EXPECT_TRUE(declined.noticeShown);
+    EXPECT_EQ(declined.notice, QStringLiteral("The files of tracks 1 exist already"));
+    EXPECT_TRUE(declined.openAfterNo);
+    EXPECT_FALSE(window->Processing());
+    EXPECT_EQ(ReadFile(earlier), "an earlier rip");
+
+    const Seen confirmed = start(mrYes);
+    EXPECT_FALSE(confirmed.openAfterNo);
+    WaitForTheRunToEnd(*window);
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    EXPECT_EQ(boxes->boxes[1].text, QStringLiteral("The files of tracks 1 exist already. Replace them?"));
+    EXPECT_TRUE(ReadFile(earlier).mid(WavHeaderSize) == TrackAudio(1));
+    EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(2)}));
+}
+
+TEST_F(VantrelRipTest, WithoutTheFileListExistingFilesAreReplacedOnlyAfterAYes)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    GetUserConfig()->WriteBool(QStringLiteral("RipAndEncode"), QStringLiteral("ConfermaListaFile"), false);
+    ReadSettings(*window);
+    Check(*window, {2});
+    window->EditDirectory->setText(Target());
+    QDir().mkpath(Target() + QStringLiteral("/[CdArtist] - [CdTitle]"));
+    const QString earlier = temp.Write(QStringLiteral("music/") + TrackFile(2), "an earlier rip");
+
+    boxes->answers = {mrNo, mrYes};
+    window->BtnRipCD->click();
+    EXPECT_FALSE(window->Processing());
+    EXPECT_EQ(ReadFile(earlier), "an earlier rip");
+    window->BtnRipCD->click();
+    WaitForTheRunToEnd(*window);
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("The files of tracks 2 exist already. Replace them?"));
+    EXPECT_TRUE(ReadFile(earlier).mid(WavHeaderSize) == TrackAudio(2));
+}
+
+TEST_F(VantrelRipTest, ARunWithNoCheckedTrackEnds)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    StartRun(*window);
+    WaitForTheRunToEnd(*window);
+    EXPECT_EQ(m_listed, QStringList(3, NotSelectedTarget));
+    EXPECT_EQ(LogTexts(*window).mid(5), QStringList({"APP_MSG WT: Initialising", "APP_MSG OK: No processing"}));
+    EXPECT_TRUE(window->LedGreen->isVisible());
+    EXPECT_TRUE(FilesBelow(Target()).isEmpty());
+}
+
+TEST_F(VantrelRipTest, ADataTrackIsNeverCheckedInBulkAndACheckedOneWritesNothing)
+{
+    QDir().mkpath(temp.File("image"));
+    m_image = WriteCdImage(temp.File("image"), {{kTrackSectors}, {kTrackSectors}, {kTrackSectors, true}});
+    cd->AddImage(m_image.cueFile);
+    const auto window = ScannedWindow();
+    EXPECT_EQ(window->CheckListTracce->topLevelItem(2)->text(1), QStringLiteral("Track 3 (data)"));
+    window->BtnCheckAll->click();
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({true, true, false}));
+    window->PopSelezionaTutto->trigger();
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({true, true, false}));
+
+    Check(*window, {3});
+    StartRun(*window);
+    WaitForTheRunToEnd(*window);
+    EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1), TrackFile(2)}));
+    const QStringList log = LogTexts(*window);
+    EXPECT_TRUE(log.contains(QStringLiteral("APP_MSG KO: Track 3 is a data track")));
+    EXPECT_FALSE(log.contains(QStringLiteral("APP_MSG WT: Extracting track 3")));
+    EXPECT_EQ(log.last(), QStringLiteral("APP_MSG KO: Tracks not extracted: 3"));
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("Track 3 is a data track"));
+}
+
+TEST_F(VantrelRipTest, ATruncatedImageOpensOneBoxAndItsLastStatusNamesTheFailedTracks)
+{
+    AddImageDrive();
+    ASSERT_TRUE(QFile(m_image.binFile).resize(qint64(kTrackSectors + 20) * kSector)); // inside track 2
+    const auto window = ScannedWindow();
+    // The cue sheet tells every length but the last one's, whose end was in the lost part.
+    QStringList lengths;
+    for (int i = 0; i < window->CheckListTracce->topLevelItemCount(); ++i)
+        lengths << window->CheckListTracce->topLevelItem(i)->text(2);
+    EXPECT_EQ(lengths, QStringList({"00:10", "00:10", "??:??"}));
+    window->BtnCheckAll->click();
+    StartRun(*window);
+    WaitForTheRunToEnd(*window);
+
+    const QStringList log = LogTexts(*window);
+    const QStringList readErrors = log.filter(QStringLiteral("Read error at sector"));
+    ASSERT_EQ(readErrors.size(), 2);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(QStringLiteral("APP_MSG KO: ") + boxes->boxes[0].text, readErrors[0]);
+    EXPECT_EQ(log.last(), QStringLiteral("APP_MSG KO: Tracks not extracted: 2, 3"));
+    EXPECT_EQ(FilesBelow(Target()), QStringList({TrackFile(1)}));
 }
 
 TEST_F(VantrelRipTest, TheRunTakesTheTracksOfTheConfirmedFileList)
@@ -381,7 +560,7 @@ TEST_F(VantrelRipTest, ARenamedTargetIsWhereTheRunWrites)
     EXPECT_TRUE(FilesBelow(Target()).isEmpty());
 }
 
-TEST_F(VantrelRipTest, TheMp3EncoderTakesTheOptionsAndABadNumberStopsTheStart)
+TEST_F(VantrelRipTest, TheMp3EncoderTakesTheOptionsAndABadNumberFailsTheStart)
 {
     AddImageDrive();
     const auto window = ShowWindow();
@@ -399,14 +578,19 @@ TEST_F(VantrelRipTest, TheMp3EncoderTakesTheOptionsAndABadNumberStopsTheStart)
     EXPECT_FALSE(window->LameCoder->Copyright());
     EXPECT_EQ(window->LameCoder->ResampleRate(), 0);
 
-    // One of the frequency box's empty items.
+    // One of the frequency box's empty items: the start fails before it creates anything.
     window->EditFrequenza->SetText(QString());
     window->EditDirectory->setText(Target());
-    QTimer::singleShot(0, [] { FormListaFiles->BtnConferma->click(); });
+    window->BtnScanCD->click();
+    Check(*window, {1});
     window->BtnRipCD->click();
     EXPECT_FALSE(window->Processing());
+    EXPECT_FALSE(FormListaFiles) << "a list was offered for a run that cannot start";
     ASSERT_EQ(boxes->boxes.size(), 1);
     EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("'' is not a valid integer value"));
+    EXPECT_EQ(LogTexts(*window).last(), QStringLiteral("APP_MSG KO: '' is not a valid integer value"));
+    EXPECT_TRUE(window->LedRed->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(Target()));
 }
 
 TEST_F(VantrelRipTest, CancelDuringTrackTwoOfThreeStopsThere)

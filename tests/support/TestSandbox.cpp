@@ -29,6 +29,8 @@ TestSandbox::TestSandbox()
         root.mkpath(QString::fromLatin1(place.folder));
         qputenv(place.variable, QFile::encodeName(root.filePath(QString::fromLatin1(place.folder))));
     }
+    // GSettings (the desktop's AutoRun setting) keeps its values in a file below XDG_CONFIG_HOME.
+    qputenv("GSETTINGS_BACKEND", "keyfile");
     QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Nothing a test does reaches the build's program folders or /var/lib.

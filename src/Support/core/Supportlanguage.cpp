@@ -1,5 +1,6 @@
 #include "Support/core/Supportlanguage.h"
 
+#include "Support/core/QtTranslation.h"
 #include "Support/core/Supportfiles.h"
 #include "Support/core/Supportfolders.h"
 #include "Support/core/Supportmsg.h"
@@ -92,6 +93,7 @@ void LoadMessages(const QString& path)
         source = LanguageFilePath(QStringLiteral("English"));
     if (!QFileInfo(source).isFile()) {
         PublishMessages(std::make_shared<TStringList>());
+        UseQtTranslation(QString());
         ShowLanguageFileNotFound();
         return;
     }
@@ -99,8 +101,10 @@ void LoadMessages(const QString& path)
         PublishMessages(ReadMessageLines(source));
     } catch (...) {
         PublishMessages(std::make_shared<TStringList>());
+        UseQtTranslation(QString());
         throw;
     }
+    UseQtTranslation(Translate(QStringLiteral("QT_LOCALE"), QString()));
 }
 
 void FreeMessages()

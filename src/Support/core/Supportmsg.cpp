@@ -1,5 +1,6 @@
 #include "Support/core/Supportmsg.h"
 
+#include "Support/core/Supportlanguage.h"
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/MessageBoxes.h"
 
@@ -27,7 +28,8 @@ int AskYesNo(const QString& text, const QString& caption)
 
 int ShowErrorMessage(const QString& text)
 {
-    return ShowErrorBox(text, ApplicationTitle() + QStringLiteral(" - Errore"));
+    return ShowErrorBox(text, ApplicationTitle() + QStringLiteral(" - ")
+                                  + Translate(QStringLiteral("TTL_ERRORE"), QStringLiteral("Errore")));
 }
 
 int AskConfirmation(const QString& text, const QString& caption)

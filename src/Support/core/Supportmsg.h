@@ -10,7 +10,7 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);
 int ShowErrorBox(const QString& text, const QString& caption);
 // Yes and No, question icon.
 int AskYesNo(const QString& text, const QString& caption);
-// Captioned with the application title and " - Errore".
+// Captioned with the application title and " - Errore" (TTL_ERRORE in the language file).
 int ShowErrorMessage(const QString& text);
 // Captioned with the application title, " - " and caption; Yes and No.
 int AskConfirmation(const QString& text, const QString& caption);

@@ -1,6 +1,8 @@
 #include "Support/gui/AnteprimaStampa.h"
 
 #include "Support/core/Supportfolders.h"
+#include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
 #include "Support/gui/ComponentTexts.h"
 #include "Support/gui/ExceptMessage.h"
 #include "Support/gui/MinModal.h"
@@ -8,6 +10,7 @@
 #include "Support/gui/Supportaspetto.h"
 #include "Support/gui/Supportlanguage.h"
 #include "Support/gui/Supporto.h"
+#include "vcl/core/MessageBoxes.h"
 #include "vcl/core/StringList.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -390,20 +393,36 @@ bool TFormAnteprimaStampa::AskExportFile(const QString& filter, const QString& d
     return true;
 }
 
+bool TFormAnteprimaStampa::ConfirmReplacingPageFiles(TReportExportFormat format) const
+{
+    // The dialog asked about the chosen name; a report of pages goes to files of other names.
+    const QString chosen = DialogoEsporta->FileName;
+    QStringList existing;
+    for (const QString& file : ReportExportFiles(Report->Prepared(), format, chosen))
+        if (file != chosen && QFileInfo::exists(file))
+            existing << QFileInfo(file).fileName();
+    if (existing.isEmpty())
+        return true;
+    const QString question = TranslateFormat(QStringLiteral("Messages.SostituireFilePagine"),
+                                             QStringLiteral("I file seguenti esistono già e saranno sostituiti: {0}. Continuare?"),
+                                             {existing.join(QStringLiteral(", "))});
+    return AskYesNo(question, Translate(QStringLiteral("TTL_CONFERMA"), QStringLiteral("Conferma")))
+        == MessageBoxResult::Yes;
+}
+
 void TFormAnteprimaStampa::ExportWithFilter(TReportExportFormat format, const QString& filter, const QString& defaultExt)
 {
     if (!AskExportFile(filter, defaultExt))
         return;
     Report->PrepareReport();
+    if (!ConfirmReplacingPageFiles(format))
+        return;
     Report->ExportTo(format, DialogoEsporta->FileName);
 }
 
 void TFormAnteprimaStampa::ExportAsImage(const QString& filter, const QString& defaultExt)
 {
-    if (!AskExportFile(filter, defaultExt))
-        return;
-    Report->PrepareReport();
-    Report->ExportTo(ImageFormatOf(defaultExt), DialogoEsporta->FileName);
+    ExportWithFilter(ImageFormatOf(defaultExt), filter, defaultExt);
 }
 
 void TFormAnteprimaStampa::FormKeyUp(TObject*, int& Key, Qt::KeyboardModifiers)

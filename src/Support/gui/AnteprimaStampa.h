@@ -115,6 +115,8 @@ private:
     void CreateMenus();
     void LayToolBar();
     bool AskExportFile(const QString& filter, const QString& defaultExt);
+    // True when no other file of the export exists, or the user agreed to replace them.
+    bool ConfirmReplacingPageFiles(TReportExportFormat format) const;
 
     QVBoxLayout* m_layout;
     QMenuBar* m_menuBar;

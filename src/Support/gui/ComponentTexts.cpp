@@ -36,6 +36,7 @@ constexpr std::array kExactClasses{
     ClassKind{"TPNGButton", TextKind::Control},      ClassKind{"TMenuItem", TextKind::Item},
     ClassKind{"THintBox", TextKind::Lines},          ClassKind{"TSecretPanel", TextKind::Lines},
     ClassKind{"TComboBox", TextKind::ComboBox},      ClassKind{"TFlatComboBox", TextKind::ComboBox},
+    ClassKind{"TFlatScrollbar", TextKind::Hint},
 };
 
 // Runs action on the component as the control or action item that carries its caption and
@@ -113,6 +114,7 @@ void Dump::Component(TComponent* component)
             Line(name + QStringLiteral(".Col_%1").arg(i), kCaption, columns.Items(i).Caption());
         break;
     }
+    case TextKind::Hint: LineIfAny(name, kHint, HintOf(component)); break;
     case TextKind::None: break;
     }
 }

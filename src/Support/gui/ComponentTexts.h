@@ -20,6 +20,7 @@ enum class TextKind {
     Lines,    // TSecretPanel, THintBox: hint and lines
     ComboBox, // TComboBox, TFlatComboBox: hint, items (and the edit text in the dump)
     ListView, // a TListView or descendant: column captions
+    Hint,     // TFlatScrollbar: its hint, the only text it shows
 };
 TextKind TextKindOf(const QObject* component);
 

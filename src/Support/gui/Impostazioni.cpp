@@ -220,6 +220,20 @@ void TFormImpostazioni::LoadSectionTree()
     // The fresh tree has no current node, so the change builds and loads the first page.
     if (AlberoImpostazioni->Count() > 0)
         AlberoImpostazioni->SelectNode(0);
+    FitTreeToCaptions();
+}
+
+// The translated captions may be longer than the designed width: the tree widens, the page
+// gives way, and the splitter never cuts a caption.
+void TFormImpostazioni::FitTreeToCaptions()
+{
+    int widest = 0;
+    for (int i = 0; i < AlberoImpostazioni->Count(); ++i)
+        widest = std::max(widest, AlberoImpostazioni->fontMetrics().horizontalAdvance(AlberoImpostazioni->NodeText(i)));
+    constexpr int kItemMargins = 16;
+    const int wanted = widest + kItemMargins + AlberoImpostazioni->indentation() + 2 * AlberoImpostazioni->frameWidth()
+                       + AlberoImpostazioni->verticalScrollBar()->sizeHint().width();
+    AlberoImpostazioni->setMinimumWidth(wanted);
 }
 
 void TFormImpostazioni::ColorTitlePanels()

@@ -94,6 +94,7 @@ private:
 
     void WriteLanguageList();
     void LoadSectionTree();
+    void FitTreeToCaptions();
     void ColorTitlePanels();
     TPanel* CreateRowPanel(TPanel* parent, int height);
     int GetLabelWidth(const QString& section, const TStrings& keys) const;

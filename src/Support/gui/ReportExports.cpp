@@ -5,9 +5,11 @@
 #include "vcl/core/Exception.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -15,6 +17,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -61,12 +64,34 @@ void WritePdf(const TPreparedReport& report, const QString& path,
     });
 }
 
+bool IsPageFileFormat(TReportExportFormat format)
+{
+    return format == TReportExportFormat::Bmp || format == TReportExportFormat::Jpeg || format == TReportExportFormat::Emf
+        || format == TReportExportFormat::Wmf;
+}
+
+// Every page is written to a temporary file first and the pages are renamed into place only
+// when all are written, so a failure replaces no earlier file; a rename that fails takes the
+// pages already renamed away again.
 void WritePageFiles(const TPreparedReport& report, const QString& path,
                     const std::function<QByteArray(const TReportPage&)>& pageBytes)
 {
     const int pages = int(report.Pages.size());
-    for (int i = 0; i < pages; ++i)
-        SaveReportFile(ReportPageFileName(path, i, pages), pageBytes(report.Pages[i]));
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    for (int i = 0; i < pages; ++i) {
+        auto& file = files.emplace_back(std::make_unique<QSaveFile>(ReportPageFileName(path, i, pages)));
+        if (!file->open(QIODevice::WriteOnly))
+            Fail(file->fileName(), file->errorString());
+        const QByteArray bytes = pageBytes(report.Pages[i]);
+        if (file->write(bytes) != bytes.size())
+            Fail(file->fileName(), file->errorString());
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!files[i]->commit()) {
+            for (size_t written = 0; written < i; ++written)
+                QFile::remove(files[written]->fileName());
+            Fail(files[i]->fileName(), files[i]->errorString());
+        }
 }
 
 QByteArray ImageBytes(const QImage& image, const char* format)
@@ -141,11 +166,29 @@ QString PageText(const TReportPage& page)
     return result;
 }
 
+bool IsNumber(const QString& text)
+{
+    bool inC = false;
+    bool regional = false;
+    text.toDouble(&inC);
+    QLocale().toDouble(text, &regional);
+    return inC || regional;
+}
+
+// A spreadsheet takes a text that begins so for a formula; a number is safe as it stands.
+bool ReadAsFormula(const QString& text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@");
+    return !text.isEmpty() && formulaStarts.contains(text.front()) && !IsNumber(text);
+}
+
 QString CsvCell(const QString& text)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    // An apostrophe in front makes spreadsheets read the cell as the text it is.
+    const QString cell = ReadAsFormula(text) ? u'\'' + text : text;
+    if (!cell.contains(u',') && !cell.contains(u'"') && !cell.contains(u'\n') && !cell.contains(u'\r'))
+        return cell;
+    return u'"' + QString(cell).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 QString RtfText(const QString& text)
@@ -222,6 +265,17 @@ QString HtmlRow(const std::vector<const TReportRecord*>& row, bool textOnly)
 }
 
 } // namespace
+
+QStringList ReportExportFiles(const TPreparedReport& report, TReportExportFormat format, const QString& path)
+{
+    if (!IsPageFileFormat(format))
+        return {path};
+    const int pages = int(report.Pages.size());
+    QStringList files;
+    for (int i = 0; i < pages; ++i)
+        files << ReportPageFileName(path, i, pages);
+    return files;
+}
 
 QString ReportPageFileName(const QString& path, int page, int pages)
 {

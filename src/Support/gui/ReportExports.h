@@ -2,12 +2,13 @@
 // The exports of a prepared report. Every file is written to a temporary file and renamed into
 // place, so a failed export leaves no half file; a failure raises Exception naming the file
 // and the reason. Formats of one file per page write a one-page report under the chosen name
-// and page n of more under "<name>_<n>.<ext>".
+// and page n of more under "<name>_<n>.<ext>"; pages replace no file unless all were written.
 
 #include "Support/gui/ReportEngine.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -17,6 +18,8 @@ enum class TReportExportFormat { Pdf, ImagePdf, Bmp, Jpeg, Txt, Csv, Xls, RtfTex
 
 void ExportReport(const TPreparedReport& report, TReportExportFormat format, const QString& path);
 
+// The files an export to path writes: path, or the file of each page.
+QStringList ReportExportFiles(const TPreparedReport& report, TReportExportFormat format, const QString& path);
 // The file of page (counted from 0) of a report of pages under path.
 QString ReportPageFileName(const QString& path, int page, int pages);
 // Writes path through a temporary file renamed into place.

@@ -3,7 +3,10 @@
 #include "Support/gui/ReportExports.h"
 
 #include <QtEndian>
+#include <QStringList>
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -17,6 +20,9 @@ constexpr quint32 FreeSector = 0xFFFFFFFF;
 constexpr quint32 NoStream = 0xFFFFFFFF;
 // Streams below this size would go to the mini stream; the workbook is padded to it.
 constexpr int MiniStreamCutoff = 4096;
+// The largest record body, and the most characters a cell holds.
+constexpr qsizetype MaxRecordBody = 8224;
+constexpr qsizetype MaxCellText = 32767;
 
 class Bytes {
 public:
@@ -92,7 +98,63 @@ void Formats(Bytes& globals)
     Record(globals, 0x0293, style);
 }
 
-void Cell(Bytes& sheet, int row, int column, const QString& text)
+// The texts of the cells, each once, in the order of their first cell.
+class SharedStrings {
+public:
+    quint32 Index(const QString& text)
+    {
+        ++m_uses;
+        const auto [at, added] = m_indexes.try_emplace(text, quint32(m_texts.size()));
+        if (added)
+            m_texts << text;
+        return at->second;
+    }
+    // The SST record: a text that does not fit goes on in CONTINUE records, each starting with
+    // the flag byte of its characters; a text's own header never splits.
+    void Write(Bytes& globals) const
+    {
+        Bytes body;
+        body.U32(m_uses).U32(quint32(m_texts.size()));
+        quint16 type = 0x00FC; // SST
+        const auto next = [&] {
+            Record(globals, type, body);
+            body = Bytes();
+            type = 0x003C; // CONTINUE
+        };
+        for (const QString& text : m_texts) {
+            if (body.Size() + 5 > MaxRecordBody)
+                next();
+            body.U16(quint16(text.size())).U8(1);
+            for (qsizetype at = 0;;) {
+                qsizetype count = std::min((MaxRecordBody - body.Size()) / 2, text.size() - at);
+                if (at + count < text.size() && text.at(at + count - 1).isHighSurrogate())
+                    --count; // a pair of surrogates stays in one record
+                body.Utf16(text.mid(at, count));
+                at += count;
+                if (at == text.size())
+                    break;
+                next();
+                body.U8(1);
+            }
+        }
+        Record(globals, type, body);
+    }
+
+private:
+    QStringList m_texts;
+    std::map<QString, quint32> m_indexes;
+    quint32 m_uses = 0;
+};
+
+// The text as a cell holds it: cut at the format's limit, never inside a pair of surrogates.
+QString CellText(const QString& text)
+{
+    if (text.size() <= MaxCellText)
+        return text;
+    return text.left(text.at(MaxCellText - 1).isHighSurrogate() ? MaxCellText - 1 : MaxCellText);
+}
+
+void Cell(Bytes& sheet, SharedStrings& strings, int row, int column, const QString& text)
 {
     bool isNumber = false;
     const double number = text.trimmed().toDouble(&isNumber);
@@ -103,8 +165,8 @@ void Cell(Bytes& sheet, int row, int column, const QString& text)
         Record(sheet, 0x0203, body); // NUMBER
         return;
     }
-    body.U16(quint16(text.size())).U8(1).Utf16(text);
-    Record(sheet, 0x0204, body); // LABEL
+    body.U32(strings.Index(CellText(text)));
+    Record(sheet, 0x00FD, body); // LABELSST
 }
 
 QByteArray Workbook(const TPreparedReport& report)
@@ -113,6 +175,7 @@ QByteArray Workbook(const TPreparedReport& report)
     int rows = 0;
     int columns = 0;
     Bytes cells;
+    SharedStrings strings;
     for (const TReportPage& page : report.Pages)
         for (const auto& row : ReportRows(page)) {
             if (rows == MaxRows)
@@ -120,7 +183,7 @@ QByteArray Workbook(const TPreparedReport& report)
             int column = 0;
             for (const TReportRecord* record : row)
                 if (column < MaxColumns)
-                    Cell(cells, rows, column++, record->Text);
+                    Cell(cells, strings, rows, column++, record->Text);
             columns = std::max(columns, column);
             ++rows;
         }
@@ -147,6 +210,7 @@ QByteArray Workbook(const TPreparedReport& report)
     boundSheet.U32(0).U16(0).U8(quint8(sheetName.size())).U8(1).Utf16(sheetName);
     const qsizetype sheetOffsetAt = globals.Size() + 4;
     Record(globals, 0x0085, boundSheet);
+    strings.Write(globals);
     Record(globals, 0x000A, Bytes());
     globals.Patch32(sheetOffsetAt, quint32(globals.Size()));
     QByteArray stream = globals.Data() + sheet.Data();

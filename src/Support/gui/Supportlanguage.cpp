@@ -71,6 +71,7 @@ void Translation::Component(TComponent* component) const
         }
         break;
     }
+    case TextKind::Hint: SetHintOf(component, Text(name, kHint, HintOf(component))); break;
     case TextKind::None: break;
     }
 }

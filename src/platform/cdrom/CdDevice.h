@@ -53,6 +53,9 @@ public:
     // Where the disc's last session begins, as a logical sector: 0 on a single-session disc
     // and when the drive cannot tell.
     virtual int LastSessionStart() = 0;
+    // False when the TOC's lead-out is no fact of the disc: an image shorter than its cue
+    // sheet cannot tell where its last track ends.
+    virtual bool LeadOutKnown() { return true; }
     // Reads count raw CD-DA sectors from logical sector lsn into buffer (count × 2352 bytes).
     // False when any of them cannot be read, past the end of the disc too.
     virtual bool ReadAudio(int lsn, int count, quint8* buffer) = 0;

@@ -46,6 +46,13 @@ int CdDrive::LastSessionStart()
     return device ? device->LastSessionStart() : 0;
 }
 
+bool CdDrive::LeadOutKnown()
+{
+    const std::lock_guard guard(m_lock);
+    ICdDevice* device = OpenedDevice();
+    return !device || device->LeadOutKnown();
+}
+
 bool CdDrive::ReadAudio(int lsn, int count, quint8* buffer)
 {
     const std::lock_guard guard(m_lock);

@@ -28,6 +28,7 @@ public:
     CdDriveResult ReadToc(CdRawToc& raw);
     // Where the last session of the disc begins (0 for one session).
     int LastSessionStart();
+    bool LeadOutKnown();
     bool ReadAudio(int lsn, int count, quint8* buffer);
     bool MediaPresent();
     // For a poll that must not wait: empty while another thread uses the drive.

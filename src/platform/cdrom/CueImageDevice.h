@@ -17,6 +17,7 @@ public:
 
     bool ReadToc(CdRawToc& raw) override;
     int LastSessionStart() override { return 0; }
+    bool LeadOutKnown() override { return m_disc.leadOutKnown; }
     bool ReadAudio(int lsn, int count, quint8* buffer) override;
     // While the cue sheet and every file it names exist.
     bool MediaPresent() override;

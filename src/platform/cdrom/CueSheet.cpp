@@ -257,6 +257,7 @@ CueDisc LayOutCueDisc(const CueSheet& sheet, const std::vector<qint64>& fileByte
     std::vector<std::vector<Insertion>> insertions(sheet.files.size());
     for (size_t f = 0; f < spans.size(); ++f)
         spans[f] = SectorsOfBytes(fileBytes[f]);
+    const qint64 lastFileSectors = spans.back();
     for (const CueTrack& track : sheet.tracks) {
         for (const std::optional<CuePoint>& point : {track.index00, track.index01}) {
             if (point)
@@ -293,6 +294,7 @@ CueDisc LayOutCueDisc(const CueSheet& sheet, const std::vector<qint64>& fileByte
         return disc;
     }
     disc.leadOut = int(discSector);
+    disc.leadOutKnown = spans.back() == lastFileSectors;
     for (const CueTrack& track : sheet.tracks) {
         const CuePoint start = *track.index01;
         const auto extent = std::find_if(disc.extents.begin(), disc.extents.end(), [&start](const CueExtent& e) {

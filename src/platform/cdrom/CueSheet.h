@@ -56,6 +56,9 @@ struct CueDisc {
     std::vector<int> trackStarts;   // logical sector of each track's INDEX 01
     std::vector<bool> dataTracks;
     int leadOut = 0;
+    // False when the last file ends before its last track begins: the lead-out then lies
+    // right after that track's start, standing for an end nobody knows.
+    bool leadOutKnown = true;
     QString error;
 
     bool Ok() const { return error.isEmpty(); }

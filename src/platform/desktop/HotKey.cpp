@@ -17,9 +17,41 @@ struct FreeReply {
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, FreeReply<Reply>>;
 
-// The X keysym of a Qt key: Latin-1 keys are their own lower-case code; the others by table.
-xcb_keysym_t KeysymOf(int key)
+// The X keysym of a keypad key, which Qt reports as the main block's key with the keypad
+// modifier; 0 for a key the keypad does not have.
+xcb_keysym_t KeypadKeysymOf(int key)
 {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return 0xffb0 + (key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_Asterisk: return 0xffaa;
+    case Qt::Key_Plus: return 0xffab;
+    case Qt::Key_Comma: return 0xffac;
+    case Qt::Key_Minus: return 0xffad;
+    case Qt::Key_Period: return 0xffae;
+    case Qt::Key_Slash: return 0xffaf;
+    case Qt::Key_Enter: return 0xff8d;
+    case Qt::Key_Home: return 0xff95;
+    case Qt::Key_Left: return 0xff96;
+    case Qt::Key_Up: return 0xff97;
+    case Qt::Key_Right: return 0xff98;
+    case Qt::Key_Down: return 0xff99;
+    case Qt::Key_PageUp: return 0xff9a;
+    case Qt::Key_PageDown: return 0xff9b;
+    case Qt::Key_End: return 0xff9c;
+    case Qt::Key_Clear: return 0xff9d;
+    case Qt::Key_Insert: return 0xff9e;
+    case Qt::Key_Delete: return 0xff9f;
+    default: return 0;
+    }
+}
+
+// The X keysym of a Qt key: Latin-1 keys are their own lower-case code; the others by table.
+xcb_keysym_t KeysymOf(QKeyCombination combination)
+{
+    const int key = combination.key();
+    if (combination.keyboardModifiers() & Qt::KeypadModifier)
+        return KeypadKeysymOf(key);
     if (key >= 0x20 && key <= 0x7e)
         return static_cast<xcb_keysym_t>(QChar(key).toLower().unicode());
     if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
@@ -41,6 +73,12 @@ xcb_keysym_t KeysymOf(int key)
     case Qt::Key_Down: return 0xff54;
     case Qt::Key_PageUp: return 0xff55;
     case Qt::Key_PageDown: return 0xff56;
+    case Qt::Key_Select: return 0xff60;
+    case Qt::Key_Print: return 0xff61;
+    case Qt::Key_Execute: return 0xff62;
+    case Qt::Key_Menu: return 0xff67;
+    case Qt::Key_Help: return 0xff6a;
+    case Qt::Key_Sleep: return 0x1008ff2f;
     case Qt::Key_MediaPlay: return 0x1008ff14;
     case Qt::Key_MediaStop: return 0x1008ff15;
     case Qt::Key_MediaPrevious: return 0x1008ff16;
@@ -163,7 +201,7 @@ void TfisHotKey::Regrab()
     if (xcb_connection_has_error(grab->connection))
         return;
     grab->root = xcb_setup_roots_iterator(xcb_get_setup(grab->connection)).data->root;
-    const std::vector<xcb_keycode_t> keycodes = KeycodesOf(grab->connection, KeysymOf(combination.key()));
+    const std::vector<xcb_keycode_t> keycodes = KeycodesOf(grab->connection, KeysymOf(combination));
     // Keycode 0 would grab every key.
     if (keycodes.empty())
         return;

@@ -43,6 +43,12 @@ QString OwnPackagePath()
     return MimeFolder() + QStringLiteral("/packages/Pollwick.xml");
 }
 
+QString ThemeIconPath()
+{
+    return DataHome() + QStringLiteral("/icons/hicolor/48x48/apps/") + TShellCommandInterface::IconName()
+           + QStringLiteral(".png");
+}
+
 QString MimeAppsPath()
 {
     return ConfigHome() + QStringLiteral("/mimeapps.list");
@@ -89,11 +95,15 @@ QString ExecProgram(const QString& program)
     return argument;
 }
 
-QByteArray Launcher(const QString& name, const QString& exec, const QStringList& mimeTypes, bool hidden)
+// icon: the theme's name of the icon, or empty for none.
+QByteArray Launcher(const QString& name, const QString& exec, const QString& icon, const QStringList& mimeTypes,
+                    bool hidden)
 {
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
                                   "Categories=AudioVideo;Audio;Player;\n")
                        .arg(name, exec);
+    if (!icon.isEmpty())
+        text += QStringLiteral("Icon=") + icon + QLatin1Char('\n');
     if (hidden)
         text += QStringLiteral("NoDisplay=true\n");
     if (!mimeTypes.isEmpty())
@@ -135,6 +145,11 @@ QString TShellCommandInterface::OpenDesktopId()
 QString TShellCommandInterface::EnqueueDesktopId()
 {
     return QStringLiteral("Pollwick-enqueue.desktop");
+}
+
+QString TShellCommandInterface::IconName()
+{
+    return QStringLiteral("Pollwick");
 }
 
 QString TShellCommandInterface::OwnMimeType(const QString& extension)
@@ -196,17 +211,28 @@ void TShellCommandInterface::UnregisterFileAssociations()
     EditMimeApps(MimeTypesFor(Extensions()), false, false);
     RemoveFile(ApplicationsFolder() + QLatin1Char('/') + OpenDesktopId());
     RemoveFile(ApplicationsFolder() + QLatin1Char('/') + EnqueueDesktopId());
+    RemoveFile(ThemeIconPath());
     WriteOwnMimeTypes({});
 }
 
 void TShellCommandInterface::WriteLaunchers(const QStringList& mimeTypes) const
 {
     const QString program = ExecProgram(QFileInfo(ProgramPath).absoluteFilePath());
+    const QString icon = WriteIcon() ? IconName() : QString();
     WriteFile(ApplicationsFolder() + QLatin1Char('/') + OpenDesktopId(),
-              Launcher(QStringLiteral("Pollwick"), program + QStringLiteral(" %f"), mimeTypes, false));
+              Launcher(QStringLiteral("Pollwick"), program + QStringLiteral(" %f"), icon, mimeTypes, false));
     WriteFile(ApplicationsFolder() + QLatin1Char('/') + EnqueueDesktopId(),
-              Launcher(QStringLiteral("Enqueue in Pollwick"), program + QStringLiteral(" --enqueue %f"), mimeTypes,
-                       true));
+              Launcher(QStringLiteral("Enqueue in Pollwick"), program + QStringLiteral(" --enqueue %f"), icon,
+                       mimeTypes, true));
+}
+
+bool TShellCommandInterface::WriteIcon() const
+{
+    QFile source(IconPath);
+    if (IconPath.isEmpty() || !source.open(QIODevice::ReadOnly))
+        return false;
+    WriteFile(ThemeIconPath(), source.readAll());
+    return true;
 }
 
 void TShellCommandInterface::WriteOwnMimeTypes(const QStringList& unknownExtensions) const

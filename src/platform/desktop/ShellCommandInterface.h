@@ -2,7 +2,8 @@
 // The player's place in the desktop's file associations: for each associated extension a
 // launcher entry that opens the file in the program ("Open") and a hidden one that appends
 // it ("Enqueue in Pollwick"), made the default for the extension's types in the user's
-// mimeapps.list. Extensions no shared-mime-info type knows get a type of their own. The shell
+// mimeapps.list, with the program's icon in the hicolor theme. Extensions no shared-mime-info
+// type knows get a type of their own. The shell
 // delivers the verbs as program starts, which the single-instance channel forwards to the
 // running copy, whose events OnCmdOpenFile and OnCmdCustom run them. QtCore only.
 
@@ -29,6 +30,10 @@ public:
     TStringList FileAssociations;
     // The program the launchers start; the running program's by default.
     QString ProgramPath;
+    // The program's 48-pixel PNG icon, put in the user's hicolor icon theme under IconName()
+    // for the launchers to name. Launchers without an icon when it cannot be read.
+    QString IconPath;
+    static QString IconName();
     // Runs update-mime-database on the folder; returns its exit code.
     std::function<int(const QString& mimeFolder)> UpdateMimeDatabase;
 
@@ -48,6 +53,8 @@ private:
     static QStringList KnownMimeTypes(const QString& extension);
     QStringList MimeTypesFor(const QStringList& extensions) const;
     void WriteLaunchers(const QStringList& mimeTypes) const;
+    // True when the icon is in the theme.
+    bool WriteIcon() const;
     void WriteOwnMimeTypes(const QStringList& unknownExtensions) const;
     void EditMimeApps(const QStringList& mimeTypes, bool add, bool overwrite) const;
 };

@@ -142,13 +142,28 @@ void TUpDown::SetAssociate(TCustomEdit* edit)
     setGeometry(edit->x() + edit->width(), edit->y(), width(), edit->height());
 }
 
+namespace {
+
+// A bound holds a value that would cross it; a value already beyond it moves by the step, so
+// an arrow never turns a number it did not step into another.
+double StepWithin(double value, int step, int min, int max)
+{
+    const double stepped = value + step;
+    if (step > 0 && value <= max)
+        return std::min(stepped, static_cast<double>(max));
+    if (step < 0 && value >= min)
+        return std::max(stepped, static_cast<double>(min));
+    return stepped;
+}
+
+} // namespace
+
 void TUpDown::Step(int direction)
 {
     double value = Position;
     if (m_associate && !TryStrToFloat(m_associate->text(), value))
         value = Position;
-    value = std::clamp(value + static_cast<double>(direction) * Increment, static_cast<double>(Min),
-                       static_cast<double>(Max));
+    value = StepWithin(value, direction * Increment, Min, Max);
     Position = static_cast<int>(std::lround(value));
     if (m_associate)
         m_associate->setText(FloatToStr(value));

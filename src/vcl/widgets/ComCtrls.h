@@ -82,7 +82,8 @@ public:
 };
 
 // The arrows that step the number in the edit they are attached to, within Min and Max.
-// They change the edit only when clicked, so a number outside the range stays as it is.
+// They change the edit only when clicked, and only by the step: a number already outside the
+// range moves by one step too, never to the bound.
 class TUpDown : public TControlOf<QWidget> {
     Q_OBJECT
 public:
@@ -91,8 +92,8 @@ public:
     // Attaches the arrows to the right side of edit, at its height.
     void SetAssociate(TCustomEdit* edit);
     // What a click on the up (+1) or down (-1) arrow does: the edit's number moved by
-    // Increment in that direction and held within Min and Max; a text that is no number
-    // counts as Position. Position follows.
+    // Increment in that direction, held at the bound it would cross; a text that is no
+    // number counts as Position. Position follows.
     void Step(int direction);
 
     int Min = 0;

@@ -1,5 +1,6 @@
 #include "vcl/widgets/Dialogs.h"
 
+#include "vcl/core/MessageBoxes.h"
 #include "vcl/core/Seam.h"
 #include "vcl/widgets/Forms.h"
 
@@ -8,6 +9,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 
 namespace {
 
@@ -22,11 +25,19 @@ public:
     std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
                                      const QString& defaultText) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(Parent(owner), caption, prompt, QLineEdit::Normal, defaultText, &ok);
-        if (!ok)
+        QInputDialog dialog(Parent(owner));
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(defaultText);
+        // The prompt is short, the caption may be long: the edit makes room for it, since the
+        // dialog's layout keeps the dialog at its content's size.
+        if (auto* edit = dialog.findChild<QLineEdit*>()) {
+            const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+            edit->setMinimumWidth(CaptionRoom(dialog) - margins.left() - margins.right());
+        }
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return text;
+        return dialog.textValue();
     }
 
     std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) override
@@ -133,9 +144,19 @@ bool TSaveDialog::Execute()
                                                  FilterIndex);
     if (!name)
         return false;
-    FileName = *name;
-    if (!DefaultExt.isEmpty() && QFileInfo(FileName).suffix().isEmpty())
-        FileName += u'.' + DefaultExt;
+    QString chosen = *name;
+    if (!DefaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) {
+        chosen += u'.' + DefaultExt;
+        // The dialog asked about the name without the extension, not about this one.
+        if (QFileInfo::exists(chosen)
+            && MessageBoxes().Show(OwnerWidget(Owner()),
+                                   QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                       .arg(QFileInfo(chosen).fileName()),
+                                   Title, MessageBoxFlags::YesNo | MessageBoxFlags::IconWarning | MessageBoxFlags::DefaultButton2)
+                != MessageBoxResult::Yes)
+            return false;
+    }
+    FileName = chosen;
     return true;
 }
 

@@ -51,7 +51,8 @@ QString QtFileFilter(const QString& filter);
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText);
 
 // The save dialog component: Execute asks for a file name, starting from FileName, and keeps
-// the chosen one in FileName.
+// the chosen one in FileName; a name that gains DefaultExt and then names an existing file is
+// asked about once more.
 class TSaveDialog : public QObject, public TComponent {
     Q_OBJECT
 public:

@@ -399,6 +399,8 @@ QColor TFlatTitlebar::CaptionColor() const
 
 TFlatScrollbar::TFlatScrollbar(TComponent* owner, QWidget* parent) : TScrollBar(owner, parent)
 {
+    // It has no menu of its own: a right click gets the menu of the control it lies on.
+    setContextMenuPolicy(Qt::NoContextMenu);
     // The slider position already holds the user's move when the action is reported.
     connect(this, &QAbstractSlider::actionTriggered, this, [this] { Fire(OnScroll, this, sliderPosition()); });
 }

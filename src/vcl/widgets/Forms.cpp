@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -220,4 +221,12 @@ QWidget* ModalParent()
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return g_mainForm;
+}
+
+int CaptionRoom(const QWidget& window)
+{
+    constexpr int titleBarExtras = 140;
+    QFont font = window.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + titleBarExtras;
 }

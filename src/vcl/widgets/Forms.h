@@ -95,3 +95,7 @@ void SetMainForm(TForm* form);
 // The window a new modal window or box belongs to: the innermost modal window showing, else
 // the main window; null without either.
 QWidget* ModalParent();
+
+// The width the window system needs to show the window's caption whole: the caption in the
+// bold title font beside the title bar's icon and buttons.
+int CaptionRoom(const QWidget& window);

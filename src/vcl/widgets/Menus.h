@@ -18,7 +18,8 @@ public:
     explicit TActionItem(TComponent* owner);
     virtual QString Caption() const { return text(); }
     virtual void SetCaption(const QString& caption) { setText(caption); }
-    QString Hint() const { return toolTip(); }
+    // The hint set, empty when none: Qt's tool tip falls back to the caption.
+    QString Hint() const { return statusTip(); }
     void SetHint(const QString& hint);
 
     TNotifyEvent OnClick;

@@ -34,17 +34,13 @@ QWidget* ParentWindow(QObject* owner)
     return ModalParent();
 }
 
-// The window system draws the caption in a bold font beside the window's icon and buttons:
-// a box is never narrower than that, so its caption is never cut.
+// A box is never narrower than its caption needs, so its caption is never cut.
 void MakeRoomForCaption(QMessageBox& box)
 {
-    constexpr int titleBarExtras = 140;
     auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!text)
         return;
-    QFont font = box.font();
-    font.setBold(true);
-    int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + titleBarExtras;
+    int width = CaptionRoom(box);
     if (const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
         width -= icon->sizeHint().width();
     // A minimum width stops the box from sizing the label to a longer text, which it then cuts.

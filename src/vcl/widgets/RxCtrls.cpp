@@ -13,6 +13,8 @@ constexpr int kShadowOffset = 1;
 TSecretPanel::TSecretPanel(TComponent* owner, QWidget* parent)
     : TCustomPanel(owner, parent), m_lines([this] { update(); })
 {
+    // It lies over other controls while it scrolls: what is under it must not show through.
+    setAutoFillBackground(true);
     m_scroll.setInterval(30);
     connect(&m_scroll, &QTimer::timeout, this, [this] { ScrollStep(); });
 }

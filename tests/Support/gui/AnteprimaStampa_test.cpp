@@ -12,6 +12,7 @@
 #include "support/FakePrintDialogs.h"
 #include "support/ModalProbe.h"
 #include "support/TestSandbox.h"
+#include "vcl/core/MessageBoxes.h"
 #include "vcl/core/StringList.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
@@ -179,6 +180,37 @@ TEST_F(AnteprimaStampaTest, ChangingTheExportKindClearsTheProposedName)
     EXPECT_EQ(dialogs->filters[1], "File CSV (*.CSV)");
     for (const char* file : {"a.pdf", "b.csv", "c.csv"})
         EXPECT_TRUE(QFile::exists(temp.File(file))) << file;
+}
+
+// The dialog asks about the chosen name only; the page files a report of three pages goes to
+// are asked about before any is replaced, and kept when the user says no.
+TEST_F(AnteprimaStampaTest, ExistingPageFilesAreReplacedOnlyOnceTheUserAgreed)
+{
+    for (const char* item : {"PopupBMP", "PopupJPG", "PopupEMF", "PopupWMF"}) {
+        SCOPED_TRACE(item);
+        const QString ext = QString::fromLatin1(item).mid(5).toLower();
+        const QString first = temp.Write(QStringLiteral("list_1.%1").arg(ext), "old page 1");
+        const QString third = temp.Write(QStringLiteral("list_3.%1").arg(ext), "old page 3");
+        boxes->boxes.clear();
+        boxes->answers = {MessageBoxResult::No, MessageBoxResult::Yes};
+        Preview([&](TFormAnteprimaStampa& form) {
+            dialogs->answers = {temp.File(QStringLiteral("list.%1").arg(ext)), temp.File(QStringLiteral("list.%1").arg(ext))};
+            ExportItem(form, item)->trigger();
+            EXPECT_EQ(ReadFile(first), "old page 1");
+            EXPECT_FALSE(QFile::exists(temp.File(QStringLiteral("list_2.%1").arg(ext))));
+            ExportItem(form, item)->trigger();
+        });
+        ASSERT_EQ(boxes->boxes.size(), 2);
+        for (const RecordedBox& box : boxes->boxes) {
+            EXPECT_EQ(box.text, QStringLiteral("The following files already exist and will be replaced: list_1.%1, "
+                                               "list_3.%1. Go on?").arg(ext));
+            EXPECT_EQ(box.caption, QStringLiteral("Confirm"));
+        }
+        for (const QString& page : {first, temp.File(QStringLiteral("list_2.%1").arg(ext)), third}) {
+            EXPECT_TRUE(QFile::exists(page)) << page.toStdString();
+            EXPECT_FALSE(ReadFile(page).startsWith("old page")) << page.toStdString();
+        }
+    }
 }
 
 TEST_F(AnteprimaStampaTest, TheExportMenuHasEveryChoiceAndPopsUpUnderItsButton)

@@ -58,6 +58,7 @@ TEST(ComponentTexts, DumpsEveryTextOfTheWindowInItsComponentOrder)
         "FormTest.LvTracks.Col_1.Caption=",
         "FormTest.LvTracks.Col_2.Caption=Durata",
         "FormTest.LvSub.Col_0.Caption=Brano",
+        "FormTest.BarPosition.Hint=Posizione",
     };
     EXPECT_EQ(Dump(&form), expected);
 }

@@ -146,6 +146,19 @@ TEST_F(SettingsDialogTest, TreeHoldsEverySectionWithItsCaption)
     EXPECT_EQ(dialog->BtnAnnulla->Caption(), QStringLiteral("Annulla"));
 }
 
+// A translated caption longer than the tree's designed width widens the tree: none is cut.
+TEST_F(SettingsDialogTest, TheTreeShowsItsLongestCaptionWhole)
+{
+    WriteLanguage("English", "*Config.Generale=Rip and encode every track of the disc in one run\n");
+    Show();
+    QApplication::processEvents();
+    TTreeView& tree = *dialog->AlberoImpostazioni;
+    const QRect shown = tree.visualItemRect(tree.topLevelItem(0));
+    const int needed = tree.fontMetrics().horizontalAdvance(tree.NodeText(0));
+    EXPECT_GE(tree.viewport()->width() - shown.left(), needed);
+    EXPECT_GT(dialog->PnlLavoro->width(), 200) << "the page keeps room for its rows";
+}
+
 TEST_F(SettingsDialogTest, RowsShowTheLastKeyAtTheTopWithCaptionsAndHints)
 {
     Show();
@@ -427,21 +440,36 @@ TEST_F(SettingsDialogTest, NumberCheckTurnsWhatIsNoNumberIntoZero)
     EXPECT_EQ(number->text(), QStringLiteral("0"));
 }
 
-TEST_F(SettingsDialogTest, ArrowsStepWithinTheirRangeOnlyWhenClicked)
+// The arrows move the number they step by one, clicked with the mouse: a stored number beyond
+// their range is stepped, never pulled to the bound, and Confirm saves what the edit shows.
+TEST_F(SettingsDialogTest, ArrowClicksStepTheNumberByOneAndConfirmSavesIt)
 {
     store->WriteInteger(kGenerale, QStringLiteral("Numero"), 256);
     Show();
     auto* number = Editor<TEdit>(QStringLiteral("Numero"));
     auto* arrows = dialog->PnlImpostazioni->findChild<TUpDown*>();
     ASSERT_EQ(arrows->Associate(), number);
+    const QList<QToolButton*> buttons = arrows->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    QToolButton* up = buttons[0]->arrowType() == Qt::UpArrow ? buttons[0] : buttons[1];
+    QToolButton* down = up == buttons[0] ? buttons[1] : buttons[0];
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(up->isVisible() && down->isVisible());
     EXPECT_EQ(number->text(), QStringLiteral("256"));
-    arrows->Step(1);
-    EXPECT_EQ(number->text(), QStringLiteral("100"));
-    number->setText(QStringLiteral("0"));
-    arrows->Step(-1);
-    EXPECT_EQ(number->text(), QStringLiteral("0"));
-    arrows->Step(1);
-    EXPECT_EQ(number->text(), QStringLiteral("1"));
+    const struct {
+        const char* start;
+        QToolButton* arrow;
+        const char* shown;
+    } clicks[] = {{"256", up, "257"}, {"256", down, "255"}, {"0", down, "0"}, {"0", up, "1"}, {"100", up, "100"}};
+    for (const auto& c : clicks) {
+        number->setText(QString::fromUtf8(c.start));
+        QTest::mouseClick(c.arrow, Qt::LeftButton);
+        EXPECT_EQ(number->text(), QString::fromUtf8(c.shown)) << c.start;
+    }
+    number->setText(QStringLiteral("256"));
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(dialog->BtnConferma, Qt::LeftButton);
+    EXPECT_EQ(Stored(kGenerale, QStringLiteral("Numero")), QStringLiteral("257"));
 }
 
 TEST_F(SettingsDialogTest, ChoicesListTheVirtualsItemsFirstThenTheFileWithDuplicates)

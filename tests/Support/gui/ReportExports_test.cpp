@@ -168,6 +168,86 @@ for r in range(sheet.nrows):
     EXPECT_TRUE(rows.contains(QStringLiteral("n80|Song 80|3:20")));
 }
 
+// Titles from a CDDB server that a spreadsheet would run as formulas are read as text; a
+// negative number stays a number.
+TEST_F(ReportExports, CsvKeepsFormulaLikeTextsAsText)
+{
+    const QStringList titles = {QStringLiteral("=HYPERLINK(\"http://example.org/x\",\"Click\")"), QStringLiteral("+1+2"),
+                                QStringLiteral("-5"), QStringLiteral("@SUM(A1:A9)"), QStringLiteral("-x, y"),
+                                QStringLiteral("a=b")};
+    for (int i = 0; i < titles.size(); ++i)
+        tracks.Tracks[size_t(i)].Title = titles[i];
+    report = PreparedTracks(tracks);
+    const QString csv = Export(TReportExportFormat::Csv, QStringLiteral("list.csv"));
+    const ToolRun run = RunPython(QStringLiteral(R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    for row in csv.reader(f):
+        if len(row) > 1 and row[0].isdigit():
+            print(row[1])
+)"),
+                                  {csv});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.split(u'\n').mid(0, titles.size()),
+              (QStringList{QStringLiteral("'=HYPERLINK(\"http://example.org/x\",\"Click\")"), QStringLiteral("'+1+2"),
+                           QStringLiteral("-5"), QStringLiteral("'@SUM(A1:A9)"), QStringLiteral("'-x, y"),
+                           QStringLiteral("a=b")}));
+}
+
+// A cell longer than one record goes on in the records that follow; one longer than a cell may
+// be is cut at the limit.
+TEST_F(ReportExports, XlsKeepsLongCellsUpToTheFormatsLimit)
+{
+    QString longest;
+    for (int i = 0; longest.size() < 70000; ++i)
+        longest += QStringLiteral("%1 caf\u00e9 \U0001F3B5 ").arg(i);
+    const QString twoRecords = longest.left(10001);
+    tracks.Tracks[0].Title = longest;
+    tracks.Tracks[1].Title = twoRecords;
+    tracks.Tracks[2].Title = twoRecords;
+    report = PreparedTracks(tracks);
+    const QString xls = Export(TReportExportFormat::Xls, QStringLiteral("list.xls"));
+    const ToolRun run = RunPython(QStringLiteral(R"(
+import sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+titles = [sheet.cell_value(r, 1) for r in range(sheet.nrows) if sheet.cell_type(r, 0) == xlrd.XL_CELL_NUMBER]
+with open(sys.argv[2], 'w', encoding='utf-8') as out:
+    out.write('\n'.join(titles[:4]))
+)"),
+                                  {xls, temp.File(QStringLiteral("titles.txt"))});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QStringList titles = QString::fromUtf8(ReadFile(temp.File(QStringLiteral("titles.txt")))).split(u'\n');
+    ASSERT_EQ(titles.size(), 4);
+    const QString cut = longest.left(longest.at(32766).isHighSurrogate() ? 32766 : 32767);
+    EXPECT_EQ(titles[0].size(), cut.size());
+    EXPECT_TRUE(titles[0] == cut);
+    EXPECT_TRUE(titles[1] == twoRecords);
+    EXPECT_TRUE(titles[2] == twoRecords);
+    EXPECT_EQ(titles[3], QStringLiteral("Song 4"));
+}
+
+// A page that cannot be written replaces no earlier file and leaves none of its export.
+TEST_F(ReportExports, AFailedPageReplacesNoFileAndLeavesNoPage)
+{
+    for (const auto& [format, ext] : {std::pair{TReportExportFormat::Bmp, "bmp"}, std::pair{TReportExportFormat::Jpeg, "jpg"},
+                                      std::pair{TReportExportFormat::Emf, "emf"}, std::pair{TReportExportFormat::Wmf, "wmf"}}) {
+        SCOPED_TRACE(ext);
+        const TempFolder folder;
+        const QString first = folder.Write(QStringLiteral("list_1.%1").arg(QLatin1String(ext)), "the user's page 1");
+        // A folder where page 2 should go.
+        ASSERT_TRUE(QDir().mkpath(folder.File(QStringLiteral("list_2.%1").arg(QLatin1String(ext)))));
+        try {
+            ExportReport(report, format, folder.File(QStringLiteral("list.%1").arg(QLatin1String(ext))));
+            ADD_FAILURE() << "exported";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("list_2."))) << error.Message().toStdString();
+        }
+        EXPECT_EQ(ReadFile(first), "the user's page 1");
+        EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("list_1.%1").arg(QLatin1String(ext))});
+    }
+}
+
 TEST_F(ReportExports, RtfReadsBackAsTheText)
 {
     for (const auto format : {TReportExportFormat::RtfText, TReportExportFormat::Rtf}) {

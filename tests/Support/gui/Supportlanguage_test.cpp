@@ -2,7 +2,11 @@
 
 #include "Support/core/LanguageTestFixture.h"
 #include "TestForm.h"
+#include "support/ModalProbe.h"
 #include "vcl/core/Exception.h"
+#include "vcl/widgets/QtMessageBoxes.h"
+
+#include <QAbstractButton>
 
 #include <functional>
 
@@ -48,6 +52,8 @@ const char* const kEnglish = "*MSG_HELLO=Hello\r\n"
                              "FormTest.LvTracks.Col_0.Caption=No.\r\n"
                              "FormTest.LvTracks.Col_2.Caption=Length\r\n"
                              "FormTest.LvSub.Col_0.Caption=Track\r\n"
+                             "FormTest.BarPosition.Caption=No caption\r\n"
+                             "FormTest.BarPosition.Hint=Position\r\n"
                              "FormTest.EditMask.Caption=Mask\r\n"
                              "FormTest.BtnPlain.Caption=Plain\r\n"
                              "FormTest.LblRx.Caption=Label\r\n"
@@ -98,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"FlatButton", [](TestForm& f) { return f.BtnFlat->text(); }, "Flat"},
         ShownCase{"FlatSpeedButton", [](TestForm& f) { return f.BtnFlatSpeed->text(); }, "Flat speed"},
         ShownCase{"FlatPanel", [](TestForm& f) { return f.PnlFlat->Caption(); }, "Flat panel"},
+        ShownCase{"FlatScrollbarHintOnly", [](TestForm& f) { return f.BarPosition->windowTitle() + '|' + f.BarPosition->toolTip(); },
+                  "|Position"},
         ShownCase{"FlatTitlebar", [](TestForm& f) { return f.BarTitle->Caption(); }, "Bar"},
         ShownCase{"PngButton", [](TestForm& f) { return f.BtnPlay->text() + '|' + f.BtnPlay->toolTip(); },
                   "Play|Plays the track"},
@@ -135,6 +143,36 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"ComponentsOfComponentsAreNotVisited", [](TestForm& f) { return f.BtnInner->text(); },
                   "Interno"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The buttons Qt names in a real question box, as shown.
+QStringList QuestionButtons()
+{
+    QStringList texts;
+    ModalLook look;
+    LookAtNextModal(look, [&](QWidget& box) {
+        for (const QAbstractButton* button : box.findChildren<QAbstractButton*>())
+            texts << button->text();
+        box.close();
+    });
+    QtMessageBoxes().Show(nullptr, QStringLiteral("?"), QStringLiteral("c"), 0x24);
+    texts.sort();
+    return texts;
+}
+
+// Qt's own texts follow the language file's QT_LOCALE, and go back to Qt's English without one.
+TEST_F(ApplyLanguageTest, QtsOwnTextsFollowTheLanguageFile)
+{
+    WriteLanguage(QStringLiteral("Italiano.lng"), QByteArray("*QT_LOCALE=it\r\n"));
+    WriteLanguage(QStringLiteral("English.lng"), QByteArray("*QT_LOCALE=en\r\n"));
+    WriteLanguage(QStringLiteral("Dialetto.lng"), QByteArray("*MSG_HELLO=Ciao\r\n"));
+    ApplyLanguage(&form, QStringLiteral("Italiano"));
+    EXPECT_EQ(QuestionButtons(), (QStringList{"&No", "&S\u00ec"}));
+    ApplyLanguage(&form, QStringLiteral("English"));
+    EXPECT_EQ(QuestionButtons(), (QStringList{"&No", "&Yes"}));
+    ApplyLanguage(&form, QStringLiteral("Italiano"));
+    ApplyLanguage(&form, QStringLiteral("Dialetto"));
+    EXPECT_EQ(QuestionButtons(), (QStringList{"&No", "&Yes"}));
+}
 
 TEST_F(ApplyLanguageTest, MessagesComeFromTheSameFile)
 {

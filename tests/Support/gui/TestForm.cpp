@@ -45,6 +45,7 @@ TestForm::TestForm() : TForm(nullptr)
         LvTracks->Columns().Add().SetCaption(QString::fromUtf8(caption));
     LvSub = Add<TTrackList>("LvSub", "");
     LvSub->Columns().Add().SetCaption(QStringLiteral("Brano"));
+    BarPosition = Add<TFlatScrollbar>("BarPosition", "", "Posizione");
     EditMask = Add<TMaskEdit>("EditMask", "Maschera");
     BtnPlain = Add<TButton>("BtnPlain", "Semplice");
     LblRx = Add<TRxLabel>("LblRx", "Etichetta");

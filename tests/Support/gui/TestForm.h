@@ -53,6 +53,7 @@ public:
     TDateEdit* EditDate;
     TListView* LvTracks;
     TTrackList* LvSub;
+    TFlatScrollbar* BarPosition;
     // Without texts of their own.
     TMaskEdit* EditMask;
     TButton* BtnPlain;

@@ -104,7 +104,8 @@ void CddbTestServer::answerLine(QTcpSocket* socket, LineSession& session, const 
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString verb = words.value(0).toLower();
     if (verb == QLatin1String("quit")) {
-        sendReply(socket, session, {QStringLiteral("230 testhost Closing connection.  Goodbye.")}, false);
+        if (m_quitReplied)
+            sendReply(socket, session, {QStringLiteral("230 testhost Closing connection.  Goodbye.")}, false);
         socket->disconnectFromHost();
     } else if (verb == QLatin1String("proto")) {
         sendReply(socket, session, answerProto(session, words), false);

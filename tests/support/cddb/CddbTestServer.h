@@ -64,6 +64,8 @@ public:
     // banner code (200, 201 or 432) and answering a hello with the hello code (200, 402, 431).
     void setLineProtocol(bool on) { m_lineProtocol = on; }
     void setBannerCode(int code) { m_bannerCode = code; }
+    // Off: "quit" closes the connection without the goodbye line.
+    void setQuitReplied(bool replied) { m_quitReplied = replied; }
     void setHelloCode(int code) { m_helloCode = code; }
     const QStringList& lineCommands() const { return m_lineCommands; }
 
@@ -103,6 +105,7 @@ private:
     QStringList m_lineCommands;
     bool m_lineProtocol = false;
     int m_bannerCode = 200;
+    bool m_quitReplied = true;
     int m_helloCode = 200;
     QList<Entry> m_entries;
     QStringList m_sites;

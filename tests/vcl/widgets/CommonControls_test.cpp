@@ -57,7 +57,7 @@ TEST_F(CommonControlsTest, TreeChangeSeesTheNodeAMouseClickSelected)
     EXPECT_EQ(changes, (QList<int>{2, 1}));
 }
 
-TEST_F(CommonControlsTest, UpDownStepsTheEditWithinItsRange)
+TEST_F(CommonControlsTest, UpDownStepsTheEditAndHoldsItAtTheBoundItWouldCross)
 {
     auto* edit = new TEdit(&form);
     edit->setGeometry(10, 4, 80, 22);
@@ -71,7 +71,9 @@ TEST_F(CommonControlsTest, UpDownStepsTheEditWithinItsRange)
         const char* text;
         int direction;
         const char* stepped;
-    } cases[] = {{"0", 1, "2"}, {"2", 1, "3"}, {"250", -1, "3"}, {"-1", -1, "-2"}, {"x", 1, "2"}, {"0.5", 1, "2.5"}};
+    } cases[] = {{"0", 1, "2"},     {"2", 1, "3"},       {"3", 1, "3"},      {"-1", -1, "-2"},
+                 {"-2", -1, "-2"},  {"250", -1, "248"},  {"250", 1, "252"},  {"-9", 1, "-7"},
+                 {"-9", -1, "-11"}, {"x", 1, "2"},       {"0.5", 1, "2.5"}};
     for (const auto& c : cases) {
         arrows->Position = 0;
         edit->setText(QString::fromUtf8(c.text));

@@ -1,11 +1,15 @@
 // The dialog seam's helpers: filters in Qt's form, the input box's cancel.
 
 #include "support/FakeDialogs.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/ModalProbe.h"
+#include "support/TestSandbox.h"
 #include "vcl/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,6 +35,26 @@ TEST(DialogsTest, InputBoxGivesTheDefaultWhenCancelledAndTheTextOtherwise)
     EXPECT_EQ(dialogs->asked, (QStringList{"Caption", "Caption"}));
 }
 
+// The real input box, typed into and confirmed, is as wide as its caption needs.
+TEST(DialogsTest, RealInputBoxIsWideEnoughForItsCaption)
+{
+    const QString caption = QStringLiteral("Inseririre identificativo combinazione");
+    int width = 0;
+    int captionWidth = 0;
+    ModalLook look;
+    LookAtNextModal(look, [&](QWidget& box) {
+        width = box.width();
+        QFont bold = box.font();
+        bold.setBold(true);
+        captionWidth = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
+        QTest::keyClicks(box.focusWidget(), QStringLiteral("Live"));
+        QTest::keyClick(box.focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(InputBox(caption, QStringLiteral("Identificativo"), QString()), QStringLiteral("Live"));
+    EXPECT_EQ(look.title, caption);
+    EXPECT_GT(width, captionWidth + 100) << "room for the title bar's icon and buttons";
+}
+
 TEST(DialogsTest, SaveDialogKeepsTheChosenNameOnlyWhenConfirmed)
 {
     ScopedFakeDialogs dialogs;
@@ -41,6 +65,31 @@ TEST(DialogsTest, SaveDialogKeepsTheChosenNameOnlyWhenConfirmed)
     EXPECT_EQ(dialog.FileName, "before");
     EXPECT_TRUE(dialog.Execute());
     EXPECT_EQ(dialog.FileName, "/tmp/chosen");
+}
+
+// The dialog asked about "list"; "list.jpg" is replaced only once the user agreed.
+TEST(DialogsTest, SaveDialogAsksAboutAnExistingFileThatTheDefaultExtensionNames)
+{
+    ScopedFakeDialogs dialogs;
+    ScopedFakeMessageBoxes boxes;
+    TempFolder folder;
+    const QString existing = folder.Write(QStringLiteral("list.jpg"), "the user's picture");
+    TSaveDialog dialog(nullptr);
+    dialog.Title = "Export";
+    dialog.DefaultExt = "jpg";
+    dialog.FileName = "before";
+    boxes->answers = {MessageBoxResult::No, MessageBoxResult::Yes};
+    const QString typed = folder.File(QStringLiteral("list"));
+    dialogs->answers = {typed, typed, folder.File(QStringLiteral("other"))};
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, "before");
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, existing);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, folder.File(QStringLiteral("other.jpg")));
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("list.jpg already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Export"));
 }
 
 TEST(DialogsTest, SaveDialogStartsFromItsFileName)
