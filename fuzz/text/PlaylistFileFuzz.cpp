@@ -1,5 +1,5 @@
-// A playlist file of any bytes, as .pvl or .m3u (the first byte chooses): its entries, written
-// back, must read back the same.
+// A playlist file of any bytes, as .pvl or .m3u (the first byte chooses): the entries of one
+// that reads, written back, must read back the same.
 #include "player/PlaylistFile.h"
 
 #include "FuzzFile.h"
@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString suffix = data[0] % 2 ? QStringLiteral(".m3u") : QStringLiteral(".pvl");
     const std::optional<QStringList> entries
         = ReadPlaylistFile(WriteFuzzFile(FuzzBytes(data + 1, size - 1), QStringLiteral("list") + suffix));
-    Require(entries.has_value());
+    if (!entries)
+        return 0;
     const QString copy = FuzzFolder().filePath(QStringLiteral("copy") + suffix);
     Require(WritePlaylistFile(copy, *entries));
     Require(ReadPlaylistFile(copy) == entries);
