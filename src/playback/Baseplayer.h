@@ -50,6 +50,9 @@ public:
     virtual void OutputText(int x, int y, const QString& text) = 0;
     virtual void Refresh() = 0;
     virtual QString Description() = 0;
+    // Why the back end gave up playing the open file after Play (no sound device, a stream it
+    // cannot decode); empty when nothing failed. It then notifies as at an end.
+    virtual QString PlayError() = 0;
 
     // The back end's own volume for what it plays, 0..100 percent of the full level; -1, and
     // false from SetVolume, for a back end without one, whose output the sound card's mixer

@@ -44,6 +44,8 @@ public:
     void OutputText(int x, int y, const QString& text) override;
     void Refresh() override;
     QString Description() override;
+    // A plug-in says nothing of a failure: it ends the play.
+    QString PlayError() override { return {}; }
 
 private:
     // The exports, in the order they are bound.

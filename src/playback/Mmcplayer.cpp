@@ -46,6 +46,10 @@ std::unique_ptr<TMMFileInfo> TMMCPlayer::Open(const QString& path)
         component.Open();
         info->Opened = true;
         streams = component.Streams();
+    } catch (const TSupersededOpen& superseded) {
+        // The later Open has set what plays.
+        info->ErrorMessage = superseded.Message();
+        return info;
     } catch (const std::exception& error) {
         info->ErrorMessage = ExceptionMessage(error);
     }
@@ -136,11 +140,19 @@ int TMMCPlayer::GetVideoHeight()
 
 void TMMCPlayer::OutputText(int, int, const QString&) {}
 
-void TMMCPlayer::Refresh() {}
+void TMMCPlayer::Refresh()
+{
+    Component().Refresh();
+}
 
 QString TMMCPlayer::Description()
 {
     return QStringLiteral("Default Player");
+}
+
+QString TMMCPlayer::PlayError()
+{
+    return Component().PlayError();
 }
 
 double TMMCPlayer::GetVolume()

@@ -36,6 +36,7 @@ public:
     void OutputText(int x, int y, const QString& text) override;
     void Refresh() override;
     QString Description() override;
+    QString PlayError() override;
     // The playing stream's volume (the media-player component's).
     double GetVolume() override;
     bool SetVolume(double percent) override;

@@ -1,6 +1,7 @@
 #include "player/PlaybackController.h"
 
 #include "Support/core/ProgramRandom.h"
+#include "vcl/core/Exception.h"
 
 namespace {
 
@@ -43,38 +44,62 @@ void TPlaybackController::PlayCurrent()
 {
     StopRequested = false;
     for (int attempt = 0; attempt < Playlist.Count() && !StopRequested; ++attempt) {
-        if (PlayTrack())
-            return;
+        switch (StartTrack()) {
+        case TStart::Started:
+        case TStart::Superseded: return;
+        case TStart::Failed: break;
+        }
         NextIndex();
     }
 }
 
 bool TPlaybackController::PlayTrack()
 {
-    if (!CurrentIndexValid() || !CurrentPlayer)
-        return false;
-    try {
-        return StartCurrentEntry();
-    } catch (...) {
-        // An entry that cannot start is stepped over by the caller, without a word.
-        return false;
-    }
+    return StartTrack() == TStart::Started;
 }
 
-bool TPlaybackController::StartCurrentEntry()
+TPlaybackController::TStart TPlaybackController::StartTrack()
+{
+    if (!CurrentIndexValid() || !CurrentPlayer)
+        return TStart::Failed;
+    const int start = ++m_starts;
+    QString failure;
+    bool started = false;
+    try {
+        started = StartCurrentEntry(start, failure);
+    } catch (const std::exception& error) {
+        failure = ExceptionMessage(error);
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    if (start != m_starts)
+        return TStart::Superseded;
+    if (started)
+        return TStart::Started;
+    // The caller steps over the entry or stays on it; either way the window says why.
+    m_host.ShowPlayFailure(failure);
+    return TStart::Failed;
+}
+
+bool TPlaybackController::StartCurrentEntry(int start, QString& failure)
 {
     const QString path = Playlist[CurrentIndex];
     m_host.ShowCurrentTitle();
     if (Playing())
         CurrentPlayer->Stop();
     const std::unique_ptr<TMMFileInfo> info = CurrentPlayer->Open(path);
-    if (!info || !info->Opened)
+    if (start != m_starts || !info)
         return false;
+    if (!info->Opened) {
+        failure = info->ErrorMessage;
+        return false;
+    }
     m_host.ShowOpenedFile(info->AudioOnly);
     const QString duration = FormatTime(m_host.ReadTrackInfo(path));
     m_host.ShowDuration(duration);
     CurrentPlayer->Play();
     Paused = false;
+    m_host.ShowPaused(false);
     m_host.SetPositionBar(0);
     m_host.SetTrayHint(TrayHint(m_host.TagArtist(), m_host.TagTitle(), m_host.DisplayName(path), duration));
     return true;
@@ -98,7 +123,14 @@ void TPlaybackController::PrevIndex()
 
 void TPlaybackController::MediaPlayerNotify(TObject*)
 {
-    if (!CurrentPlayer || CurrentPlayer->GetPosition() != CurrentPlayer->GetLength())
+    if (!CurrentPlayer)
+        return;
+    // Stepping on would meet the same fault (a sound device that cannot open) entry after entry.
+    if (const QString failure = CurrentPlayer->PlayError(); !failure.isEmpty()) {
+        m_host.ShowPlayFailure(failure);
+        return;
+    }
+    if (CurrentPlayer->GetPosition() != CurrentPlayer->GetLength())
         return;
     if (CurrentIndex < Playlist.Count() - 1 || Repeat) {
         NextIndex();

@@ -32,6 +32,11 @@ public:
     virtual QString TagTitle() const = 0;
     virtual QString DisplayName(const QString& path) const = 0;
     virtual void SetTrayHint(const QString& text) = 0;
+    // The pause button's pressed look.
+    virtual void ShowPaused(bool paused) = 0;
+    // The current entry could not be played: what the last file left is cleared and the
+    // reason shown in the window.
+    virtual void ShowPlayFailure(const QString& reason) = 0;
 };
 
 class TPlaybackController {
@@ -52,7 +57,8 @@ public:
     bool PlayTrack();
     void NextIndex();
     void PrevIndex();
-    // The back end's notification: at the end of a file, the next entry by the rules.
+    // The back end's notification: at the end of a file, the next entry by the rules; a play
+    // the back end gave up is shown and ends there.
     void MediaPlayerNotify(TObject* Sender);
     // Pause or resume; failures are ignored.
     void PauseOrResume();
@@ -81,11 +87,19 @@ public:
     int LastBarPos = 0;
 
 private:
+    enum class TStart { Started, Failed, Superseded };
+
     int Draw(int n) const;
     bool CurrentIndexValid() const { return CurrentIndex >= 0 && CurrentIndex < Playlist.Count(); }
-    bool StartCurrentEntry();
+    TStart StartTrack();
+    // False with the reason in failure when the entry did not start, or start is no longer the
+    // latest.
+    bool StartCurrentEntry(int start, QString& failure);
 
     TPlaybackHost& m_host;
     IRandomNumbers* m_random;
     std::unique_ptr<TBasePlayer> CurrentPlayer;
+    // Counts starts: a back end lets messages through while it opens, and a start made then
+    // (another copy handing a file over) supersedes the one that waits.
+    int m_starts = 0;
 };

@@ -176,6 +176,8 @@ public:
     QString TagTitle() const override;
     QString DisplayName(const QString& path) const override;
     void SetTrayHint(const QString& text) override;
+    void ShowPaused(bool paused) override;
+    void ShowPlayFailure(const QString& reason) override;
 
     TPlaybackController Playback;
     TPlayerSettings Settings;

@@ -12,6 +12,8 @@
 #include "platform/desktop/HotKey.h"
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportfolders.h"
+#include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
 #include "Support/core/Supportstring.h"
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportaspetto.h"
@@ -23,6 +25,9 @@
 #include "vcl/widgets/ImgList.h"
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/StdCtrls.h"
+
+#include <QFile>
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,10 +124,18 @@ void TFormPollwick::ShellCmdCmdOpenFile(const QString& FileName, const QString&)
 
 void TFormPollwick::ShellCmdCmdCustom(const QString&, const QString& FileName, const QString&)
 {
-    if (IsPlaylistFile(FileName))
+    if (IsPlaylistFile(FileName)) {
         OpenPlaylist(FileName);
-    else
-        AddFile(FileName);
+        return;
+    }
+    // A folder or a pipe named like a song would only fail when its turn came.
+    struct stat facts {};
+    if (stat(QFile::encodeName(FileName).constData(), &facts) == 0 && !S_ISREG(facts.st_mode)) {
+        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_NOTAFILE"),
+                                         QStringLiteral("Non è un file e non entra nella playlist: {0}"), {FileName}));
+        return;
+    }
+    AddFile(FileName);
 }
 
 void TFormPollwick::ClearHotKeys()

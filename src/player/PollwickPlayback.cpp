@@ -225,3 +225,29 @@ void TFormPollwick::SetTrayHint(const QString& text)
 {
     CoolTrayIcon->SetHint(text);
 }
+
+void TFormPollwick::ShowPaused(bool paused)
+{
+    ButtonPause->setChecked(paused);
+}
+
+void TFormPollwick::ShowPlayFailure(const QString& reason)
+{
+    ClearTrackInfo();
+    LabelExtension->SetCaption(QStringLiteral("( no file )"));
+    ShowDuration(TPlaybackController::NoTime());
+    ShowTime(TPlaybackController::NoTime());
+    SetPositionBar(0);
+    if (FormVideo->isVisible())
+        FormVideo->close();
+    // The title strip holds the reason; its scrolling view, the entry's name as well.
+    const QString text =
+        TranslateFormat(QStringLiteral("MSG_CANTPLAYTRACK"), QStringLiteral("Impossibile riprodurre: {0}"), {reason});
+    const QString name = Playback.CurrentIndex >= 0 && Playback.CurrentIndex < Playback.Playlist.Count()
+                             ? DisplayName(Playback.Playlist[Playback.CurrentIndex]) + QStringLiteral(" - ")
+                             : QString();
+    PannelloScorrevole->Lines().Clear();
+    PannelloScorrevole->Lines().Add(name + text);
+    PannelloTitolo->SetCaption(text);
+    SetTrayHint(name + text);
+}

@@ -15,6 +15,7 @@
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -168,6 +169,17 @@ void TFormVideo::FormClose(TObject*, TCloseAction& Action)
     if (TBasePlayer* player = m_main->GetPlayer())
         player->Stop();
     m_main->ShowMainWindow();
+}
+
+void TFormVideo::closeEvent(QCloseEvent* event)
+{
+    TForm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // A close Qt goes through with destroys the native windows, Panel's among them, which the
+    // back end was given for good: the window only hides.
+    event->ignore();
+    hide();
 }
 
 void TFormVideo::FormResize(TObject*)

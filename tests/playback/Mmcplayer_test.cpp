@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,14 +170,28 @@ TEST_F(DefaultPlayer, OpenWhilePlayingReplacesTheFileWithoutAnEnd)
     EXPECT_EQ(player->GetVideoWidth(), 0);
 }
 
-TEST_F(DefaultPlayer, OpenRunsNoEventLoop)
+TEST_F(DefaultPlayer, TimersAndQueuedCallsRunWhileAFileLoads)
 {
-    bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+    bool timerRan = false;
+    bool callRan = false;
+    QTimer::singleShot(0, qApp, [&] { timerRan = true; });
+    QMetaObject::invokeMethod(qApp, [&] { callRan = true; }, Qt::QueuedConnection);
     OpenOrFail(Fixtures().mp3);
-    EXPECT_FALSE(ran);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(timerRan);
+    EXPECT_TRUE(callRan);
+}
+
+TEST_F(DefaultPlayer, AnOpenMadeWhileAnotherWaitsDecidesWhatPlays)
+{
+    std::unique_ptr<TMMFileInfo> inner;
+    QTimer::singleShot(0, qApp, [&] { inner = player->Open(Fixtures().mpg); });
+    const auto outer = player->Open(Fixtures().mp3);
+    EXPECT_FALSE(outer->Opened);
+    ASSERT_TRUE(inner && inner->Opened) << (inner ? inner->ErrorMessage.toStdString() : "never opened");
+    EXPECT_TRUE(player->HasVideo());
+    EXPECT_EQ(player->GetMode(), Stopped);
+    player->Play();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetPosition() > 0; }, 10000));
 }
 
 // The owner frees the media-player component with itself; the back end outlives it safely.

@@ -117,23 +117,34 @@ TEST_F(AlsaPlayer, WavPluginRefusesWhatIsNotPcmWav)
     }
 }
 
-// With no output that opens, Play ends as a stop: no end, no crash.
-TEST_F(AlsaPlayer, WithoutAnOutputPlayEndsAsAStop)
+// With no output that opens, Play ends as a stop at 0, no crash; the default back end says why
+// and notifies, the WAV plug-in just stops.
+TEST_F(AlsaPlayer, WithoutAnOutputPlayEndsAsAStopAtTheStart)
 {
     UseTestAlsaNoOutput();
-    const auto backEnds = {std::function<void()>([&] { UseWavPlugin(); }), std::function<void()>([&] {
-                               player = std::make_unique<TMMCPlayer>(nullptr, 0, CountEnds(), QStringLiteral("alsa"),
-                                                                     QStringLiteral("null"));
-                           })};
-    for (const auto& make : backEnds) {
-        make();
+    struct BackEnd {
+        std::function<void()> make;
+        int ends;
+        bool reason;
+    };
+    const BackEnd backEnds[] = {
+        {[&] { UseWavPlugin(); }, 0, false},
+        {[&] {
+             player = std::make_unique<TMMCPlayer>(nullptr, 0, CountEnds(), QStringLiteral("alsa"), QStringLiteral("null"));
+         },
+         1, true},
+    };
+    for (const BackEnd& backEnd : backEnds) {
+        ends = 0;
+        backEnd.make();
+        SCOPED_TRACE(player->Description().toStdString());
         OpenOrFail(Fixtures().wav);
         player->Play();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetMode() == PlayerMode::Stopped; }, 5000))
-            << player->Description().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetMode() == PlayerMode::Stopped; }, 5000));
         QTest::qWait(300);
-        EXPECT_EQ(ends, 0);
-        EXPECT_EQ(player->GetPosition(), 0) << player->Description().toStdString();
+        EXPECT_EQ(ends, backEnd.ends);
+        EXPECT_EQ(!player->PlayError().isEmpty(), backEnd.reason) << player->PlayError().toStdString();
+        EXPECT_EQ(player->GetPosition(), 0);
         player.reset();
     }
 }

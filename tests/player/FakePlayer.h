@@ -1,10 +1,13 @@
 #pragma once
 // A scripted back end: files it can open with their lengths, a mode that follows the calls,
-// and a log of every call. Pause may be told to fail.
+// and a log of every call. Pause may be told to fail; something may run while a file opens, as
+// when a back end lets messages through.
 
 #include "playback/Baseplayer.h"
 
 #include <QMap>
+#include <functional>
+#include <utility>
 #include <QStringList>
 
 class FakePlayer : public TBasePlayer {
@@ -16,12 +19,16 @@ public:
     std::unique_ptr<TMMFileInfo> Open(const QString& path) override
     {
         calls.append("Open " + path);
+        if (duringOpen)
+            std::exchange(duringOpen, nullptr)();
         auto info = std::make_unique<TMMFileInfo>();
         info->FileName = path;
         info->Opened = lengths.contains(path);
         if (info->Opened) {
             opened = path;
             mode = PlayerMode::Stopped;
+        } else {
+            info->ErrorMessage = "No such file: " + path;
         }
         return info;
     }
@@ -53,8 +60,11 @@ public:
     void OutputText(int, int, const QString&) override {}
     void Refresh() override {}
     QString Description() override { return QStringLiteral("Fake"); }
+    QString PlayError() override { return playError; }
 
     QMap<QString, int> lengths;
+    QString playError;
+    std::function<void()> duringOpen;
     QString opened;
     int mode = PlayerMode::NotReady;
     int position = 0;

@@ -21,8 +21,12 @@ public:
     QString TagTitle() const override { return title; }
     QString DisplayName(const QString& path) const override { return path.section('/', -1); }
     void SetTrayHint(const QString& text) override { hint = text; }
+    void ShowPaused(bool paused) override { pausedShown = paused; }
+    void ShowPlayFailure(const QString& reason) override { failures.append(reason); }
 
     QMap<QString, int> lengths;
+    QStringList failures;
+    bool pausedShown = true;
     int titlesShown = 0;
     QString duration, time, hint, artist, title;
     int bar = -1;
@@ -125,7 +129,7 @@ TEST_F(PlaybackControllerTest, NextAndPreviousWrapWhateverRepeatSays)
     EXPECT_EQ(player->opened, "/m/0.mp3");
 }
 
-TEST_F(PlaybackControllerTest, MissingEntriesAreSteppedOverSilently)
+TEST_F(PlaybackControllerTest, MissingEntriesAreSteppedOverWithTheirReasonsShown)
 {
     MakePlaylist(4, {1, 2});
     controller.CurrentIndex = 0;
@@ -134,6 +138,59 @@ TEST_F(PlaybackControllerTest, MissingEntriesAreSteppedOverSilently)
     EXPECT_EQ(controller.CurrentIndex, 3);
     EXPECT_EQ(player->opened, "/m/3.mp3");
     EXPECT_EQ(player->mode, PlayerMode::Playing);
+    EXPECT_EQ(host.failures, QStringList({"No such file: /m/1.mp3", "No such file: /m/2.mp3"}));
+}
+
+TEST_F(PlaybackControllerTest, AnEntryThatFailsAloneIsShownAndStaysCurrent)
+{
+    MakePlaylist(3, {1});
+    controller.CurrentIndex = 1;
+    EXPECT_FALSE(controller.PlayTrack());
+    EXPECT_EQ(controller.CurrentIndex, 1);
+    EXPECT_EQ(host.failures, QStringList("No such file: /m/1.mp3"));
+}
+
+TEST_F(PlaybackControllerTest, APlayTheBackEndGivesUpIsShownAndNothingStepsOn)
+{
+    MakePlaylist(3);
+    ASSERT_TRUE(controller.PlayTrack());
+    player->calls.clear();
+    // As at the end: stopped, position and length both 0.
+    player->playError = QStringLiteral("Could not open the sound device");
+    player->mode = PlayerMode::Stopped;
+    player->opened.clear();
+    controller.MediaPlayerNotify(nullptr);
+    EXPECT_EQ(host.failures, QStringList("Could not open the sound device"));
+    EXPECT_EQ(controller.CurrentIndex, 0);
+    EXPECT_TRUE(player->calls.filter("Open").isEmpty());
+}
+
+TEST_F(PlaybackControllerTest, AStartMadeWhileAFileOpensDecidesWhatPlays)
+{
+    MakePlaylist(3, {0});
+    controller.CurrentIndex = 0;
+    // Another copy hands entry 2 over while entry 0 opens.
+    player->duringOpen = [this] {
+        controller.CurrentIndex = 2;
+        controller.PlayCurrent();
+    };
+    controller.PlayCurrent();
+    EXPECT_EQ(controller.CurrentIndex, 2);
+    EXPECT_EQ(player->opened, "/m/2.mp3");
+    EXPECT_EQ(player->calls.filter("Open"), QStringList({"Open /m/0.mp3", "Open /m/2.mp3"}));
+    EXPECT_TRUE(host.failures.isEmpty());
+}
+
+TEST_F(PlaybackControllerTest, ANewEntryReleasesThePauseButton)
+{
+    MakePlaylist(2);
+    ASSERT_TRUE(controller.PlayTrack());
+    controller.PauseOrResume();
+    host.pausedShown = true;
+    controller.NextIndex();
+    controller.PlayCurrent();
+    EXPECT_FALSE(controller.Paused);
+    EXPECT_FALSE(host.pausedShown);
 }
 
 TEST_F(PlaybackControllerTest, AllEntriesMissingPlayNothingAndMoveOncePerEntry)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTest>
 
 PlayerTest::PlayerTest()
 {
@@ -26,6 +27,17 @@ std::unique_ptr<TFormPollwick> PlayerTest::ShowWindow(const QStringList& argumen
     auto window = std::make_unique<TFormPollwick>(arguments);
     window->show();
     return window;
+}
+
+bool PlayerTest::PlaysOn(TFormPollwick& window, const QString& path)
+{
+    const auto playing = [&] {
+        return window.GetPlayer()->GetFileName() == path && window.GetPlayer()->GetMode() == PlayerMode::Playing;
+    };
+    if (!QTest::qWaitFor(playing, 10000))
+        return false;
+    const int from = window.GetPlayer()->GetPosition();
+    return QTest::qWaitFor([&] { return playing() && window.GetPlayer()->GetPosition() >= from + 300; }, 10000);
 }
 
 QStringList PlayerTest::MakeSongs(int count, double seconds)

@@ -42,4 +42,6 @@ protected:
     QString UserFolder() const { return temp.File("Pollwick/User/"); }
     // Short tone files made by lame, named 0.mp3, 1.mp3, ... in a folder of their own.
     QStringList MakeSongs(int count, double seconds = 0.4);
+    // The window's back end plays path and its position moves on (the outputs are paced).
+    static bool PlaysOn(TFormPollwick& window, const QString& path);
 };

@@ -4,6 +4,7 @@
 #include "FakePlayer.h"
 #include "PlayerTest.h"
 
+#include "player/InstanceChannel.h"
 #include "player/Playlist.h"
 #include "support/ExternalTools.h"
 #include "support/FakeDialogs.h"
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <sys/stat.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -410,5 +412,99 @@ TEST_F(TagSavingTest, SavingOnAnOggFileSaysSoAndChangesNothing)
     EXPECT_EQ(window->TagTitolo->text(), "Changed") << "the edits stay";
     EXPECT_EQ(window->GetPlayer()->GetMode(), PlayerMode::Playing) << "playback goes on";
 }
+
+TEST_F(PollwickPlaylistTest, EnqueueingRefusesFoldersAndPipes)
+{
+    auto window = WindowWithEntries(1);
+    const QString folder = temp.File(QStringLiteral("folder.mp3"));
+    const QString fifo = temp.File(QStringLiteral("fifo.mp3"));
+    QDir().mkpath(folder);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {folder, fifo}) {
+        boxes->boxes.clear();
+        window->AppEventsMessage({kEnqueueTrackMessage, path});
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_TRUE(boxes->boxes[0].text.contains(path)) << boxes->boxes[0].text.toStdString();
+    }
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), QStringList(temp.File("songs/0.wav")));
+    const QString song = temp.File(QStringLiteral("song.mp3"));
+    window->AppEventsMessage({kEnqueueTrackMessage, song});
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), QStringList({temp.File("songs/0.wav"), song}))
+        << "a file, even one not there yet, is enqueued";
+}
+
+// Entries that cannot be played, each made by its own step, and a part of the reason shown.
+struct BadEntry {
+    const char* name;
+    void (*make)(const QString& path);
+    const char* reason;
+};
+
+const BadEntry kBadEntries[] = {
+    {"missing", [](const QString&) {}, "does not exist"},
+    {"empty", [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); }, "unrecognized"},
+    {"text",
+     [](const QString& path) {
+         QFile file(path);
+         file.open(QIODevice::WriteOnly);
+         file.write("Not a song at all.\n");
+     },
+     "unrecognized"},
+    {"fifo", [](const QString& path) { mkfifo(QFile::encodeName(path).constData(), 0600); }, "Not a regular file"},
+    {"folder", [](const QString& path) { QDir().mkpath(path); }, "Not a regular file"},
+};
+
+enum class Route { DoubleClick, SecondStart };
+
+class BadEntryTest : public PollwickPlaylistTest,
+                     public ::testing::WithParamInterface<std::tuple<BadEntry, Route>> {};
+
+// The window shows why, keeps nothing of the file before, is left free to play: Next plays the
+// next good entry.
+TEST_P(BadEntryTest, ShowsTheReasonClearsTheDetailsAndNextPlaysOn)
+{
+    const auto& [bad, route] = GetParam();
+    const QStringList songs = MakeSongs(2, 20);
+    const QString path = temp.File(QStringLiteral("x.mp3"));
+    bad.make(path);
+    auto window = ShowWindow({songs[0]});
+    ASSERT_TRUE(PlaysOn(*window, songs[0]));
+    ASSERT_NE(window->LabelBitRate->Caption(), "0 kBit/s");
+    window->TagTitolo->setText(QStringLiteral("From the song before"));
+    if (route == Route::DoubleClick) {
+        window->AddFiles({path, songs[1]});
+        OpenPlaylistWindow(*window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormPlaylist.data()));
+        QWidget* viewport = FormPlaylist->PlaylistView->viewport();
+        const QPoint entry = FormPlaylist->PlaylistView->visualItemRect(FormPlaylist->PlaylistView->item(1)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, entry);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, entry);
+    } else {
+        window->AppEventsMessage({kAddTrackMessage, path});
+        window->AddFile(songs[1]);
+    }
+    EXPECT_EQ(window->Playback.CurrentIndex, route == Route::DoubleClick ? 1 : 0) << "not stepped over";
+    EXPECT_TRUE(window->PannelloTitolo->Caption().contains(QLatin1String(bad.reason)))
+        << window->PannelloTitolo->Caption().toStdString();
+    EXPECT_TRUE(window->PannelloTitolo->isVisible());
+    EXPECT_EQ(window->LabelBitRate->Caption(), "0 kBit/s");
+    EXPECT_EQ(window->LabelFrequency->Caption(), "0 kHz");
+    EXPECT_EQ(window->LabelExtension->Caption(), "( no file )");
+    EXPECT_EQ(window->Durata->Caption(), TPlaybackController::NoTime());
+    EXPECT_EQ(window->TagTitolo->text(), "");
+    EXPECT_NE(window->GetPlayer()->GetMode(), PlayerMode::Playing);
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << "no box per entry";
+    QTest::mouseClick(window->ButtonNext, Qt::LeftButton);
+    EXPECT_TRUE(PlaysOn(*window, songs[1]));
+    EXPECT_EQ(window->LabelExtension->Caption(), "(mpeg layer III)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, BadEntryTest,
+                         ::testing::Combine(::testing::ValuesIn(kBadEntries),
+                                            ::testing::Values(Route::DoubleClick, Route::SecondStart)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) == Route::DoubleClick ? "ByDoubleClick" : "BySecondStart");
+                         });
 
 } // namespace

@@ -133,6 +133,11 @@ TEST_F(PollwickVolume, OnASoundServerTheProgramsStreamFollowsTheBarAndTheBarTheS
     ASSERT_TRUE(server.Started()) << server.Errors().toStdString();
     auto window = Playing(QStringLiteral("pulse"), 20);
     ASSERT_TRUE(ProcessUntil([&] { return server.SinkInputs().size() == 1; }, 10000));
+    // The desktop's mixer names the stream after the program, not after the playback library.
+    const QString program = QCoreApplication::applicationName();
+    EXPECT_EQ(server.SinkInputs().value(0).applicationName, program);
+    EXPECT_TRUE(server.SinkInputs().value(0).mediaName.endsWith(QStringLiteral(" - ") + program))
+        << server.SinkInputs().value(0).mediaName.toStdString();
 
     Drag(window->Volume, 32768);
     ASSERT_TRUE(ProcessUntil([&] { return server.SinkInputs().value(0).volume == 32768; }, 10000))

@@ -16,6 +16,7 @@
 #include "vcl/widgets/StdCtrls.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -177,18 +178,46 @@ TEST_F(PollwickTest, ClosingWritesRepeatAndShuffleAndFreesThePlayerEvenWhenStopF
 
 TEST_F(PollwickTest, ThreeFilesPlayThroughAndStopAfterTheLast)
 {
-    const QStringList songs = MakeSongs(3);
+    const QStringList songs = MakeSongs(3, 1.5);
     auto window = ShowWindow({songs[0]});
     window->Playback.Repeat = false;
     window->AddFile(songs[1]);
     window->AddFile(songs[2]);
+    // Each entry as a user watching the window sees it: how far it got, and for how long of
+    // the clock it was seen playing (the null output keeps time, so a skipped entry shows).
+    struct Seen {
+        int furthest = 0;
+        qint64 first = -1;
+        qint64 last = -1;
+    };
+    QMap<int, Seen> seen;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer sampler;
+    sampler.setInterval(20);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        TBasePlayer* player = window->GetPlayer();
+        if (!player || player->GetMode() != PlayerMode::Playing)
+            return;
+        Seen& entry = seen[window->Playback.CurrentIndex];
+        entry.furthest = qMax(entry.furthest, player->GetPosition());
+        entry.last = clock.elapsed();
+        if (entry.first < 0)
+            entry.first = entry.last;
+    });
+    sampler.start();
     QTRY_COMPARE_WITH_TIMEOUT(window->GetPlayer()->GetFileName(), songs[0], 5000);
     EXPECT_EQ(window->PannelloTitolo->Caption(), "0.mp3");
-    QTRY_COMPARE_WITH_TIMEOUT(window->Playback.CurrentIndex, 2, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(window->GetPlayer()->GetMode() != PlayerMode::Playing, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Playback.CurrentIndex, 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetPlayer()->GetMode() != PlayerMode::Playing, 20000);
     QTest::qWait(300);
     EXPECT_EQ(window->Playback.CurrentIndex, 2) << "Repeat off: no wrap";
     EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[2]);
+    // Most of each 1.5 s entry: libmpv calls the end while its buffers still play.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(seen.value(i).furthest, 700) << "entry " << i;
+        EXPECT_GE(seen.value(i).last - seen.value(i).first, 700) << "entry " << i;
+    }
 }
 
 TEST_F(PollwickTest, TrackMenuMarksTheCurrentEntryPausesItOrPlaysAnother)

@@ -4,6 +4,7 @@
 #include "PlayerTest.h"
 
 #include "player/CommandPanel.h"
+#include "player/InstanceChannel.h"
 #include "player/Video.h"
 
 #include "playback/Baseplayer.h"
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <map>
 #include <set>
 
@@ -58,11 +60,11 @@ protected:
             GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
     }
 
-    // Long enough to play on through the whole test.
-    QString MakeVideo()
+    // Long enough to play on through the whole test; the container follows the name.
+    QString MakeVideo(const QString& name = QStringLiteral("test.mpg"))
     {
         QDir().mkpath(temp.File("videos"));
-        const QString path = temp.File("videos/test.mpg");
+        const QString path = temp.File("videos/" + name);
         EXPECT_EQ(RunTool(QStringLiteral("ffmpeg"),
                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
                            QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25:duration=20"),
@@ -71,14 +73,96 @@ protected:
                   0);
         return path;
     }
+
+    // The part of the screen the video window's picture panel covers.
+    static QImage PanelOnScreen(const TFormVideo& form)
+    {
+        const QPoint topLeft = form.Panel->mapToGlobal(QPoint(0, 0));
+        return form.screen()->grabWindow(0, topLeft.x(), topLeft.y(), form.Panel->width(), form.Panel->height()).toImage();
+    }
+
+    // The video plays with its test pattern inside the shown video window.
+    static void ExpectPictureInTheWindow(TFormPollwick& window, const QString& path)
+    {
+        SCOPED_TRACE(path.toStdString());
+        TFormVideo& form = *window.FormVideo;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(PlaysOn(window, path));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return BarColoursIn(PanelOnScreen(form)).size() >= 5; }, 10000))
+            << BarColoursIn(PanelOnScreen(form)).size();
+    }
+
+    // The program's own choice of video output, as a user gets it.
+    ScopedFolderOverrides ChosenVideoOutput()
+    {
+        FolderOverrides chosen = GetFolderOverrides();
+        chosen.videoOutput.clear();
+        return ScopedFolderOverrides(chosen);
+    }
 };
+
+// Audio then video, video then video, video then audio, and a video handed by a second start
+// to a player that plays audio: the window that libmpv draws into outlives each change.
+TEST_F(VideoOnX, EverySequenceOfAudioAndVideoShowsThePictureInTheWindow)
+{
+    const ScopedFolderOverrides picture = ChosenVideoOutput();
+    const QString song = MakeSongs(1, 20).value(0);
+    const QString mpg = MakeVideo(QStringLiteral("one.mpg"));
+    const QString avi = MakeVideo(QStringLiteral("two.avi"));
+    auto window = ShowWindow({song});
+    ASSERT_TRUE(window->RegisterMessages(QStringLiteral("Pollwick")));
+    ASSERT_TRUE(PlaysOn(*window, song));
+    EXPECT_FALSE(window->FormVideo->isVisible());
+
+    const auto handOver = [&](const QString& path) {
+        ASSERT_TRUE(SendToRunningInstance(QStringLiteral("Pollwick"), {path}));
+    };
+    handOver(mpg);
+    ExpectPictureInTheWindow(*window, mpg);
+    handOver(avi);
+    ExpectPictureInTheWindow(*window, avi);
+    handOver(song);
+    EXPECT_TRUE(PlaysOn(*window, song));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->FormVideo->isVisible(); }, 5000));
+    // The same once more through the playlist: audio, then Next to a video.
+    window->AddFile(mpg);
+    QTest::mouseClick(window->ButtonNext, Qt::LeftButton);
+    SCOPED_TRACE("Next");
+    ExpectPictureInTheWindow(*window, mpg);
+    window->close();
+}
+
+TEST_F(VideoOnX, ClosingTheVideoWindowMidVideoLeavesTheNextFileFreeToPlay)
+{
+    const ScopedFolderOverrides picture = ChosenVideoOutput();
+    const QString video = MakeVideo();
+    const QString song = MakeSongs(1, 20).value(0);
+    auto window = ShowWindow({video});
+    ExpectPictureInTheWindow(*window, video);
+    QTest::mouseClick(window->FormVideo->BtnClose, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->FormVideo->isVisible(); }, 5000));
+
+    // A second start hands the MP3 over; the window's own timers run while it loads.
+    bool handled = false;
+    bool timerFiredDuringLoad = false;
+    QTimer::singleShot(0, window.get(), [&] { timerFiredDuringLoad = !handled; });
+    window->AppEventsMessage({kAddTrackMessage, song});
+    handled = true;
+    EXPECT_TRUE(timerFiredDuringLoad);
+    EXPECT_TRUE(PlaysOn(*window, song));
+    EXPECT_EQ(window->Durata->Caption(), TPlaybackController::FormatTime(window->GetPlayer()->GetLength()));
+    EXPECT_EQ(window->LabelExtension->Caption(), "(mpeg layer III)");
+
+    // The video again: its picture is back in the window.
+    window->AppEventsMessage({kAddTrackMessage, video});
+    ExpectPictureInTheWindow(*window, video);
+    window->close();
+}
 
 TEST_F(VideoOnX, ThePanelFitsThePictureAndFullScreenIsDrivenByThePointerAndEsc)
 {
-    // The program's own choice of video output, as a user gets it.
-    FolderOverrides chosenOutput = GetFolderOverrides();
-    chosenOutput.videoOutput.clear();
-    ScopedFolderOverrides picture(chosenOutput);
+    const ScopedFolderOverrides picture = ChosenVideoOutput();
     const QString video = MakeVideo();
     auto window = ShowWindow({video});
     TFormVideo& form = *window->FormVideo;
@@ -89,10 +173,7 @@ TEST_F(VideoOnX, ThePanelFitsThePictureAndFullScreenIsDrivenByThePointerAndEsc)
     QTest::mouseClick(form.BtnVideoSize, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Panel->size() == QSize(320, 240); }, 3000)) << form.Panel->width();
     // The test pattern's colour bars are on the screen inside the panel, not in a window of its own.
-    const auto panelOnScreen = [&] {
-        const QPoint topLeft = form.Panel->mapToGlobal(QPoint(0, 0));
-        return form.screen()->grabWindow(0, topLeft.x(), topLeft.y(), form.Panel->width(), form.Panel->height()).toImage();
-    };
+    const auto panelOnScreen = [&] { return PanelOnScreen(form); };
     EXPECT_TRUE(QTest::qWaitFor([&] { return BarColoursIn(panelOnScreen()).size() >= 5; }, 5000))
         << BarColoursIn(panelOnScreen()).size();
 

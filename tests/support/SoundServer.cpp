@@ -60,7 +60,9 @@ QList<SoundServer::SinkInput> SoundServer::SinkInputs() const
         const QJsonObject input = value.toObject();
         SinkInput entry;
         entry.index = input.value(QStringLiteral("index")).toInt(-1);
-        entry.applicationName = input.value(QStringLiteral("properties")).toObject().value(QStringLiteral("application.name")).toString();
+        const QJsonObject properties = input.value(QStringLiteral("properties")).toObject();
+        entry.applicationName = properties.value(QStringLiteral("application.name")).toString();
+        entry.mediaName = properties.value(QStringLiteral("media.name")).toString();
         const QJsonObject channels = input.value(QStringLiteral("volume")).toObject();
         if (!channels.isEmpty())
             entry.volume = channels.begin().value().toObject().value(QStringLiteral("value")).toInt(-1);

@@ -24,6 +24,7 @@ public:
     struct SinkInput {
         int index = -1;
         QString applicationName;
+        QString mediaName;
         int volume = -1; // the first channel's, 65536 for the full level
     };
     QList<SinkInput> SinkInputs() const;

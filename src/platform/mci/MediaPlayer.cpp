@@ -4,11 +4,12 @@
 #include "vcl/core/Exception.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <clocale>
 #include <mpv/client.h>
 #include <sys/stat.h>
@@ -51,6 +52,26 @@ int Command(mpv_handle* mpv, const QStringList& words)
         args.push_back(word.constData());
     args.push_back(nullptr);
     return mpv_command(mpv, args.data());
+}
+
+// libmpv's "loadfile ... replace"; the playlist entry id of the file it is going to load (0
+// when libmpv does not say), or the error code when it refused.
+qint64 LoadFile(mpv_handle* mpv, const QString& path)
+{
+    const QByteArray file = path.toUtf8();
+    const char* args[] = {"loadfile", file.constData(), "replace", nullptr};
+    mpv_node result {};
+    const int loaded = mpv_command_ret(mpv, args, &result);
+    if (loaded < 0)
+        return loaded;
+    qint64 id = 0;
+    if (result.format == MPV_FORMAT_NODE_MAP)
+        for (int i = 0; i < result.u.list->num; ++i)
+            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0
+                && result.u.list->values[i].format == MPV_FORMAT_INT64)
+                id = result.u.list->values[i].u.int64;
+    mpv_free_node_contents(&result);
+    return id;
 }
 
 qint64 Int64Property(mpv_handle* mpv, const QByteArray& name)
@@ -158,6 +179,10 @@ void TMediaPlayer::Configure(quint64 display, const QString& ao, const QString& 
     };
     for (const auto& [name, value] : fixed)
         SetOption(mpv, name, QString::fromLatin1(value));
+    // The sound server lists the stream under the program's name, and names it by its file.
+    SetOption(mpv, "audio-client-name", QCoreApplication::applicationName());
+    SetOption(mpv, "title", QStringLiteral("${?media-title:${media-title}}${!media-title:No file} - ")
+                                + QCoreApplication::applicationName());
     if (!ao.isEmpty())
         SetOption(mpv, "ao", ao);
     if (display == 0) {
@@ -167,17 +192,24 @@ void TMediaPlayer::Configure(quint64 display, const QString& ao, const QString& 
     SetOption(mpv, "wid", QString::number(display));
     // libmpv's own probing may end on an output that opens a window of its own (on a software
     // renderer, which its GPU output passes over): only outputs that draw into the host's window,
-    // the GPU one on a real renderer only, as libmpv's probing takes it.
+    // the GPU one on a real renderer only, as libmpv's probing takes it (a context named outright
+    // skips that test). The probing stays with OpenGL: probing Vulkan on a software renderer
+    // has broken the program's own X connection.
     SetOption(mpv, "vo", vo.isEmpty() ? QStringLiteral("gpu,xv,x11") : vo);
     SetOption(mpv, "gpu-sw", QStringLiteral("no"));
+    SetOption(mpv, "gpu-api", QStringLiteral("opengl"));
 }
 
 void TMediaPlayer::Open()
 {
     QString canonical;
     QString problem = LocalFileProblem(FileName, canonical);
+    TPendingLoad load;
     if (problem.isEmpty())
-        problem = LoadAndWait(canonical);
+        problem = LoadAndWait(canonical, load);
+    // What plays now is the later Open's: nothing here may touch it.
+    if (load.superseded)
+        throw TSupersededOpen();
     if (!problem.isEmpty()) {
         Unload();
         throw Exception(problem);
@@ -190,43 +222,48 @@ void TMediaPlayer::Open()
     m_atStart = true;
 }
 
-QString TMediaPlayer::LoadAndWait(const QString& path)
+QString TMediaPlayer::LoadAndWait(const QString& path, TPendingLoad& load)
 {
     mpv_handle* mpv = m_mpv.get();
+    // What libmpv said of earlier files is read first: only the outcome of this load counts.
+    DrainEvents();
+    // A load still waiting (this Open came while it let messages through) gives way.
+    if (m_load) {
+        m_load->superseded = true;
+        m_load->loop->quit();
+        m_load = nullptr;
+    }
     SetPause(true);
     m_entryId = -1;
     m_loadedLength = 0;
+    m_playError.clear();
     m_mode = TMPModes::mpNotReady;
-    const int loaded = Command(mpv, {QStringLiteral("loadfile"), path, QStringLiteral("replace")});
-    if (loaded < 0)
-        return QString::fromUtf8(mpv_error_string(loaded));
-    // The end of the file this one replaces comes first; only the outcome of this load counts.
-    qint64 ours = -1;
-    const QDeadlineTimer deadline(OpenTimeoutMs);
-    while (!deadline.hasExpired()) {
-        const mpv_event* event = mpv_wait_event(mpv, static_cast<double>(deadline.remainingTime()) / 1000);
-        switch (event->event_id) {
-        case MPV_EVENT_START_FILE:
-            if (ours < 0)
-                ours = static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id;
-            break;
-        case MPV_EVENT_FILE_LOADED:
-            if (ours >= 0) {
-                m_entryId = ours;
-                return {};
-            }
-            break;
-        case MPV_EVENT_END_FILE: {
-            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
-            if (ours >= 0 && end->playlist_entry_id == ours)
-                return EndReason(*end);
-            break;
-        }
-        case MPV_EVENT_SHUTDOWN: return QStringLiteral("libmpv has shut down");
-        default: break;
-        }
-    }
-    return QStringLiteral("The file took too long to load");
+    const qint64 entry = LoadFile(mpv, path);
+    if (entry < 0)
+        return QString::fromUtf8(mpv_error_string(static_cast<int>(entry)));
+    load.entryId = entry;
+    // Timers, repaints and the other copy's messages go on while libmpv loads; the user's
+    // clicks and keys wait for the outcome, so no command acts on a half-opened file.
+    QEventLoop loop;
+    load.loop = &loop;
+    m_load = &load;
+    QTimer::singleShot(OpenTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (m_load == &load)
+        m_load = nullptr;
+    if (load.superseded)
+        return {};
+    if (!load.failure)
+        return QStringLiteral("The file took too long to load");
+    if (load.failure->isEmpty())
+        m_entryId = load.entryId;
+    return *load.failure;
+}
+
+void TMediaPlayer::FinishLoad(const QString& failure)
+{
+    m_load->failure = failure;
+    m_load->loop->quit();
 }
 
 void TMediaPlayer::ReadStreams()
@@ -256,6 +293,7 @@ void TMediaPlayer::Play()
     RequireOpen();
     if (m_entryId < 0) {
         // A file that ended with an error was unloaded by libmpv: it is loaded again to play.
+        m_playError.clear();
         SetPause(false);
         Command(m_mpv.get(), {QStringLiteral("loadfile"), m_loadedPath, QStringLiteral("replace")});
     } else {
@@ -363,9 +401,33 @@ void TMediaPlayer::DrainEvents()
         const mpv_event* event = mpv_wait_event(m_mpv.get(), 0);
         switch (event->event_id) {
         case MPV_EVENT_NONE: return;
-        case MPV_EVENT_START_FILE:
-            if (m_entryId < 0 && m_mode != TMPModes::mpNotReady)
-                m_entryId = static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id;
+        case MPV_EVENT_START_FILE: {
+            const qint64 id = static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id;
+            // A libmpv that does not say which entry it loads: the first start is this load's.
+            if (m_load && m_load->entryId == 0 && !m_load->started)
+                m_load->entryId = id;
+            if (m_load && id == m_load->entryId)
+                m_load->started = true;
+            else if (!m_load && m_entryId < 0 && m_mode != TMPModes::mpNotReady)
+                m_entryId = id;
+            break;
+        }
+        case MPV_EVENT_FILE_LOADED:
+            if (m_load && m_load->started && !m_load->failure) {
+                // A picture's window made by libmpv while the host's window shows is at times
+                // never mapped: a video is loaded once its output is set up, before the host
+                // shows its window.
+                ReadStreams();
+                if (m_streams.HasVideo)
+                    m_load->awaitingPicture = true;
+                else
+                    FinishLoad({});
+            }
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            // The output is set up, or libmpv went on without the picture.
+            if (m_load && m_load->awaitingPicture && !m_load->failure)
+                FinishLoad({});
             break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto* change = static_cast<const mpv_event_property*>(event->data);
@@ -374,25 +436,51 @@ void TMediaPlayer::DrainEvents()
                 ReachedEnd();
             break;
         }
-        case MPV_EVENT_END_FILE: {
-            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
-            if (m_entryId < 0 || end->playlist_entry_id != m_entryId)
-                break;
-            // An end with an error (no sound device, a damaged stream) is a stop, never the
-            // natural end: libmpv has unloaded the file.
-            m_entryId = -1;
-            if (m_mode != TMPModes::mpNotReady)
-                m_mode = TMPModes::mpStopped;
-            m_atEnd = false;
+        case MPV_EVENT_END_FILE:
+            EndOfEntry(*static_cast<const mpv_event_end_file*>(event->data));
             break;
-        }
+        case MPV_EVENT_SHUTDOWN:
+            if (m_load && !m_load->failure)
+                FinishLoad(QStringLiteral("libmpv has shut down"));
+            break;
         case MPV_EVENT_VIDEO_RECONFIG:
-            if (m_display != 0)
-                MapChildWindows(m_display);
+            Refresh();
+            if (m_load && m_load->awaitingPicture && !m_load->failure)
+                FinishLoad({});
             break;
         default: break;
         }
     }
+}
+
+void TMediaPlayer::EndOfEntry(const mpv_event_end_file& end)
+{
+    if (m_load && !m_load->failure && end.playlist_entry_id == m_load->entryId) {
+        FinishLoad(EndReason(end));
+        return;
+    }
+    if (m_entryId < 0 || end.playlist_entry_id != m_entryId)
+        return;
+    // libmpv has unloaded the file. An end with an error (no sound device, a damaged stream)
+    // is never the natural end: the play failed, and is reported as such.
+    m_entryId = -1;
+    m_atEnd = false;
+    if (end.reason != MPV_END_FILE_REASON_ERROR || m_mode == TMPModes::mpNotReady) {
+        if (m_mode != TMPModes::mpNotReady)
+            m_mode = TMPModes::mpStopped;
+        return;
+    }
+    const bool wasPlaying = m_mode == TMPModes::mpPlaying || m_mode == TMPModes::mpPaused;
+    m_mode = TMPModes::mpStopped;
+    m_playError = EndReason(end);
+    if (wasPlaying)
+        CallNotifyEvent(OnNotify, this);
+}
+
+void TMediaPlayer::Refresh()
+{
+    if (m_display != 0)
+        MapChildWindows(m_display);
 }
 
 void TMediaPlayer::ReachedEnd()

@@ -1,18 +1,28 @@
 #pragma once
 // The media-player component on libmpv: one local file at a time, played into a window given by
 // its X11 id (or into no window at all), with MCI's modes and MCI's notion of the end: at the
-// natural end the mode is stopped and the position equals the length. Open waits for libmpv
-// without running an event loop; libmpv's events are drained on the component's thread, which
-// is the only thread that may call it. Owns its libmpv handle.
+// natural end the mode is stopped and the position equals the length. Open waits for libmpv in
+// an event loop of its own that leaves user input for later; libmpv's events are drained on the
+// component's thread, which is the only thread that may call it. Owns its libmpv handle.
 
 #include "vcl/core/Component.h"
+#include "vcl/core/Exception.h"
 
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
+class QEventLoop;
 struct mpv_handle;
+struct mpv_event_end_file;
+
+// Open gave way to a later Open that began while it waited: that one decides what plays.
+class TSupersededOpen : public Exception {
+public:
+    TSupersededOpen() : Exception(QStringLiteral("Another file was opened meanwhile")) {}
+};
 
 // MCI's mode numbers.
 enum class TMPModes { mpNotReady = 0, mpStopped = 1, mpPlaying = 2, mpRecording = 3, mpSeeking = 4, mpPaused = 5, mpOpen = 6 };
@@ -33,10 +43,12 @@ public:
     ~TMediaPlayer() override;
 
     QString FileName;
-    // Fired on the component's thread when the file reaches its natural end.
+    // Fired on the component's thread when the file reaches its natural end, or when libmpv
+    // gives up playing it (PlayError then says why).
     TNotifyEvent OnNotify;
 
-    // Opens FileName; raises Exception with the reason when it cannot be played.
+    // Opens FileName; raises Exception with the reason when it cannot be played, and
+    // TSupersededOpen when another Open began while this one waited.
     void Open();
     void Play();
     void Pause();
@@ -48,6 +60,10 @@ public:
     void SetPosition(qint64 milliseconds);
     TMPModes Mode() const { return m_mode; }
     const TMediaStreams& Streams() const { return m_streams; }
+    // Shows the picture's window in the host's window, where libmpv left it hidden.
+    void Refresh();
+    // Why libmpv stopped playing the open file; empty while nothing failed since Open.
+    const QString& PlayError() const { return m_playError; }
 
     // The volume of what plays, 0..100 percent of the full level: the output's own (the
     // program's stream on a sound server, the device on plain ALSA), else libmpv's software
@@ -64,10 +80,22 @@ private:
         void operator()(mpv_handle* handle) const;
     };
 
+    // One load waiting for its outcome; the newest is the one libmpv loads.
+    struct TPendingLoad {
+        qint64 entryId = -1; // libmpv's id of the file it loads
+        bool started = false;
+        bool awaitingPicture = false; // loaded, its video output not yet set up
+        std::optional<QString> failure; // set when the load ended: empty when it loaded
+        bool superseded = false;
+        QEventLoop* loop = nullptr;
+    };
+
     void Configure(quint64 display, const QString& ao, const QString& vo);
     void RequireOpen() const;
     // Loads path paused and waits for the outcome of that load; the reason when it failed.
-    QString LoadAndWait(const QString& path);
+    QString LoadAndWait(const QString& path, TPendingLoad& load);
+    void FinishLoad(const QString& failure);
+    void EndOfEntry(const mpv_event_end_file& end);
     void ReadStreams();
     void DrainEvents();
     void ReachedEnd();
@@ -83,6 +111,8 @@ private:
     TMPModes m_mode = TMPModes::mpNotReady;
     TMediaStreams m_streams;
     qint64 m_entryId = -1; // libmpv's id of the loaded file, -1 when none
+    TPendingLoad* m_load = nullptr; // the load Open waits for
+    QString m_playError;
     QString m_loadedPath; // canonical
     qint64 m_loadedLength = 0;
     bool m_atEnd = false;
