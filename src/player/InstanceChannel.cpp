@@ -3,7 +3,6 @@
 #include "Support/core/Supportfolders.h"
 #include "vcl/core/Paths.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStringDecoder>
@@ -60,6 +59,10 @@ bool ParseInstanceLine(const QByteArray& line, TInstanceMessage& message)
     message = {};
     if (line.isEmpty())
         return true;
+    // A CR would stay in the path and a NUL would cut it short when the file is opened; no
+    // sender puts a line break into a path.
+    if (line.contains('\r') || line.contains('\n') || line.contains('\0'))
+        return false;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(line);
     if (decoder.hasError())
@@ -71,7 +74,8 @@ bool ParseInstanceLine(const QByteArray& line, TInstanceMessage& message)
     const QString path = text.mid(space + 1);
     if (name != kOpenPlaylistMessage && name != kAddTrackMessage && name != kEnqueueTrackMessage)
         return false;
-    if (!QDir::isAbsolutePath(path))
+    // Qt counts ":/..." (its resources) as absolute too; only a file system path is one here.
+    if (!path.startsWith(QLatin1Char('/')))
         return false;
     message = {name, path};
     return true;

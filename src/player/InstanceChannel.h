@@ -32,7 +32,8 @@ QString EnqueuedFile(const QStringList& arguments);
 // the path made absolute. Empty also for a path that holds a line break.
 QByteArray InstanceLine(const QStringList& arguments);
 
-// A received line as a message; false for an unknown name, a relative path or bad UTF-8.
+// A received line as a message; false for an unknown name, a relative path, bad UTF-8 or a
+// CR, LF or NUL in the line.
 bool ParseInstanceLine(const QByteArray& line, TInstanceMessage& message);
 
 // Sends the line for arguments to the running copy, retrying for up to retryMs while it is not

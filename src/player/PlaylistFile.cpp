@@ -21,8 +21,9 @@ bool IsAddress(const QString& line)
     return address.match(line).hasMatch();
 }
 
-// The local path of a file address, percent-decoded; empty for any other address, and for
-// a file on another host.
+// The local path of a file address, percent-decoded; empty for any other address, for a file
+// on another host, and for a path that decodes to a line break or a NUL (saved, it would split
+// the entry or make the list unreadable).
 QString LocalPathOf(const QString& address)
 {
     const QUrl url(address);
@@ -31,7 +32,8 @@ QString LocalPathOf(const QString& address)
     const QString host = url.host();
     if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
         return QString();
-    return url.path(QUrl::FullyDecoded);
+    const QString path = url.path(QUrl::FullyDecoded);
+    return IsStorablePath(path) && !path.contains(QChar(0)) ? path : QString();
 }
 
 } // namespace

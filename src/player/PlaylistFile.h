@@ -1,8 +1,8 @@
 #pragma once
 // Playlist files (.pvl and .m3u): one path a line, every line ended by CR LF, written as UTF-8
 // through an atomic replace. Reading follows the text rules, resolves relative entries against
-// the file's folder, takes file addresses as paths and leaves out other addresses and, in .m3u
-// files, comment lines. Any thread.
+// the file's folder, takes file addresses as paths and leaves out other addresses (and those
+// whose path holds a line break or a NUL) and, in .m3u files, comment lines. Any thread.
 
 #include <QString>
 #include <QStringList>

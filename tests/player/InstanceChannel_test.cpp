@@ -46,6 +46,12 @@ TEST(ParseInstanceLine, AcceptsKnownNamesWithAbsolutePathsOnly)
         {"OTHER_MESSAGE /m/a.mp3", false, {}, {}},
         {"POLLWICK_ADD_TRACK_MESSAGE_ID", false, {}, {}},
         {"POLLWICK_ADD_TRACK_MESSAGE_ID /m/\xff.mp3", false, {}, {}},
+        {"POLLWICK_ADD_TRACK_MESSAGE_ID :/m/a.mp3", false, {}, {}},
+        {"POLLWICK_ADD_TRACK_MESSAGE_ID /m/a.mp3\r", false, {}, {}},
+        {"POLLWICK_ADD_TRACK_MESSAGE_ID /m/a\rb.mp3", false, {}, {}},
+        {"POLLWICK_ADD_TRACK_MESSAGE_ID /m/a\nb.mp3", false, {}, {}},
+        {QByteArray("POLLWICK_ADD_TRACK_MESSAGE_ID /m/a.mp3") + '\0' + ".txt", false, {}, {}},
+        {QByteArray("POLLWICK_ADD_TRACK_MESSAGE_ID /m/a.mp3") + '\0', false, {}, {}},
     };
     for (const Case& c : cases) {
         TInstanceMessage message{"x", "y"};

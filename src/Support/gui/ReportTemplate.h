@@ -12,7 +12,7 @@
 class EReportTemplateError : public Exception {
 public:
     EReportTemplateError(const QString& file, qint64 line, qint64 column, const QString& reason,
-                         const std::source_location& where = std::source_location::current())
+                         const SourceLocation& where = SourceLocation::current())
         : Exception(QStringLiteral("%1 (line %2, column %3): %4").arg(file).arg(line).arg(column).arg(reason), where),
           Line(line)
     {
