@@ -27,6 +27,7 @@ namespace {
 
 bool g_haveX = false;
 bool g_managerReady = false;
+QString g_managerOutput;
 
 void XDoTool(const QStringList& arguments)
 {
@@ -60,7 +61,7 @@ protected:
     {
         if (!g_haveX)
             GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
-        ASSERT_TRUE(g_managerReady) << "openbox did not take the screen";
+        ASSERT_TRUE(g_managerReady) << "openbox did not take the screen: " << g_managerOutput.toStdString();
     }
 
     // Long enough to play on through the whole test; the container follows the name.
@@ -232,6 +233,8 @@ int main(int argc, char** argv)
         g_managerReady = manager.waitForStarted() && WaitFor([] {
             return RunTool(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}).exitCode == 0;
         });
+        if (!g_managerReady)
+            g_managerOutput = QString::fromLocal8Bit(manager.readAll() + manager.readAllStandardError());
     }
     int result = 0;
     {
