@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <optional>
@@ -130,8 +131,15 @@ TEST_F(PollwickProgramTest, ACopyUnderAnotherNameRunsOnItsOwn)
     QDir().mkpath(temp.File("other"));
     const QString renamed = temp.File("other/Pollwick2");
     ASSERT_TRUE(QFile::copy(Program(), renamed));
-    // Not handed over: it runs (and is stopped here) instead of ending at once.
-    EXPECT_EQ(RunSecondCopy(renamed, temp.File("other"), {}), -1);
+    // Not handed over: it runs, listening under its own name, instead of ending.
+    QProcess process;
+    StartIn(process, renamed, temp.File("other"), {});
+    const QString ownSocket = temp.File("runtime/Grelvant.Pollwick2.socket");
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(ownSocket) || process.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(QFileInfo::exists(ownSocket));
+    EXPECT_EQ(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished();
 }
 
 } // namespace
