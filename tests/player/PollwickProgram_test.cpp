@@ -17,19 +17,6 @@ namespace {
 
 class PollwickProgramTest : public PlayerTest {
 protected:
-    // Runs a copy of the built program from folder with arguments; its exit code, -1 when it
-    // did not end by itself.
-    int RunSecondCopy(const QString& executable, const QString& folder, const QStringList& arguments)
-    {
-        QProcess process;
-        StartIn(process, executable, folder, arguments);
-        if (!process.waitForFinished(GenerousWaitMs)) {
-            process.kill();
-            process.waitForFinished();
-            return -1;
-        }
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
     QString Program() const { return QStringLiteral(POLLWICK_PROGRAM); }
     // Starts executable from folder with this test's runtime folder.
     void StartIn(QProcess& process, const QString& executable, const QString& folder, const QStringList& arguments)
