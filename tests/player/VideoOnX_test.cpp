@@ -222,7 +222,10 @@ int main(int argc, char** argv)
     QProcess manager;
     if (g_haveX) {
         server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                            QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                            // Without it the server resets when its last client leaves: an early
+                            // probe leaving before the manager connects takes the manager down.
+                            QStringLiteral("-noreset")});
         g_haveX = server.waitForReadyRead(GenerousWaitMs);
         qputenv("DISPLAY", ":" + server.readAllStandardOutput().trimmed());
         qputenv("QT_QPA_PLATFORM", g_haveX ? "xcb" : "offscreen");
