@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     QProcess server;
     if (!xvfb.isEmpty()) {
         server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                            QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         g_haveX = server.waitForReadyRead(GenerousWaitMs);
         qputenv("DISPLAY", ":" + server.readAllStandardOutput().trimmed());
     }

@@ -112,7 +112,7 @@ TEST_F(KestrunProcessTest, WindowOnAnXServerShowsToolBarPicturesAndTheGreenLed)
     if (xvfb.isEmpty())
         GTEST_SKIP() << "Xvfb is not installed";
     QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"});
     ASSERT_TRUE(server.waitForReadyRead(GenerousWaitMs));
     const QString display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
 

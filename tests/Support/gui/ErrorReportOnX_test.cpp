@@ -20,7 +20,7 @@ TEST(ErrorReportOnX, TheRealCaptureGivesAPngOfTheScreensSize)
         GTEST_SKIP() << "Xvfb is not installed";
     const TempFolder temp;
     QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
     ASSERT_TRUE(server.waitForReadyRead(GenerousWaitMs));
     const QString display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
 
