@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,6 +149,21 @@ TEST_F(AlsaPlayer, WithoutAnOutputPlayEndsAsAStopAtTheStart)
         EXPECT_EQ(player->GetPosition(), 0);
         player.reset();
     }
+}
+
+// A busy window reads libmpv's events in batches: an entry that ends at once (no output
+// opens) in the batch of its own load still ends the play, with its reason.
+TEST_F(AlsaPlayer, AnEntryEndingInTheBatchOfItsLoadStillEndsThePlay)
+{
+    UseTestAlsaNoOutput();
+    player = std::make_unique<TMMCPlayer>(nullptr, 0, CountEnds(), QStringLiteral("alsa"), QStringLiteral("null"));
+    // Fires inside the load's wait: libmpv loads and fails before the first batch is read.
+    QTimer::singleShot(0, [] { QThread::msleep(2000); });
+    OpenOrFail(Fixtures().wav);
+    player->Play();
+    EXPECT_TRUE(WaitFor([&] { return player->GetMode() == PlayerMode::Stopped; }));
+    EXPECT_TRUE(WaitFor([&] { return ends == 1; }));
+    EXPECT_FALSE(player->PlayError().isEmpty());
 }
 
 } // namespace

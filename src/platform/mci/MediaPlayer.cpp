@@ -255,14 +255,16 @@ QString TMediaPlayer::LoadAndWait(const QString& path, TPendingLoad& load)
         return {};
     if (!load.failure)
         return QStringLiteral("The file took too long to load");
-    if (load.failure->isEmpty())
-        m_entryId = load.entryId;
     return *load.failure;
 }
 
 void TMediaPlayer::FinishLoad(const QString& failure)
 {
     m_load->failure = failure;
+    // Events drained with this one (the entry ending at once when no output opens) belong to
+    // the loaded entry already.
+    if (failure.isEmpty())
+        m_entryId = m_load->entryId;
     m_load->loop->quit();
 }
 
