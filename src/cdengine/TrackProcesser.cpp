@@ -124,6 +124,11 @@ QStringList TTrackProcesser::OutputFiles(const QString& target, const QString& f
     return OutputsOfBase(BaseOf(target), format);
 }
 
+bool TTrackProcesser::OutputsExist(const QString& target, const QString& format)
+{
+    return AnyExists(OutputFiles(target, format));
+}
+
 QString TTrackProcesser::OutputBase(const QString& target)
 {
     const QString base = BaseOf(target);

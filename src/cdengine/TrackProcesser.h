@@ -109,6 +109,8 @@ public:
     // The files a track of target writes in format ("MP3", "OGG" or "WAV"), by their final
     // names: the WAV, the encoded file and the Ogg encoder's tag file.
     static QStringList OutputFiles(const QString& target, const QString& format);
+    // Whether any of those files exists already.
+    static bool OutputsExist(const QString& target, const QString& format);
 
 protected:
     void run() override;

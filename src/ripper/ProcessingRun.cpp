@@ -42,11 +42,6 @@ QString FirstOutput(const QString& target, const QString& formatCode)
     return QDir::cleanPath(TTrackProcesser::OutputFiles(target, formatCode).first());
 }
 
-bool AnyExists(const QStringList& files)
-{
-    return std::any_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo::exists(file); });
-}
-
 } // namespace
 
 QStringList BuildFileList(const TTrackList& tracks, const std::vector<bool>& checked, const TTargetNaming& naming)
@@ -109,7 +104,7 @@ TTargetCheck CheckTargets(const QStringList& targets, const QString& formatCode)
             continue;
         }
         byOutput[output].push_back(i);
-        check.Existing[size_t(i)] = AnyExists(TTrackProcesser::OutputFiles(targets[i], formatCode));
+        check.Existing[size_t(i)] = TTrackProcesser::OutputsExist(targets[i], formatCode);
     }
     // One text per shared file, in the order of its first track.
     for (int i = 0; i < targets.size(); ++i) {
