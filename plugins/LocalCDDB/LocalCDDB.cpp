@@ -7,11 +7,11 @@
 #include "cddb/CddbText.h"
 #include "cddb/LibCDInfo.h"
 #include "cddb/XmcdEntry.h"
+#include "vcl/core/FileReplacement.h"
 #include "vcl/core/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
@@ -96,11 +96,11 @@ LOCALCDDB_EXPORT int32_t WriteCDData(TLibCDInfo* info, const char* folder, int32
         return -1;
     if (!QDir().mkpath(QDir(database).filePath(disc.Category)))
         return -2;
-    QSaveFile file(EntryPath(database, disc.Category, disc.DiscId));
-    if (!file.open(QIODevice::WriteOnly))
+    TFileReplacement file(EntryPath(database, disc.Category, disc.DiscId));
+    if (!file.IsGood())
         return -3;
     const QByteArray text = TextCodec::Encode(EntryLines(disc).join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    if (file.write(text) != text.size() || !file.commit())
+    if (!file.Write(text) || !file.Commit())
         return -4;
     return 0;
 }

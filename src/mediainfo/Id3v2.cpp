@@ -1,9 +1,9 @@
 #include "mediainfo/Id3v2.h"
 
 #include "mediainfo/StreamBytes.h"
+#include "vcl/core/FileReplacement.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 
@@ -159,7 +159,7 @@ QByteArray SyncSafe(qint64 size)
     return bytes;
 }
 
-bool CopyRest(QFile& source, QSaveFile& target)
+bool CopyRest(QFile& source, TFileReplacement& target)
 {
     QByteArray chunk(CopyChunk, Qt::Uninitialized);
     while (true) {
@@ -168,7 +168,7 @@ bool CopyRest(QFile& source, QSaveFile& target)
             return false;
         if (got == 0)
             return true;
-        if (target.write(chunk.constData(), got) != got)
+        if (!target.Write(QByteArrayView(chunk.constData(), got)))
             return false;
     }
 }
@@ -303,16 +303,15 @@ bool TID3v2::Rebuild(const QString& path, const std::optional<QByteArray>& newTa
     const QFileDevice::Permissions writable = source.permissions() | QFileDevice::WriteOwner;
     if (!source.permissions().testFlag(QFileDevice::WriteUser) && !source.setPermissions(writable))
         return false;
-    // The new file is written beside the original and renamed over it only when complete.
-    QSaveFile target(path);
-    target.setDirectWriteFallback(false);
-    if (!source.seek(audioStart) || !target.open(QIODevice::WriteOnly))
+    // The new file is written beside the original, with its permissions, and renamed over it
+    // only when complete.
+    if (!source.seek(audioStart))
         return false;
-    target.setPermissions(writable);
-    if (newTag && target.write(*newTag) != newTag->size())
+    TFileReplacement target(path);
+    if (newTag && !target.Write(*newTag))
         return false;
     if (!CopyRest(source, target))
         return false;
     source.close();
-    return target.commit();
+    return target.Commit();
 }

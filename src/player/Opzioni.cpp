@@ -13,11 +13,14 @@
 #include "Support/core/Supportfiles.h"
 #include "Support/core/Supportfolders.h"
 #include "Support/core/Supportlanguage.h"
+#include "Support/core/Supportmsg.h"
 #include "Support/core/Supportstring.h"
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportform.h"
 #include "Support/gui/Supportlanguage.h"
 #include "playback/Baseplayer.h"
+#include "vcl/core/Exception.h"
+#include "vcl/core/IniFile.h"
 #include "vcl/widgets/AppEvents.h"
 #include "vcl/widgets/Events.h"
 
@@ -307,11 +310,26 @@ void TFormOpzioni::LblSuggerimentiClick(TObject* Sender)
 void TFormOpzioni::BtnConfermaClick(TObject*)
 {
     ApplyAssociations();
+    ApplySettings();
+    SetModalResult(mrOk);
+}
+
+void TFormOpzioni::ApplySettings()
+{
+    // The settings reach the store in one replace, so a full disk is told once, with its reason.
+    TIniFile store(GetUserConfig()->GetIniFileName());
+    TIniBatch batch(store);
     SaveHotKeys();
     ApplyLanguage();
     ApplyPlayer();
     ApplyGeneralOptions();
-    SetModalResult(mrOk);
+    try {
+        batch.Commit();
+    } catch (const Exception& error) {
+        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_CANTWRITESETTINGS"),
+                                         QStringLiteral("Non è stato possibile salvare le impostazioni: {0}"),
+                                         {error.Message()}));
+    }
 }
 
 void TFormOpzioni::ApplyAssociations()

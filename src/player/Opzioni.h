@@ -43,6 +43,8 @@ public:
     void ApplyPlayer();
     void ApplyGeneralOptions();
     void ApplyAssociations();
+    // Hot keys, language, player and the general options; shows a store it cannot write.
+    void ApplySettings();
 
     TFlatTitlebar* BarraTitolo;
     // The dialog's surface, under everything but the title bar.

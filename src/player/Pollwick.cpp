@@ -15,6 +15,7 @@
 #include "Support/gui/FormPlacement.h"
 #include "Support/gui/Supportform.h"
 #include "Support/gui/Supportlanguage.h"
+#include "vcl/core/FileReplacement.h"
 #include "vcl/widgets/AppEvents.h"
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/Events.h"
@@ -94,6 +95,9 @@ void TFormPollwick::LoadLanguage()
 
 void TFormPollwick::LoadStartupPlaylist(const QStringList& arguments)
 {
+    // Saves killed before their rename leave temporaries beside the lists the player keeps.
+    RemoveStaleTemporaries(GetUserDir() + QStringLiteral("Playlist.pvl"));
+    RemoveStaleTemporaries(GetUserDir() + QStringLiteral("Playlist.tmp"));
     Playback.Playlist.Clear();
     const QString argument = arguments.value(0);
     if (!argument.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "mediainfo/Id3v2.h"
 
 #include "support/ExternalTools.h"
+#include "support/FileSizeLimit.h"
 #include "support/MediaOracles.h"
 #include "support/TestSandbox.h"
 #include "support/Unprivileged.h"
@@ -8,9 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -294,28 +293,6 @@ TEST_F(Id3v2File, AReadOnlyFileBecomesOwnerWritableAndKeepsItsOtherBits)
     EXPECT_EQ(ReadFile(song), tag.TagBytes() + m_audio);
 }
 
-// A file size limit makes the new file's writing fail half-way, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
-
 TEST_F(Id3v2File, AFailedRebuildLeavesTheOriginal)
 {
     TagWithMutagen();
@@ -334,6 +311,31 @@ TEST_F(Id3v2File, AFailedRebuildLeavesTheOriginal)
     // A folder where the file should be cannot be rebuilt either.
     EXPECT_TRUE(QDir(m_folder.Path()).mkdir("folder.mp3"));
     EXPECT_FALSE(tag.SaveToFile(m_folder.File("folder.mp3")));
+}
+
+// The disk fills in the last piece of the copy, which a buffered save would still hold when it
+// renames its temporary over the song: 70,000 bytes behind the tag, full at 68,000.
+TEST_F(Id3v2File, ADiskFullNearTheEndLeavesTheSongWhole)
+{
+    QByteArray song(70000, '\0');
+    for (int i = 0; i < song.size(); ++i)
+        song[i] = char(i * 7);
+    song.replace(0, 3, "MP3");
+    ASSERT_TRUE(QFile::remove(m_path));
+    m_folder.Write("song.mp3", song);
+    TID3v2 tag;
+    tag.SetTitle("Song");
+    bool saved = true;
+    {
+        const FileSizeLimit fullDisk(68000);
+        saved = tag.SaveToFile(m_path);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(m_path), song);
+    EXPECT_EQ(FolderEntries(), QStringList{"song.mp3"});
+    // With room on the disk the same save goes through.
+    ASSERT_TRUE(tag.SaveToFile(m_path));
+    EXPECT_EQ(ReadFile(m_path), tag.TagBytes() + song);
 }
 
 } // namespace

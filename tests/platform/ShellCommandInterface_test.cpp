@@ -1,9 +1,12 @@
 #include "platform/desktop/KeyFile.h"
 #include "platform/desktop/ShellCommandInterface.h"
+#include "vcl/core/Exception.h"
 
 #include "support/ExternalTools.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -152,6 +155,28 @@ TEST_F(ShellAssociations, AFileWhereTheConfigurationFolderShouldBeIsAnError)
     temp.Write("config", "a file, not a folder");
     shell.FileAssociations.Add(QStringLiteral("Name=Pollwick.audio.mp3,Exts=mp3"));
     EXPECT_THROW(shell.RegisterFileAssociations(true), std::exception);
+}
+
+// A disk that fills near the end of mimeapps.list: the other programs' choices stay as they were.
+TEST_F(ShellAssociations, AFullDiskLeavesMimeappsListAsItWasAndSaysWhy)
+{
+    QByteArray list = kOtherPrograms;
+    for (int i = 0; list.size() < 70000; ++i)
+        list += QStringLiteral("audio/x-other-%1=other-player.desktop;\n").arg(i).toUtf8();
+    temp.Write("config/mimeapps.list", list);
+    shell.FileAssociations.Add(QStringLiteral("Name=Pollwick.audio.mp3,Exts=mp3"));
+    QString message;
+    {
+        const FileSizeLimit fullDisk(68000);
+        try {
+            shell.RegisterFileAssociations(true);
+        } catch (const Exception& error) {
+            message = error.Message();
+        }
+    }
+    EXPECT_TRUE(message.contains(MimeApps()) && message.contains("too large")) << message.toStdString();
+    EXPECT_EQ(ReadFile(MimeApps()), list);
+    EXPECT_EQ(QDir(temp.File("config")).entryList(QDir::Files | QDir::Hidden), QStringList{"mimeapps.list"});
 }
 
 TEST(KeyFile, KeepsEveryOtherLineAndDropsAGroupItEmptied)

@@ -9,6 +9,7 @@
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportlanguage.h"
 #include "playback/Mmcplayer.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalProbe.h"
 #include "vcl/widgets/AppEvents.h"
 #include "vcl/widgets/CoolTrayIcon.h"
@@ -313,6 +314,37 @@ TEST_F(OpzioniTest, ConfirmingKeepsTheRunningRepeatAndShuffleAndSwitchesHintsOff
     QApplication::sendEvent(window->PannelloTitolo, &help);
     EXPECT_TRUE(QToolTip::isVisible());
     QToolTip::hideText();
+}
+
+// A disk with no room for the grown store: Confirm says so once, with the system's reason,
+// and the store keeps what it held.
+TEST_F(OpzioniTest, AStoreThatCannotBeWrittenIsShownOnceWithItsReason)
+{
+    const QString ini = GetUserConfig()->GetIniFileName();
+    GetUserConfig()->WriteString("HotKeys", "Play", "Ctrl+Alt+P");
+    const QByteArray stored = ReadFile(ini);
+    ASSERT_FALSE(stored.contains("[General]"));
+    boxes->boxes.clear();
+    RunOptions([&](TFormOpzioni& dialog) {
+        dialog.CheckHideOnVideo->setChecked(true);
+        const FileSizeLimit fullDisk(rlim_t(stored.size()));
+        Confirm(dialog);
+    });
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    const QString shown = boxes->boxes[0].text;
+    EXPECT_TRUE(shown.startsWith("The settings could not be saved: ") && shown.contains(ini)
+                && shown.contains("File too large"))
+        << shown.toStdString();
+    EXPECT_EQ(ReadFile(ini), stored);
+    EXPECT_FALSE(GetUserConfig()->ReadBool("General", "HideOnVideo", false));
+
+    // With room again the same confirmation is stored.
+    RunOptions([&](TFormOpzioni& dialog) {
+        dialog.CheckHideOnVideo->setChecked(true);
+        Confirm(dialog);
+    });
+    EXPECT_EQ(boxes->boxes.size(), 1);
+    EXPECT_TRUE(GetUserConfig()->ReadBool("General", "HideOnVideo", false));
 }
 
 TEST_F(OpzioniTest, ExtensionsAreCheckedAddedRemovedAndRegistered)

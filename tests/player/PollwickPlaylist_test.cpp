@@ -15,6 +15,7 @@
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/StdCtrls.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -261,6 +262,28 @@ TEST_F(PollwickPlaylistTest, SavingAndOpeningPlaylistFilesThroughTheWindow)
     // The recent menu opens the saved one again.
     window->PopupPlaylist->Items(1)->trigger();
     EXPECT_EQ(window->Playback.Playlist.ToStringList(), before);
+}
+
+// A save killed before its rename leaves "Playlist.pvl.XXXXXX"; the next start removes it, but
+// not a save still running in another process nor files of other names.
+TEST_F(PollwickPlaylistTest, AStartRemovesTheTemporariesOfKilledPlaylistSaves)
+{
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto writeAged = [&](const QString& name, const QDateTime& when) {
+        QFile file(temp.Write("Pollwick/User/" + name, QByteArray(4096, 'x')));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    for (const char* name : {"Playlist.pvl.a1B2c3", "Playlist.tmp.Zz9Yy8"})
+        writeAged(QString::fromLatin1(name), old);
+    for (const char* name : {"Playlist.pvl.bak", "Mine.pvl.a1B2c3"})
+        writeAged(QString::fromLatin1(name), old);
+    writeAged("Playlist.pvl.Live01", QDateTime::currentDateTime());
+
+    const auto window = ShowWindow();
+
+    QStringList left = QDir(UserFolder()).entryList({"*.pvl.*", "*.tmp.*"}, QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Mine.pvl.a1B2c3", "Playlist.pvl.Live01", "Playlist.pvl.bak"}));
 }
 
 TEST_F(PollwickPlaylistTest, APlaylistThatCannotBeReadPutsThePreviousListBack)

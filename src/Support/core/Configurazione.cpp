@@ -7,6 +7,7 @@
 #include "Support/core/Supportstring.h"
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/Exception.h"
+#include "vcl/core/FileReplacement.h"
 #include "vcl/core/IniFile.h"
 #include "vcl/core/NumberText.h"
 #include "vcl/core/Paths.h"
@@ -14,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -187,9 +187,7 @@ void TConfigurazione::CreateSupportFile(const QString& fileName)
         const auto value = qToLittleEndian<qint32>(qint32(random->bounded(23654)) + 50);
         bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
+    ReplaceFileContent(path, bytes);
 }
 
 QString TConfigurazione::InstallKeyText() const

@@ -3,6 +3,7 @@
 #include "Support/gui/ReportMetafiles.h"
 #include "Support/gui/ReportXls.h"
 #include "vcl/core/Exception.h"
+#include "vcl/core/FileReplacement.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -77,20 +77,17 @@ void WritePageFiles(const TPreparedReport& report, const QString& path,
                     const std::function<QByteArray(const TReportPage&)>& pageBytes)
 {
     const int pages = int(report.Pages.size());
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::unique_ptr<TFileReplacement>> files;
     for (int i = 0; i < pages; ++i) {
-        auto& file = files.emplace_back(std::make_unique<QSaveFile>(ReportPageFileName(path, i, pages)));
-        if (!file->open(QIODevice::WriteOnly))
-            Fail(file->fileName(), file->errorString());
-        const QByteArray bytes = pageBytes(report.Pages[i]);
-        if (file->write(bytes) != bytes.size())
-            Fail(file->fileName(), file->errorString());
+        auto& file = files.emplace_back(std::make_unique<TFileReplacement>(ReportPageFileName(path, i, pages)));
+        if (!file->Write(pageBytes(report.Pages[i])))
+            Fail(file->FileName(), file->ErrorString());
     }
     for (size_t i = 0; i < files.size(); ++i)
-        if (!files[i]->commit()) {
+        if (!files[i]->Commit()) {
             for (size_t written = 0; written < i; ++written)
-                QFile::remove(files[written]->fileName());
-            Fail(files[i]->fileName(), files[i]->errorString());
+                QFile::remove(files[written]->FileName());
+            Fail(files[i]->FileName(), files[i]->ErrorString());
         }
 }
 
@@ -166,20 +163,11 @@ QString PageText(const TReportPage& page)
     return result;
 }
 
-bool IsNumber(const QString& text)
-{
-    bool inC = false;
-    bool regional = false;
-    text.toDouble(&inC);
-    QLocale().toDouble(text, &regional);
-    return inC || regional;
-}
-
 // A spreadsheet takes a text that begins so for a formula; a number is safe as it stands.
 bool ReadAsFormula(const QString& text)
 {
     static const QString formulaStarts = QStringLiteral("=+-@");
-    return !text.isEmpty() && formulaStarts.contains(text.front()) && !IsNumber(text);
+    return !text.isEmpty() && formulaStarts.contains(text.front()) && !ReportNumber(text);
 }
 
 QString CsvCell(const QString& text)
@@ -289,25 +277,27 @@ QString ReportPageFileName(const QString& path, int page, int pages)
 
 void SaveReportFile(const QString& path, const std::function<void(QIODevice&)>& write)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        Fail(path, file.errorString());
-    try {
-        write(file);
-    } catch (...) {
-        file.cancelWriting();
-        throw;
-    }
-    if (!file.commit())
-        Fail(path, file.errorString());
+    TFileReplacement file(path);
+    if (file.IsGood())
+        write(file.Device());
+    if (!file.Commit())
+        Fail(path, file.ErrorString());
 }
 
 void SaveReportFile(const QString& path, const QByteArray& content)
 {
-    SaveReportFile(path, [&](QIODevice& device) {
-        if (device.write(content) != content.size())
-            Fail(path, device.errorString());
-    });
+    QString reason;
+    if (!ReplaceFileContent(path, content, &reason))
+        Fail(path, reason);
+}
+
+std::optional<double> ReportNumber(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const QString plain = QString(text).replace(QLocale().decimalPoint(), QStringLiteral("."));
+    if (!decimal.match(plain).hasMatch())
+        return std::nullopt;
+    return plain.toDouble();
 }
 
 std::vector<std::vector<const TReportRecord*>> ReportRows(const TReportPage& page)

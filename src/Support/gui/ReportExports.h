@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -25,6 +26,11 @@ QString ReportPageFileName(const QString& path, int page, int pages);
 // Writes path through a temporary file renamed into place.
 void SaveReportFile(const QString& path, const std::function<void(QIODevice&)>& write);
 void SaveReportFile(const QString& path, const QByteArray& content);
+
+// The value of a text that is a decimal number as the report prints it: an optional "-",
+// digits, and at most one decimal separator ("." or the regional one) followed by digits.
+// Nothing for any other text, blanks, exponents, "nan" and "inf" included.
+std::optional<double> ReportNumber(const QString& text);
 
 // The texts of each printed band, left to right, in the order of the report.
 std::vector<std::vector<const TReportRecord*>> ReportRows(const TReportPage& page);

@@ -156,12 +156,10 @@ QString CellText(const QString& text)
 
 void Cell(Bytes& sheet, SharedStrings& strings, int row, int column, const QString& text)
 {
-    bool isNumber = false;
-    const double number = text.trimmed().toDouble(&isNumber);
     Bytes body;
     body.U16(quint16(row)).U16(quint16(column)).U16(CellFormat);
-    if (isNumber && !text.trimmed().isEmpty()) {
-        body.F64(number);
+    if (const std::optional<double> number = ReportNumber(text)) {
+        body.F64(*number);
         Record(sheet, 0x0203, body); // NUMBER
         return;
     }

@@ -42,12 +42,12 @@ bool TKeyFile::Load(const QString& path)
     return true;
 }
 
-bool TKeyFile::Save(const QString& path) const
+bool TKeyFile::Save(const QString& path, QString* error) const
 {
     QString text;
     for (const QString& line : m_lines)
         text += line + QLatin1Char('\n');
-    return TextCodec::WriteTextFile(path, text);
+    return TextCodec::WriteTextFile(path, text, error);
 }
 
 int TKeyFile::GroupLine(const QString& group) const

@@ -10,8 +10,8 @@ class TKeyFile {
 public:
     // An absent file reads as empty; false when it exists and cannot be read.
     bool Load(const QString& path);
-    // false, the file unchanged, when it cannot be written.
-    bool Save(const QString& path) const;
+    // false, the file unchanged, when it cannot be written; the system's reason in error.
+    bool Save(const QString& path, QString* error = nullptr) const;
 
     // The list of group/key, empty items dropped; empty when the key is absent.
     QStringList List(const QString& group, const QString& key) const;

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/KeyFile.h"
 #include "vcl/core/Exception.h"
+#include "vcl/core/FileReplacement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -57,9 +57,9 @@ QString MimeAppsPath()
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!ReplaceFileContent(path, bytes, &reason))
+        throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason));
 }
 
 void RemoveFile(const QString& path)
@@ -276,6 +276,7 @@ void TShellCommandInterface::EditMimeApps(const QStringList& mimeTypes, bool add
         }
     }
     QDir().mkpath(ConfigHome());
-    if (!list.Save(MimeAppsPath()))
-        throw Exception(QStringLiteral("Cannot write %1").arg(MimeAppsPath()));
+    QString reason;
+    if (!list.Save(MimeAppsPath(), &reason))
+        throw Exception(QStringLiteral("Cannot write %1: %2").arg(MimeAppsPath(), reason));
 }

@@ -1,16 +1,14 @@
 #include "vcl/core/IniFile.h"
 
 #include "vcl/core/Exception.h"
+#include "vcl/core/FileReplacement.h"
 #include "vcl/core/NumberText.h"
 #include "vcl/core/StringList.h"
 #include "vcl/core/TextCodec.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <map>
@@ -107,24 +105,6 @@ struct IniContent {
     }
 };
 
-// A write killed between making its temporary "<file>.XXXXXX" and renaming it over the file
-// leaves the temporary behind. A write takes milliseconds: one this old is no live writer's.
-constexpr qint64 kStaleTemporaryAgeSeconds = 60;
-
-void RemoveStaleTemporaries(const QString& path)
-{
-    const QFileInfo file(path);
-    const QRegularExpression temporaryName(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStaleTemporaryAgeSeconds);
-    const QFileInfoList entries =
-        QDir(file.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries) {
-        if (temporaryName.match(entry.fileName()).hasMatch() && entry.lastModified().toUTC() < staleBefore)
-            QFile::remove(entry.absoluteFilePath());
-    }
-}
-
 class IniRegistry {
 public:
     static IniRegistry& Instance()
@@ -169,9 +149,10 @@ public:
         QString text;
         for (const QString& line : content.lines)
             text += line + content.lineBreak;
-        if (!TextCodec::WriteTextFile(path, text)) {
+        QString reason;
+        if (!TextCodec::WriteTextFile(path, text, &reason)) {
             content.signature = {}; // read the disk's version next time
-            throw Exception(QStringLiteral("Unable to write to %1").arg(path));
+            throw Exception(QStringLiteral("Unable to write to %1: %2").arg(path, reason));
         }
         content.signature = SignatureOf(path);
     }

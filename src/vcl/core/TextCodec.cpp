@@ -1,9 +1,8 @@
 #include "vcl/core/TextCodec.h"
 
-#include "vcl/core/WriteAll.h"
+#include "vcl/core/FileReplacement.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace TextCodec {
@@ -90,16 +89,7 @@ bool ReadTextFile(const QString& path, QString& text)
 
 bool WriteTextFile(const QString& path, const QString& text, QString* error)
 {
-    // An uncommitted file is discarded when it goes, and keeps the reason of its failure.
-    // Unbuffered: a buffered write cut short (a full disk) is lost in the commit's flush, and
-    // the commit would put the cut file in place of the old one.
-    QSaveFile file(path);
-    const QByteArray bytes = Encode(text);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-                         && WriteAll(file, bytes.constData(), bytes.size()) == bytes.size() && file.commit();
-    if (!written && error)
-        *error = file.errorString();
-    return written;
+    return ReplaceFileContent(path, Encode(text), error);
 }
 
 } // namespace TextCodec

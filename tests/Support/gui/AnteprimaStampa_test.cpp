@@ -10,6 +10,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FakePrintDialogs.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalProbe.h"
 #include "support/TestSandbox.h"
 #include "support/WaitFor.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <cstdlib>
 #include <functional>
@@ -191,6 +193,24 @@ TEST_F(AnteprimaStampaTest, ChangingTheExportKindClearsTheProposedName)
     EXPECT_EQ(dialogs->filters[1], "File CSV (*.CSV)");
     for (const char* file : {"a.pdf", "b.csv", "c.csv"})
         EXPECT_TRUE(QFile::exists(temp.File(file))) << file;
+}
+
+// An export that the disk cannot take whole says why and leaves the user's file as it was.
+TEST_F(AnteprimaStampaTest, AnExportToAFullDiskShowsTheErrorAndKeepsTheEarlierFile)
+{
+    const QString list = temp.Write(QStringLiteral("list.csv"), "the user's own list");
+    Preview([&](TFormAnteprimaStampa& form) {
+        dialogs->answers = {temp.File("trial.csv"), list};
+        ExportItem(form, "PopupCSV")->trigger();
+        const qint64 size = QFileInfo(temp.File("trial.csv")).size();
+        ASSERT_GT(size, 200);
+        const FileSizeLimit fullDisk(rlim_t(size - 100));
+        ExportItem(form, "PopupCSV")->trigger();
+    });
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_TRUE(boxes->boxes[0].text.contains(list) && boxes->boxes[0].text.contains(QStringLiteral("too large")))
+        << boxes->boxes[0].text.toStdString();
+    EXPECT_EQ(ReadFile(list), "the user's own list");
 }
 
 // The dialog asks about the chosen name only; the page files a report of three pages goes to

@@ -1,14 +1,18 @@
 // Every export of a three-page track list, each read back by a reader of its own.
 
 #include "ReportTestKit.h"
+#include "../core/ConfigTestFixture.h"
 
 #include "Support/gui/ReportExports.h"
 #include "support/ExternalTools.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,6 +198,73 @@ with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
                            QStringLiteral("a=b")}));
 }
 
+// Only a decimal as the report prints it is a number; nan, inf, blanks and exponents are text.
+TEST(ReportNumber, TakesOnlyPrintedDecimals)
+{
+    const ScopedLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const auto& [text, value] : {std::pair{"12", 12.0}, std::pair{"-5", -5.0}, std::pair{"0.25", 0.25},
+                                      std::pair{"-0", 0.0}, std::pair{"007", 7.0}}) {
+        EXPECT_EQ(ReportNumber(QString::fromLatin1(text)), value) << text;
+    }
+    for (const char* text : {"NaN", "nan", "inf", "-inf", "Infinity", " 12", "12 ", "1e5", "+5", "5-", "--5", "1.2.3",
+                             "1.", ".5", "-", "", "0x10", "12,5", "1 000", "١٢"}) {
+        EXPECT_FALSE(ReportNumber(QString::fromUtf8(text))) << text;
+    }
+    // An Italian report prints the decimal comma.
+    const ScopedLocale italian(QLocale::Italian, QLocale::Italy);
+    EXPECT_EQ(ReportNumber(QStringLiteral("-12,5")), -12.5);
+    EXPECT_EQ(ReportNumber(QStringLiteral("12.5")), 12.5);
+    EXPECT_FALSE(ReportNumber(QStringLiteral("1,2,3")));
+    EXPECT_FALSE(ReportNumber(QStringLiteral("1.2,3")));
+}
+
+// Titles that a lax number parse would take for numbers: both exports keep them as texts.
+class ReportNumberCells : public ReportExports {
+protected:
+    const QStringList titles = {QStringLiteral("NaN"), QStringLiteral("-inf"), QStringLiteral(" 12"),
+                                QStringLiteral("1e5"), QStringLiteral("12"), QStringLiteral("-5")};
+
+    ReportNumberCells()
+    {
+        for (int i = 0; i < titles.size(); ++i)
+            tracks.Tracks[size_t(i)].Title = titles[i];
+        report = PreparedTracks(tracks);
+    }
+};
+
+TEST_F(ReportNumberCells, XlsStoresOnlyDecimalsAsNumbers)
+{
+    const QString xls = Export(TReportExportFormat::Xls, QStringLiteral("list.xls"));
+    const ToolRun run = RunPython(QStringLiteral(R"(
+import sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+for r in range(sheet.nrows):
+    if sheet.cell_type(r, 0) == xlrd.XL_CELL_NUMBER:
+        cell = sheet.cell(r, 1)
+        print(('number %r' % cell.value) if cell.ctype == xlrd.XL_CELL_NUMBER else ('text [%s]' % cell.value))
+)"),
+                                  {xls});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.split(u'\n').mid(0, titles.size()),
+              (QStringList{"text [NaN]", "text [-inf]", "text [ 12]", "text [1e5]", "number 12.0", "number -5.0"}));
+}
+
+TEST_F(ReportNumberCells, CsvKeepsTheApostropheOfEveryTextThatLooksLikeAFormula)
+{
+    const QString csv = Export(TReportExportFormat::Csv, QStringLiteral("list.csv"));
+    const ToolRun run = RunPython(QStringLiteral(R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    for row in csv.reader(f):
+        if len(row) > 1 and row[0].isdigit():
+            print('[%s]' % row[1])
+)"),
+                                  {csv});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.split(u'\n').mid(0, titles.size()),
+              (QStringList{"[NaN]", "['-inf]", "[ 12]", "[1e5]", "[12]", "[-5]"}));
+}
+
 // A cell longer than one record goes on in the records that follow; one longer than a cell may
 // be is cut at the limit.
 TEST_F(ReportExports, XlsKeepsLongCellsUpToTheFormatsLimit)
@@ -245,6 +316,67 @@ TEST_F(ReportExports, AFailedPageReplacesNoFileAndLeavesNoPage)
         EXPECT_EQ(ReadFile(first), "the user's page 1");
         EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("list_1.%1").arg(QLatin1String(ext))});
+    }
+}
+
+// A disk that fills near the end of the file: the size limit falls in the last bytes written,
+// which a buffered save would still hold when it renames its temporary into place.
+class FullDiskExports : public ReportExports {
+protected:
+    static constexpr qint64 kRoomMissing = 1500;
+
+    // Exports to path under a disk that fills kRoomMissing bytes before the largest file of
+    // the export would end; the message of the failure.
+    QString ExportToAFullDisk(TReportExportFormat format, const QString& path)
+    {
+        const TempFolder trial;
+        const QString trialPath = trial.File(QFileInfo(path).fileName());
+        ExportReport(report, format, trialPath);
+        qint64 largest = 0;
+        for (const QString& file : ReportExportFiles(report, format, trialPath))
+            largest = std::max(largest, QFileInfo(file).size());
+        EXPECT_GT(largest, kRoomMissing);
+        try {
+            const FileSizeLimit fullDisk(rlim_t(largest - kRoomMissing));
+            ExportReport(report, format, path);
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+        ADD_FAILURE() << "exported";
+        return QString();
+    }
+};
+
+TEST_F(FullDiskExports, AnExportLeavesTheEarlierFileAsItWas)
+{
+    for (const auto& [format, name] : {std::pair{TReportExportFormat::Csv, "list.csv"},
+                                       std::pair{TReportExportFormat::Pdf, "list.pdf"},
+                                       std::pair{TReportExportFormat::Xls, "list.xls"}}) {
+        SCOPED_TRACE(name);
+        const TempFolder folder;
+        const QString path = folder.Write(QString::fromLatin1(name), "the user's own list");
+        const QString message = ExportToAFullDisk(format, path);
+        EXPECT_TRUE(message.contains(path) && message.contains(QStringLiteral("too large"))) << message.toStdString();
+        EXPECT_EQ(ReadFile(path), "the user's own list");
+        EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(name)});
+    }
+}
+
+TEST_F(FullDiskExports, APageSetLeavesEveryEarlierPageAsItWas)
+{
+    for (const auto& [format, ext] : {std::pair{TReportExportFormat::Emf, "emf"}, std::pair{TReportExportFormat::Wmf, "wmf"},
+                                      std::pair{TReportExportFormat::Jpeg, "jpg"}}) {
+        SCOPED_TRACE(ext);
+        const TempFolder folder;
+        QStringList pages;
+        for (int page = 1; page <= 3; ++page)
+            pages << folder.Write(QStringLiteral("list_%1.%2").arg(page).arg(QLatin1String(ext)),
+                                  QStringLiteral("the user's page %1").arg(page).toUtf8());
+        const QString message = ExportToAFullDisk(format, folder.File(QStringLiteral("list.%1").arg(QLatin1String(ext))));
+        EXPECT_TRUE(message.contains(QStringLiteral("too large"))) << message.toStdString();
+        for (int page = 1; page <= 3; ++page)
+            EXPECT_EQ(ReadFile(pages[page - 1]), QStringLiteral("the user's page %1").arg(page).toUtf8());
+        EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary left";
     }
 }
 

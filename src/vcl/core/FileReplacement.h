@@ -1,0 +1,50 @@
+#pragma once
+// Replacing a file whole. The new content goes to a temporary file beside it ("<file>.XXXXXX"),
+// written unbuffered and checked write by write, and is renamed over the file only when every
+// byte reached the disk; any failure discards the temporary and leaves the file as it was. Qt's
+// own QSaveFile, opened buffered, would rename a cut file into place when its last write fails
+// (a full disk), and takes a short write for a complete one: use this instead. Any thread.
+
+#include <QByteArrayView>
+#include <QString>
+#include <memory>
+
+class QIODevice;
+
+class TFileReplacement {
+public:
+    // Creates the temporary beside path; a failure shows in ErrorString() and Commit().
+    explicit TFileReplacement(const QString& path);
+    // Discards the temporary when it was not committed.
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    // The file to replace.
+    QString FileName() const;
+    // False once anything failed; then writes and the commit fail too.
+    bool IsGood() const;
+    // The device the content goes to, for writers that write to a device. A write that the
+    // disk does not take whole fails and makes every later write fail too, so a writer that
+    // ignores its writes' results cannot make a cut file look complete.
+    QIODevice& Device();
+    // Writes all of bytes; false when they could not all be written.
+    bool Write(QByteArrayView bytes);
+    // Puts the content in place of the file when everything written before reached the disk;
+    // false otherwise, the temporary gone and the file unchanged.
+    bool Commit();
+    // The system's reason of the first failure; empty while none.
+    QString ErrorString() const;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+// Replaces path with bytes; false with the system's reason in error (when given) when path
+// keeps its earlier content.
+bool ReplaceFileContent(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+
+// Removes the temporaries that replacements of path killed before their rename left beside it.
+// Only those old enough to belong to no live writer go: call it for the program's own files.
+void RemoveStaleTemporaries(const QString& path);
