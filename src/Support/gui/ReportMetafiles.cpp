@@ -2,9 +2,7 @@
 
 #include "vcl/core/Exception.h"
 
-#include <QFile>
 #include <QFontMetricsF>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 
@@ -22,6 +20,10 @@ int32_t ToUnits(double mm)
 {
     return int32_t(qRound(mm * Units));
 }
+
+// The library writes each metafile to a file of its own; the export writes the library's buffer
+// through its own checked replace instead, so the library's file goes nowhere.
+constexpr const char* kNoFile = "/dev/null";
 
 // A metafile's lines for the writers below: the drawing that both formats share.
 class MetafileWriter {
@@ -111,19 +113,11 @@ int FontHeight(const TReportFont& font)
     return qMax(1, qRound(font.Size * MmPerInch / 72 * Units));
 }
 
-QByteArray ReadBack(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot read the metafile back: %1").arg(file.errorString()));
-    return file.readAll();
-}
-
 class EmfWriter : public MetafileWriter {
 public:
-    EmfWriter(const QString& path, const QSizeF& size)
+    explicit EmfWriter(const QSizeF& size)
     {
-        if (emf_start(path.toLocal8Bit().constData(), 1 << 16, 1 << 16, &m_track) || htable_create(128, 128, &m_handles))
+        if (emf_start(kNoFile, 1 << 16, 1 << 16, &m_track) || htable_create(128, 128, &m_handles))
             throw Exception(QStringLiteral("Cannot start the metafile"));
         const U_RECTL bounds = rectl_set(pointl_set(0, 0), pointl_set(ToUnits(size.width()), ToUnits(size.height())));
         const U_RECTL frame = rectl_set(pointl_set(0, 0), pointl_set(qRound(size.width() * 100), qRound(size.height() * 100)));
@@ -148,6 +142,8 @@ public:
         if (emf_finish(m_track, m_handles))
             throw Exception(QStringLiteral("Cannot write the metafile"));
     }
+
+    QByteArray Bytes() const { return QByteArray(m_track->buf, qsizetype(m_track->used)); }
 
 protected:
     void Line(const QPointF& from, const QPointF& to, double thickness) override
@@ -196,9 +192,9 @@ private:
 
 class WmfWriter : public MetafileWriter {
 public:
-    WmfWriter(const QString& path, const QSizeF& size)
+    explicit WmfWriter(const QSizeF& size)
     {
-        if (wmf_start(path.toLocal8Bit().constData(), 1 << 16, 1 << 16, &m_track) || wmf_htable_create(128, 128, &m_handles))
+        if (wmf_start(kNoFile, 1 << 16, 1 << 16, &m_track) || wmf_htable_create(128, 128, &m_handles))
             throw Exception(QStringLiteral("Cannot start the metafile"));
         // The placeable header: the page in inches at our logical units per inch.
         std::unique_ptr<U_PAIRF, decltype(&std::free)> inches(U_PAIRF_set(float(size.width() / MmPerInch), float(size.height() / MmPerInch)),
@@ -224,6 +220,8 @@ public:
         if (wmf_finish(m_track))
             throw Exception(QStringLiteral("Cannot write the metafile"));
     }
+
+    QByteArray Bytes() const { return QByteArray(m_track->buf, qsizetype(m_track->used)); }
 
 protected:
     void Line(const QPointF& from, const QPointF& to, double thickness) override
@@ -267,20 +265,14 @@ private:
     WMFHANDLES* m_handles = nullptr;
 };
 
-// The library writes to a file of its own; its bytes are read back for the export's atomic write.
+// The finished metafile is the library's buffer, which it would write to its file whole.
 template <class Writer>
 QByteArray Metafile(const TReportPage& page)
 {
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        throw Exception(QStringLiteral("Cannot make a temporary folder: %1").arg(folder.errorString()));
-    const QString path = folder.filePath(QStringLiteral("page"));
-    {
-        Writer writer(path, page.Size);
-        writer.Draw(page);
-        writer.Finish();
-    }
-    return ReadBack(path);
+    Writer writer(page.Size);
+    writer.Draw(page);
+    writer.Finish();
+    return writer.Bytes();
 }
 
 } // namespace
