@@ -10,20 +10,24 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr std::array<quint32, 5> Rates = {8000, 11025, 22050, 44100, 48000};
 constexpr qsizetype FormatRecordSize = 18;
 
-// Rounding multiply-divide, which the format arithmetic uses throughout.
+// Rounding multiply-divide, which the format arithmetic uses throughout. A file's header may
+// hold any values, so the product is taken in 128 bits and a quotient beyond 64 bits is capped.
 qint64 MulDiv(qint64 value, qint64 multiplier, qint64 divisor)
 {
     if (divisor == 0)
         return -1;
-    const qint64 product = value * multiplier;
-    const qint64 half = divisor / 2;
-    return product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+    using Wide = __int128;
+    const Wide product = Wide(value) * multiplier;
+    const Wide half = divisor / 2;
+    const Wide quotient = product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+    return qint64(std::clamp<Wide>(quotient, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()));
 }
 
 bool IsPcm8Or16(const TWaveFormatEx& format)

@@ -83,6 +83,23 @@ TEST(WaveUtils, ArithmeticRoundsAsTheFormatNeedsAndHoldsLongRecordings)
     EXPECT_EQ(TWaveAudioIO::mmTimeToMS(smpte, cd), 3723000);
 }
 
+// A header of nothing but 0xFF: every product of its fields is taken whole, none wraps.
+TEST(WaveUtils, AnAbsurdFormatGivesItsTrueFigures)
+{
+    QByteArray image = QByteArray::fromBase64("UklGRogAAABXQVZFZm10IBAAAAD/////////////////////ZGF0Yf////8=");
+    QBuffer stream(&image);
+    stream.open(QIODevice::ReadWrite);
+    TWaveStreamAdapter wave(&stream, soReference);
+    ASSERT_TRUE(wave.Valid());
+    const TWaveFormatEx format = *wave.GetWaveFormat();
+    EXPECT_EQ(format.nSamplesPerSec, 0xFFFFFFFFu);
+    // 4294967295 x 65535 x 65535 / 1000, past 63 bits before the division.
+    EXPECT_EQ(wave.BitRate(), 18446181123756261);
+    EXPECT_EQ(GetWaveAudioBitRate(format), 18446181123756261);
+    EXPECT_EQ(CalcWaveBufferSize(format, 1000), 0xFFFFFFFFLL);
+    EXPECT_EQ(GetWaveAudioLength(format, 0xFFFFFFFFLL), 1000);
+}
+
 TEST(WaveUtils, TextsDescribeFormatsAndTimes)
 {
     const QString point = QLocale().decimalPoint();
