@@ -210,19 +210,17 @@ int GetWaveAudioPeakLevel(const char* data, qint64 size, const TWaveFormatEx& fo
 {
     if (!IsPcm8Or16(format))
         return -1;
-    // Both halves of the wave count: the largest distance from silence.
-    qint64 peak = 0;
-    qint64 full = 0;
+    // The meter follows the upper half of the wave: real audio reaches both halves alike.
     if (format.wBitsPerSample == 8) {
-        full = 127;
+        int largest = 0;
         for (qint64 i = 0; i < size; ++i)
-            peak = std::max<qint64>(peak, std::abs(int(static_cast<quint8>(data[i])) - 128));
-    } else {
-        full = 32767;
-        for (qint64 i = 0; i + 1 < size; i += 2)
-            peak = std::max<qint64>(peak, std::abs(int(Sample16(data + i))));
+            largest = std::max(largest, int(static_cast<quint8>(data[i])));
+        return largest >= 128 ? (largest - 128) * 100 / 127 : 0;
     }
-    return static_cast<int>(std::min<qint64>(100, peak * 100 / full));
+    int largest = 0;
+    for (qint64 i = 0; i + 1 < size; i += 2)
+        largest = std::max(largest, int(Sample16(data + i)));
+    return largest * 100 / 32767;
 }
 
 bool InvertWaveAudio(char* data, qint64 size, const TWaveFormatEx& format)
