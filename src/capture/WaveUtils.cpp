@@ -299,10 +299,20 @@ qint64 TWaveAudioHandle::Write(const char* data, qint64 size)
 {
     if (!m_stream.seek(m_position))
         return -1;
-    const qint64 count = m_stream.write(data, size);
-    if (count > 0)
-        m_position += count;
-    return count;
+    // A write the system cut short is tried again for the rest: only a write that fails outright
+    // leaves the system's reason (a full disk) on the stream.
+    qint64 written = 0;
+    while (written < size) {
+        const qint64 count = m_stream.write(data + written, size - written);
+        if (count <= 0) {
+            if (written == 0)
+                return count;
+            break;
+        }
+        written += count;
+    }
+    m_position += written;
+    return written;
 }
 
 HWaveAudio OpenStreamWaveAudio(QIODevice& stream)
