@@ -77,7 +77,7 @@ public:
     bool Closing() const { return m_closing; }
 
     bool Active() const { return m_callback; }
-    void SetActive(bool active);
+    virtual void SetActive(bool active);
     virtual bool GetPaused() const = 0;
     void SetPaused(bool paused);
 

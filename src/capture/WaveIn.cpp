@@ -304,7 +304,7 @@ void TWaveAudioIn::WriteRecording(TWaveStreamAdapter& adapter, const char* data,
     const qint64 written = wanted > 0 ? adapter.Write(data, wanted) : 0;
     QString reason;
     if (written < wanted)
-        reason = QStringLiteral("The recording stopped: the file cannot be written. %1").arg(adapter.Stream()->errorString());
+        reason = QStringLiteral("The recording stopped: the file cannot be written. %1").arg(adapter.WriteError());
     else if (full)
         reason = QStringLiteral("The recording stopped at the largest size a WAV file can hold.");
     else

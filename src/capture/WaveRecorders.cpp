@@ -24,7 +24,7 @@ bool TStockAudioRecorder::RecordToStock(int index)
     return InternalRecord(m_stock->GetWaveStream(index), soReference);
 }
 
-void TStockAudioRecorder::SetRecording(bool active)
+void TStockAudioRecorder::SetActive(bool active)
 {
     if (active == Active())
         return;

@@ -26,7 +26,7 @@ public:
     bool RecordToStock(int index);
     void Stop() { InternalClose(); }
     // True records into the stock's first wave.
-    void SetRecording(bool active);
+    void SetActive(bool active) override;
 
 protected:
     virtual bool InternalRecord(QIODevice* stream, TStreamOwnership ownership);

@@ -54,6 +54,8 @@ qint64 TWaveStreamAdapter::Write(const char* data, qint64 size)
         DeclareSizesWhenDue();
         return written;
     }
+    // Taken before the seek below, which clears it.
+    m_writeError = m_stream->errorString();
     // What a short write left of a frame is taken back, so the image holds whole frames.
     const qint64 kept = (before + written) - (before + written) % m_writeAlign;
     m_handle->Seek(m_dataChunk.DataOffset + kept);

@@ -37,6 +37,8 @@ public:
     bool BeginRewritePCM(TPCMFormat format);
     // Bytes written; a short write keeps whole frames only. -1 when not writing.
     virtual qint64 Write(const char* data, qint64 size);
+    // The stream's reason for the last short write, such as a full disk.
+    QString WriteError() const { return m_writeError; }
     virtual bool EndRewrite();
     // Bytes of samples written since BeginRewrite.
     qint64 DataWritten() const;
@@ -119,6 +121,7 @@ private:
     TRiffChunk m_dataChunk;
     HWaveAudio m_handle;
     std::unique_ptr<char[]> m_lockedCopy;
+    QString m_writeError;
 };
 
 // Converts between the caller's BufferFormat and the stream's format while writing or reading;

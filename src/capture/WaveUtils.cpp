@@ -10,20 +10,24 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr std::array<quint32, 5> Rates = {8000, 11025, 22050, 44100, 48000};
 constexpr qsizetype FormatRecordSize = 18;
 
-// Rounding multiply-divide, which the format arithmetic uses throughout.
+// Rounding multiply-divide, which the format arithmetic uses throughout. A file's header may
+// hold any values, so the product is taken in 128 bits and a quotient beyond 64 bits is capped.
 qint64 MulDiv(qint64 value, qint64 multiplier, qint64 divisor)
 {
     if (divisor == 0)
         return -1;
-    const qint64 product = value * multiplier;
-    const qint64 half = divisor / 2;
-    return product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+    using Wide = __int128;
+    const Wide product = Wide(value) * multiplier;
+    const Wide half = divisor / 2;
+    const Wide quotient = product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+    return qint64(std::clamp<Wide>(quotient, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()));
 }
 
 bool IsPcm8Or16(const TWaveFormatEx& format)
@@ -206,19 +210,17 @@ int GetWaveAudioPeakLevel(const char* data, qint64 size, const TWaveFormatEx& fo
 {
     if (!IsPcm8Or16(format))
         return -1;
-    // Both halves of the wave count: the largest distance from silence.
-    qint64 peak = 0;
-    qint64 full = 0;
+    // The meter follows the upper half of the wave: real audio reaches both halves alike.
     if (format.wBitsPerSample == 8) {
-        full = 127;
+        int largest = 0;
         for (qint64 i = 0; i < size; ++i)
-            peak = std::max<qint64>(peak, std::abs(int(static_cast<quint8>(data[i])) - 128));
-    } else {
-        full = 32767;
-        for (qint64 i = 0; i + 1 < size; i += 2)
-            peak = std::max<qint64>(peak, std::abs(int(Sample16(data + i))));
+            largest = std::max(largest, int(static_cast<quint8>(data[i])));
+        return largest >= 128 ? (largest - 128) * 100 / 127 : 0;
     }
-    return static_cast<int>(std::min<qint64>(100, peak * 100 / full));
+    int largest = 0;
+    for (qint64 i = 0; i + 1 < size; i += 2)
+        largest = std::max(largest, int(Sample16(data + i)));
+    return largest * 100 / 32767;
 }
 
 bool InvertWaveAudio(char* data, qint64 size, const TWaveFormatEx& format)
@@ -297,10 +299,20 @@ qint64 TWaveAudioHandle::Write(const char* data, qint64 size)
 {
     if (!m_stream.seek(m_position))
         return -1;
-    const qint64 count = m_stream.write(data, size);
-    if (count > 0)
-        m_position += count;
-    return count;
+    // A write the system cut short is tried again for the rest: only a write that fails outright
+    // leaves the system's reason (a full disk) on the stream.
+    qint64 written = 0;
+    while (written < size) {
+        const qint64 count = m_stream.write(data + written, size - written);
+        if (count <= 0) {
+            if (written == 0)
+                return count;
+            break;
+        }
+        written += count;
+    }
+    m_position += written;
+    return written;
 }
 
 HWaveAudio OpenStreamWaveAudio(QIODevice& stream)

@@ -161,15 +161,18 @@ void TAudioInfo::ReadFromStream(QIODevice& stream, qint64 size)
     const qint64 tagLength
         = StreamBytes::ReadAt(stream, start, tagHeader, Id3v2::HeaderSize) ? Id3v2::TagLength(tagHeader) : 0;
     FindFirstFrame(stream, start, tagLength <= size ? tagLength : 0, size);
-    if (m_firstFrame < 0) {
+    const bool frameFound = m_firstFrame >= 0;
+    if (frameFound) {
+        ConfirmByNextFrame(stream, start, size);
+        ReadXingHeader(stream, start, size);
+    } else {
         m_header.Valid = false;
-        return;
     }
-    ConfirmByNextFrame(stream, start, size);
-    ReadXingHeader(stream, start, size);
+    // The tag at the end is read whether or not audio was found.
     if (stream.seek(start))
         m_id3v1.ReadFromStream(stream, size);
-    if (!m_isVBR && m_header.Bitrate > 0) {
+    // Without a frame, a candidate's bit rate would give a duration of nothing real.
+    if (frameFound && !m_isVBR && m_header.Bitrate > 0) {
         const qint64 audio = qMax(qint64(0), size - m_firstFrame - (m_id3v1.TagPresent() ? Id3v1::BlockSize : 0));
         m_duration = audio * 8 / m_header.GetBitRateBps() * 1000;
     }

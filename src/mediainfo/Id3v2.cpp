@@ -17,6 +17,8 @@ constexpr int CopyChunk = 64 * 1024;
 constexpr quint8 FooterFlag = 0x10;
 constexpr quint8 Latin1Encoding = 0;
 constexpr quint8 Utf16Encoding = 1;
+constexpr quint8 Utf16BigEndianEncoding = 2;
+constexpr quint8 Utf8Encoding = 3;
 constexpr qint64 LargestTagBody = (qint64(1) << 28) - 1;
 
 enum FrameIndex { TitleFrame, ArtistFrame, AlbumFrame, TrackFrame, YearFrame, GenreFrame, CommentFrame };
@@ -31,11 +33,13 @@ int FrameIndexOf(const QByteArray& id)
     return -1;
 }
 
+bool IsUtf16(quint8 encoding) { return encoding == Utf16Encoding || encoding == Utf16BigEndianEncoding; }
+
 // Where the string that starts the bytes ends: its terminating zero (two zero bytes on a
 // character boundary in UTF-16); the bytes' size when it has none.
 qsizetype TerminatorAt(quint8 encoding, const QByteArray& bytes)
 {
-    if (encoding != Utf16Encoding) {
+    if (!IsUtf16(encoding)) {
         const qsizetype zero = bytes.indexOf('\0');
         return zero < 0 ? bytes.size() : zero;
     }
@@ -46,15 +50,16 @@ qsizetype TerminatorAt(quint8 encoding, const QByteArray& bytes)
     return bytes.size();
 }
 
-int TerminatorSize(quint8 encoding) { return encoding == Utf16Encoding ? 2 : 1; }
+int TerminatorSize(quint8 encoding) { return IsUtf16(encoding) ? 2 : 1; }
 
-QString DecodeUtf16(QByteArray bytes)
+// UTF-16 whose byte-order mark, when there is one, overrides the given order.
+QString DecodeUtf16(QByteArray bytes, bool bigEndian)
 {
-    bool bigEndian = false;
     if (bytes.startsWith("\xFE\xFF")) {
         bigEndian = true;
         bytes.remove(0, 2);
     } else if (bytes.startsWith("\xFF\xFE")) {
+        bigEndian = false;
         bytes.remove(0, 2);
     }
     QString text(bytes.size() / 2, Qt::Uninitialized);
@@ -66,15 +71,22 @@ QString DecodeUtf16(QByteArray bytes)
 }
 
 // The first string of the bytes in the frame's encoding: 0 ISO-8859-1, 1 UTF-16 with its
-// byte-order mark; other encodings are not read.
+// byte-order mark, 2 UTF-16 big-endian, 3 UTF-8; an unknown encoding is not read.
 QString DecodeString(quint8 encoding, const QByteArray& bytes)
 {
     const QByteArray string = bytes.left(TerminatorAt(encoding, bytes));
-    if (encoding == Latin1Encoding)
+    switch (encoding) {
+    case Latin1Encoding:
         return QString::fromLatin1(string);
-    if (encoding == Utf16Encoding)
-        return DecodeUtf16(string);
-    return {};
+    case Utf16Encoding:
+        return DecodeUtf16(string, false);
+    case Utf16BigEndianEncoding:
+        return DecodeUtf16(string, true);
+    case Utf8Encoding:
+        return QString::fromUtf8(string);
+    default:
+        return {};
+    }
 }
 
 QString TextFrame(const QByteArray& data)

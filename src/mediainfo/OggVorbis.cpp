@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int IdentificationSize = 30;
+// Where a first page of one segment carries its packet.
+constexpr qint64 IdentificationOffset = 28;
 constexpr int PacketTypeSize = 7;
 // Of a longer comment item only this many bytes are kept.
 constexpr int ItemLimit = 250;
@@ -118,11 +120,15 @@ bool TOggVorbis::ReadFromStream(QIODevice& stream)
     ResetData();
     const qint64 start = stream.pos();
     const qint64 fileSize = stream.size() - start;
+    // The file counts as read when it is long enough to hold a first page's identification
+    // packet, Ogg or not; whether it is one decides Valid.
+    char firstPacket[IdentificationSize];
+    if (!StreamBytes::ReadAt(stream, start + IdentificationOffset, firstPacket, IdentificationSize))
+        return false;
     OggPacketReader packets(stream, start);
     QByteArray identification(IdentificationSize, '\0');
-    if (packets.Read(identification.data(), IdentificationSize) != IdentificationSize)
-        return false;
-    if (!identification.startsWith("\x01vorbis"))
+    if (packets.Read(identification.data(), IdentificationSize) != IdentificationSize
+        || !identification.startsWith("\x01vorbis"))
         return true;
     TakeIdentification(identification, fileSize);
     HeaderInfo info;

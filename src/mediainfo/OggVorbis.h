@@ -34,7 +34,8 @@ public:
     qint64 GetBitRate() const;
 
     void ResetData();
-    // True when the identification header could be read.
+    // True when the file could hold a first page's identification packet (30 bytes at offset 28),
+    // Ogg or not; Valid tells whether it is one.
     bool ReadFromFile(const QString& path);
     // Reads the file at the stream's position.
     bool ReadFromStream(QIODevice& stream);

@@ -52,8 +52,6 @@ const DescriptorName DescriptorNames[] = {
     {"WM/TITLE", TitleField},   {"WM/AUTHOR", ArtistField}, {"WM/ALBUMTITLE", AlbumField},
     {"WM/TRACK", TrackField},   {"WM/YEAR", YearField},     {"WM/GENRE", GenreField},
     {"WM/DESCRIPTION", CommentField},
-    // Where ffmpeg puts the description, as a descriptor rather than in the content description.
-    {"DESCRIPTION", CommentField},
 };
 
 // Sequential reads that remember whether one failed.

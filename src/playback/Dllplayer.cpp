@@ -1,6 +1,5 @@
 #include "playback/Dllplayer.h"
 
-#include "Support/core/Log.h"
 #include "Support/core/Supportfolders.h"
 #include "Support/core/Supportlanguage.h"
 #include "platform/dynlib/DynamicLibrary.h"
@@ -108,9 +107,6 @@ void TDllPlayer::LoadLibrary(const QString& libraryPath)
     m_library = std::make_unique<DynamicLibrary>(libraryPath);
     if (m_library->isLoaded())
         return;
-    // The box says only that the player cannot be loaded; the daily log keeps why.
-    TLog(GetUserAppDataSubDir(QStringLiteral("Debug")))
-        .Add(QStringLiteral("Player plug-in \"%1\" not loaded: %2").arg(libraryPath, m_library->errorString()));
     const Exception error(Translate(QStringLiteral("MSG_CANT_LOAD_PLAYER"), QStringLiteral("Impossibile caricare il modulo del player")));
     ShowExceptionBox(error.Message());
     throw error;

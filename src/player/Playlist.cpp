@@ -354,17 +354,18 @@ void TFormPlaylist::PnlResizerMouseUp()
 
 bool TFormPlaylist::eventFilter(QObject* watched, QEvent* event)
 {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only the mouse events below are QMouseEvents.
+    const auto mouse = [event] { return static_cast<const QMouseEvent*>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (watched == BarraTitolo && mouse->button() == Qt::LeftButton && windowHandle())
+        if (watched == BarraTitolo && mouse()->button() == Qt::LeftButton && windowHandle())
             windowHandle()->startSystemMove();
-        else if (watched == PnlResizer && mouse->button() == Qt::LeftButton)
-            Guarded([&] { PnlResizerMouseDown(mouse->globalPosition().toPoint()); });
+        else if (watched == PnlResizer && mouse()->button() == Qt::LeftButton)
+            Guarded([&] { PnlResizerMouseDown(mouse()->globalPosition().toPoint()); });
         break;
     case QEvent::MouseMove:
-        if (watched == PnlResizer && (mouse->buttons() & Qt::LeftButton))
-            Guarded([&] { PnlResizerMouseMove(mouse->globalPosition().toPoint()); });
+        if (watched == PnlResizer && (mouse()->buttons() & Qt::LeftButton))
+            Guarded([&] { PnlResizerMouseMove(mouse()->globalPosition().toPoint()); });
         break;
     case QEvent::MouseButtonRelease:
         if (watched == PnlResizer)
@@ -373,7 +374,7 @@ bool TFormPlaylist::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         if (watched == PlaylistView->viewport()) {
             // The first click of the pair has selected the line under the cursor.
-            Guarded([&] { PlaylistViewDblClick(mouse->position().toPoint().y()); });
+            Guarded([&] { PlaylistViewDblClick(mouse()->position().toPoint().y()); });
         }
         break;
     case QEvent::KeyRelease:

@@ -575,8 +575,9 @@ void TFormRecording::ListPresets()
 bool TFormRecording::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == LVolume) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // Called for mouse events only: no other event is a QMouseEvent.
         const auto follow = [&] {
+            const auto* mouse = static_cast<const QMouseEvent*>(event);
             const double share = 1.0 - mouse->position().y() / qMax(1, LVolume->height());
             LVolume->SetPosition(qBound(0, qRound(share * 100), 100));
         };

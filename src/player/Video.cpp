@@ -291,13 +291,14 @@ void TFormVideo::ShowFullScreenView(bool on)
 bool TFormVideo::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PnlResizer) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // Only the mouse events below are QMouseEvents.
+        const auto mouse = [event] { return static_cast<const QMouseEvent*>(event); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            Guarded([&] { PnlResizerMouseDown(mouse->globalPosition().toPoint()); });
+            Guarded([&] { PnlResizerMouseDown(mouse()->globalPosition().toPoint()); });
             return true;
         case QEvent::MouseMove:
-            Guarded([&] { PnlResizerMouseMove(mouse->globalPosition().toPoint(), mouse->buttons()); });
+            Guarded([&] { PnlResizerMouseMove(mouse()->globalPosition().toPoint(), mouse()->buttons()); });
             return true;
         case QEvent::MouseButtonRelease:
             Guarded([&] { PnlResizerMouseUp(); });

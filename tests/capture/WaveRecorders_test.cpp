@@ -338,18 +338,25 @@ TEST_F(WaveRecorders, ARecordingStopsBeforeItsDataWouldPassTheRiffSize)
     EXPECT_EQ(stream.size(), 46 + expected);
 }
 
-TEST_F(WaveRecorders, RecordToStockWritesTheStoragesWave)
+TEST_F(WaveRecorders, ActiveOrRecordToStockWritesTheStoragesWave)
 {
-    try {
-        recorder.RecordToStock(0);
-        ADD_FAILURE() << "no exception";
-    } catch (const EWaveAudioInvalidOperation& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("Stock property is not assigned"));
+    // Active set on the device as a whole, as a caller that knows no recorder sets it.
+    TWaveAudioIO& device = recorder;
+    const std::function<void()> starts[] = {[&] { recorder.RecordToStock(0); }, [&] { device.SetActive(true); }};
+    for (const auto& start : starts) {
+        try {
+            start();
+            ADD_FAILURE() << "no exception";
+        } catch (const EWaveAudioInvalidOperation& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("Stock property is not assigned"));
+        }
+        EXPECT_FALSE(recorder.Active());
     }
     {
         TWaveStorage storage(nullptr);
         recorder.SetStock(&storage);
-        recorder.SetRecording(true);
+        device.SetActive(true);
+        EXPECT_TRUE(recorder.Active());
         Record(1000);
         StopAndWait();
         EXPECT_EQ(storage.Wave()->DataSize(), 1000);

@@ -83,6 +83,23 @@ TEST(WaveUtils, ArithmeticRoundsAsTheFormatNeedsAndHoldsLongRecordings)
     EXPECT_EQ(TWaveAudioIO::mmTimeToMS(smpte, cd), 3723000);
 }
 
+// A header of nothing but 0xFF: every product of its fields is taken whole, none wraps.
+TEST(WaveUtils, AnAbsurdFormatGivesItsTrueFigures)
+{
+    QByteArray image = QByteArray::fromBase64("UklGRogAAABXQVZFZm10IBAAAAD/////////////////////ZGF0Yf////8=");
+    QBuffer stream(&image);
+    stream.open(QIODevice::ReadWrite);
+    TWaveStreamAdapter wave(&stream, soReference);
+    ASSERT_TRUE(wave.Valid());
+    const TWaveFormatEx format = *wave.GetWaveFormat();
+    EXPECT_EQ(format.nSamplesPerSec, 0xFFFFFFFFu);
+    // 4294967295 x 65535 x 65535 / 1000, past 63 bits before the division.
+    EXPECT_EQ(wave.BitRate(), 18446181123756261);
+    EXPECT_EQ(GetWaveAudioBitRate(format), 18446181123756261);
+    EXPECT_EQ(CalcWaveBufferSize(format, 1000), 0xFFFFFFFFLL);
+    EXPECT_EQ(GetWaveAudioLength(format, 0xFFFFFFFFLL), 1000);
+}
+
 TEST(WaveUtils, TextsDescribeFormatsAndTimes)
 {
     const QString point = QLocale().decimalPoint();
@@ -102,22 +119,41 @@ TEST(WaveUtils, TextsDescribeFormatsAndTimes)
     EXPECT_EQ(MS2Str(125000, msMS), QStringLiteral("2:05"));
 }
 
+// The level follows the largest byte (8 bit) or the largest sample not below 0 (16 bit).
+TEST(WaveUtils, ThePeakLevelFollowsTheUpperHalfOfTheWave)
+{
+    TWaveFormatEx adpcm = Pcm(Mono8Bit8000Hz);
+    adpcm.wFormatTag = 2;
+    const struct {
+        const char* name;
+        QByteArray data;
+        TWaveFormatEx format;
+        int level;
+    } cases[] = {
+        {"8 bit, silence", QByteArray(10, char(128)), Pcm(Mono8Bit8000Hz), 0},
+        {"8 bit, the lowest bytes only", QByteArray(10, char(0)), Pcm(Mono8Bit8000Hz), 0},
+        {"8 bit, the lowest byte beside silence", QByteArray::fromHex("80800080"), Pcm(Mono8Bit8000Hz), 0},
+        {"8 bit, half way up", QByteArray::fromHex("80c00080"), Pcm(Stereo8bit8000Hz), 50},
+        {"8 bit, the top", QByteArray::fromHex("00ff"), Pcm(Mono8Bit8000Hz), 100},
+        {"16 bit, silence", Samples16({0, 0}), Pcm(Stereo16bit8000Hz), 0},
+        {"16 bit, the lowest sample only", Samples16({-32768, -1}), Pcm(Stereo16bit8000Hz), 0},
+        {"16 bit, half way up beside the lowest", Samples16({-32768, 16384}), Pcm(Mono16bit8000Hz), 50},
+        {"16 bit, the top", Samples16({0, 32767}), Pcm(Stereo16bit8000Hz), 100},
+        {"16 bit, an odd byte left over", Samples16({100}) + QByteArray(1, char(0x7F)), Pcm(Mono16bit8000Hz), 0},
+        {"not PCM", QByteArray(10, char(128)), adpcm, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetWaveAudioPeakLevel(c.data.constData(), c.data.size(), c.format), c.level);
+    }
+}
+
 TEST(WaveUtils, SampleOperationsWorkOnBothHalvesOfTheWave)
 {
     const TWaveFormatEx mono8 = Pcm(Mono8Bit8000Hz);
     const TWaveFormatEx stereo16 = Pcm(Stereo16bit8000Hz);
-    QByteArray quiet(10, char(128));
-    EXPECT_EQ(GetWaveAudioPeakLevel(quiet.constData(), quiet.size(), mono8), 0);
-    QByteArray low = quiet;
-    low[3] = 0;
-    EXPECT_EQ(GetWaveAudioPeakLevel(low.constData(), low.size(), mono8), 100);
-    const QByteArray loud = Samples16({0, 32767});
-    EXPECT_EQ(GetWaveAudioPeakLevel(loud.constData(), loud.size(), stereo16), 100);
-    const QByteArray negative = Samples16({-16384, 0});
-    EXPECT_EQ(GetWaveAudioPeakLevel(negative.constData(), negative.size(), stereo16), 50);
     TWaveFormatEx adpcm = mono8;
     adpcm.wFormatTag = 2;
-    EXPECT_EQ(GetWaveAudioPeakLevel(quiet.constData(), quiet.size(), adpcm), -1);
 
     QByteArray frames = Samples16({1, 2, 3, 4, 5, 6});
     ASSERT_TRUE(InvertWaveAudio(frames.data(), frames.size(), stereo16));

@@ -103,13 +103,19 @@ struct StreamResult {
     qint64 duration;
 };
 
-StreamResult Analyse(const QByteArray& bytes)
+TAudioInfo Analysed(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     TAudioInfo info;
     info.ReadFromStream(buffer, buffer.size());
+    return info;
+}
+
+StreamResult Analyse(const QByteArray& bytes)
+{
+    const TAudioInfo info = Analysed(bytes);
     return {info.FirstFrame(), info.FrameHeader().Valid, info.IsVBR(), info.Duration()};
 }
 
@@ -165,6 +171,27 @@ TEST(AudioInfo, AnalysesStreams)
         EXPECT_EQ(result.valid, c.expected.valid);
         EXPECT_EQ(result.vbr, c.expected.vbr);
         EXPECT_EQ(result.duration, c.expected.duration);
+    }
+}
+
+TEST(AudioInfo, TheId3v1TagIsReadWhetherOrNotAudioWasFound)
+{
+    const QByteArray titled = "TAG" + QByteArray("Song").leftJustified(30, '\0') + QByteArray(95, ' ');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool tagged;
+    } cases[] = {
+        {"frames", Frame128().repeated(10) + titled, true},
+        {"only text", QByteArray(5000, 'a') + titled, true},
+        {"nothing but the tag", titled, true},
+        {"text without a tag", QByteArray(5000, 'a'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TAudioInfo info = Analysed(c.bytes);
+        EXPECT_EQ(info.ID3v1().TagPresent(), c.tagged);
+        EXPECT_EQ(info.ID3v1().Title(), c.tagged ? "Song" : "");
     }
 }
 

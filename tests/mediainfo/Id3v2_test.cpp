@@ -151,6 +151,78 @@ TEST(Id3v2Read, ReadsWhatMutagenWrites)
     }
 }
 
+// A string in an ID3v2 text encoding, with its terminating zero when asked.
+QByteArray Encoded(quint8 encoding, const QString& text, bool terminated)
+{
+    QByteArray bytes;
+    switch (encoding) {
+    case 0:
+        bytes = text.toLatin1();
+        break;
+    case 1:
+    case 2:
+        bytes = encoding == 1 ? QByteArray("\xFF\xFE") : QByteArray();
+        for (const QChar character : text) {
+            char unit[2];
+            if (encoding == 1)
+                qToLittleEndian<quint16>(character.unicode(), unit);
+            else
+                qToBigEndian<quint16>(character.unicode(), unit);
+            bytes.append(unit, 2);
+        }
+        break;
+    default:
+        bytes = text.toUtf8();
+    }
+    if (terminated)
+        bytes += QByteArray(encoding == 1 || encoding == 2 ? 2 : 1, '\0');
+    return bytes;
+}
+
+TEST(Id3v2Read, EveryTextEncodingOfAVersion3TagAsMutagenReadsIt)
+{
+    const struct {
+        quint8 encoding;
+        QString title;
+        QString artist;
+        QString comment;
+    } cases[] = {
+        {0, "Song", u"Caf\u00E9"_qs, u"Cr\u00E8me"_qs},
+        {1, u"\u03A9 Song"_qs, u"Caf\u00E9"_qs, u"Note \u266B"_qs},
+        {2, u"\u03A9 Song"_qs, u"Caf\u00E9"_qs, u"Note \u266B"_qs},
+        {3, "Song", u"Caf\u00E9"_qs, u"Note \u266B"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const char encoding = char(c.encoding);
+        const QByteArray frames = Frame("TIT2", encoding + Encoded(c.encoding, c.title, false))
+                                  + Frame("TPE1", encoding + Encoded(c.encoding, c.artist, true))
+                                  + Frame("COMM", encoding + QByteArray("eng") + Encoded(c.encoding, "Desc", true)
+                                                      + Encoded(c.encoding, c.comment, false));
+        TempFolder folder;
+        const QString path = folder.Write("song.mp3", Tag(frames) + QByteArray(2000, '\x11'));
+
+        TID3v2 tag;
+        ASSERT_TRUE(tag.ReadFromFile(path));
+        EXPECT_EQ(tag.Title(), c.title);
+        EXPECT_EQ(tag.Artist(), c.artist);
+        EXPECT_EQ(tag.Comment(), c.comment);
+
+        const ToolValues mutagen = PythonValues(
+            "from mutagen.id3 import ID3\n"
+            "t = ID3(sys.argv[1], translate=False)\n"
+            "print('version=%d' % t.version[1])\n"
+            "print('TIT2=' + str(t['TIT2']))\n"
+            "print('TPE1=' + str(t['TPE1']))\n"
+            "print('COMM=' + str(t.getall('COMM')[0]))\n",
+            {path});
+        EXPECT_EQ(mutagen["version"], "3");
+        EXPECT_EQ(mutagen["TIT2"], tag.Title());
+        EXPECT_EQ(mutagen["TPE1"], tag.Artist());
+        EXPECT_EQ(mutagen["COMM"], tag.Comment());
+    }
+}
+
 TEST(Id3v2Write, TagBytes)
 {
     TID3v2 song;

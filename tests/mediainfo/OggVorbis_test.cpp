@@ -172,9 +172,11 @@ TEST(OggVorbis, DamagedFilesGiveEmptyValues)
         bool read;
         bool valid;
     } cases[] = {
-        {"no Ogg file", QByteArray(5000, 'a'), false, false},
+        {"no Ogg file", QByteArray(5000, 'a'), true, false},
+        {"a file too short for the identification", QByteArray(57, 'a'), false, false},
         {"an empty file", QByteArray(), false, false},
         {"cut inside the first page", whole.left(40), false, false},
+        {"cut at the identification's end", whole.left(58), true, true},
         {"cut inside the comments", whole.left(120), true, true},
         {"another codec", QByteArray(whole).replace(29, 6, "theora"), true, false},
     };

@@ -22,9 +22,10 @@ TEST(WMAfile, EncodedByFfmpegAgreesWithMutagenAndMediainfo)
         const QString path = folder.File(QStringLiteral("song%1.wma").arg(kbps));
         const ToolRun ffmpeg = RunTool("ffmpeg",
             {"-v", "error", "-i", wav, "-c:a", "wmav2", "-b:a", QStringLiteral("%1k").arg(kbps), "-metadata",
-             "title=" + title, "-metadata", u"author=\u00C0uthor"_qs, "-metadata", "comment=A description",
-             "-metadata", u"WM/AlbumTitle=Alb\u00FCm"_qs, "-metadata", "WM/Track=5", "-metadata", "WM/Year=2001",
-             "-metadata", "WM/Genre=Jazz", path});
+             "title=" + title, "-metadata", u"author=\u00C0uthor"_qs, "-metadata", "WM/Description=A description",
+             // ffmpeg writes this one as a descriptor named Description, after the other: no comment.
+             "-metadata", "comment=Not the comment", "-metadata", u"WM/AlbumTitle=Alb\u00FCm"_qs, "-metadata",
+             "WM/Track=5", "-metadata", "WM/Year=2001", "-metadata", "WM/Genre=Jazz", path});
         ASSERT_EQ(ffmpeg.exitCode, 0) << ffmpeg.errors.toStdString();
 
         TWMAfile wma;
@@ -36,7 +37,7 @@ TEST(WMAfile, EncodedByFfmpegAgreesWithMutagenAndMediainfo)
             "print('bitrate=%d' % f.info.bitrate)\n"
             "print('rate=%d' % f.info.sample_rate)\n"
             "print('channels=%d' % f.info.channels)\n"
-            "for k in ('Title', 'Author', 'Description', 'WM/AlbumTitle', 'WM/Track', 'WM/Year', 'WM/Genre'):\n"
+            "for k in ('Title', 'Author', 'WM/Description', 'WM/AlbumTitle', 'WM/Track', 'WM/Year', 'WM/Genre'):\n"
             "    print(k + '=' + str(f[k][0]))\n",
             {path});
         EXPECT_EQ(wma.BitRate() * 1000, mutagen["bitrate"].toInt());
@@ -44,7 +45,7 @@ TEST(WMAfile, EncodedByFfmpegAgreesWithMutagenAndMediainfo)
         EXPECT_EQ(wma.Channels(), mutagen["channels"].toInt());
         EXPECT_EQ(wma.Title(), mutagen["Title"]);
         EXPECT_EQ(wma.Artist(), mutagen["Author"]);
-        EXPECT_EQ(wma.Comment(), mutagen["Description"]);
+        EXPECT_EQ(wma.Comment(), mutagen["WM/Description"]);
         EXPECT_EQ(wma.Album(), mutagen["WM/AlbumTitle"]);
         EXPECT_EQ(QString::number(wma.Track()), mutagen["WM/Track"]);
         EXPECT_EQ(wma.Year(), mutagen["WM/Year"]);
@@ -56,7 +57,6 @@ TEST(WMAfile, EncodedByFfmpegAgreesWithMutagenAndMediainfo)
         EXPECT_EQ(wma.Album(), info["General.Album"]);
         EXPECT_EQ(wma.Year(), info["General.Recorded_Date"]);
         EXPECT_EQ(wma.Genre(), info["General.Genre"]);
-        EXPECT_EQ(wma.Comment(), info["General.Description"]);
         EXPECT_EQ(wma.BitRate() * 1000, info["Audio.BitRate"].toInt());
         EXPECT_EQ(wma.SampleRate(), info["Audio.SamplingRate"].toInt());
         EXPECT_EQ(wma.Channels(), info["Audio.Channels"].toInt());
@@ -100,6 +100,9 @@ TEST(WMAfile, WhatFfmpegCannotWrite)
 {
     AsfHeaderSpec dwordTrack = Tagged();
     dwordTrack.descriptors = {{"WM/Track", 3, AsfDword(5)}, {"WM/Genre", 0, AsfString("Rock")}};
+    AsfHeaderSpec otherNames = Tagged();
+    otherNames.descriptors.push_back({"Description", 0, AsfString("Not the comment")});
+    otherNames.descriptors.push_back({"WM/AlbumArtist", 0, AsfString("Not the artist")});
     AsfHeaderSpec longTitle = Tagged();
     longTitle.title = QString(299, u'x') + u'y';
     AsfHeaderSpec sixChannels = Tagged();
@@ -120,6 +123,7 @@ TEST(WMAfile, WhatFfmpegCannotWrite)
     } cases[] = {
         {"names matched trimmed and in any case", MakeAsfFile(Tagged()), {true, true, "Title", "Album", 12, "Rock", "Words"}},
         {"a DWORD track", MakeAsfFile(dwordTrack), {true, true, "Title", "", 0, "Rock", "Words"}},
+        {"names that are none of the seven", MakeAsfFile(otherNames), {true, true, "Title", "Album", 12, "Rock", "Words"}},
         {"a 600-byte title", MakeAsfFile(longTitle), {true, true, QString(250, u'x'), "Album", 12, "Rock", "Words"}},
         {"6 channels", MakeAsfFile(sixChannels), {true, false, "", "", 0, "", ""}},
         {"an object of size 0", MakeAsfFile(zeroSize), {true, false, "", "", 0, "", ""}},

@@ -188,14 +188,9 @@ TEST_F(PluginPlayer, LibraryThatCannotBeLoadedIsShownAndRaised)
         ASSERT_EQ(boxes->boxes.size(), 1);
         EXPECT_EQ(boxes->boxes[0].text, CantLoadPlayer);
     }
-    // The reasons are in the daily log.
-    const QDir debug(GetUserAppDataSubDir(QStringLiteral("Debug")));
-    const QStringList logs = debug.entryList({QStringLiteral("Log_*.log")});
-    ASSERT_EQ(logs.size(), 1);
-    const QString log = QString::fromUtf8(ReadFile(debug.filePath(logs[0])));
-    EXPECT_TRUE(log.contains(notALibrary + QStringLiteral("\" not loaded: ") + notALibrary)) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("absent.so: cannot open shared object file"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("not an absolute path"))) << log.toStdString();
+    // The daily log is the ripper's: the player writes none.
+    const QDir debug(QDir(GetUserAppDataDir()).filePath(QStringLiteral("Debug")));
+    EXPECT_TRUE(debug.entryList({QStringLiteral("Log_*.log")}, QDir::Files).isEmpty());
 }
 
 struct NameCase {

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <QtEndian>
 #include <sys/stat.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -387,6 +388,41 @@ TEST_F(TagSavingTest, SavingWritesEveryFieldAsId3v1IntoThePlayingFile)
     ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
     EXPECT_EQ(window->GetPlayer()->GetFileName(), path);
     EXPECT_EQ(window->TagTitolo->text(), "New Title") << "read again as it starts";
+}
+
+// A tagger's ID3v2.3 tag in UTF-8, written by hand: mutagen would save it as UTF-16.
+TEST_F(TagSavingTest, AVersion3TagInUtf8ShowsItsTextsInThePanel)
+{
+    const QString wav = temp.File("tone.wav");
+    MakeRightToneWav(wav, 3, 44100);
+    path = temp.File("utf8.mp3");
+    ASSERT_EQ(RunTool("lame", {"--quiet", wav, path}).exitCode, 0);
+    const auto frame = [](const char* id, const QByteArray& data) {
+        QByteArray size(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size()), size.data());
+        return QByteArray(id) + size + QByteArray(2, '\0') + data;
+    };
+    const QByteArray frames = frame("TIT2", "\x03" + u"Song \u266B"_qs.toUtf8())
+                              + frame("TPE1", "\x03" + u"Caf\u00E9"_qs.toUtf8() + '\0')
+                              + frame("COMM", QByteArray("\x03" "eng\0", 5) + u"Cr\u00E8me"_qs.toUtf8());
+    QByteArray tag = QByteArray("ID3\x03\0\0", 6);
+    for (const int shift : {21, 14, 7, 0})
+        tag += char((frames.size() >> shift) & 0x7F);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray audio = file.readAll();
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(tag + frames + audio);
+    file.close();
+
+    auto window = ShowWindow({path});
+    QTest::mouseClick(window->RollTags, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
+    EXPECT_TRUE(window->TagTitolo->isVisible());
+    EXPECT_EQ(window->TagTitolo->text(), u"Song \u266B"_qs);
+    EXPECT_EQ(window->TagArtista->text(), u"Caf\u00E9"_qs);
+    EXPECT_EQ(window->TagCommento->text(), u"Cr\u00E8me"_qs);
 }
 
 TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndKeepsTheEditsAndPlayback)

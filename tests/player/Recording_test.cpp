@@ -16,6 +16,8 @@
 
 #include <QFile>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -180,7 +182,8 @@ TEST_F(RecordingTest, AFailureWhileRecordingShowsTheErrorAndGoesBackToIdle)
         ASSERT_TRUE(ProcessUntil([&] { return !window->IsRecording; }));
     }
     EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione"));
-    EXPECT_FALSE(window->LblErrore->Hint().isEmpty());
+    // The system's own reason, as a full disk gives it.
+    EXPECT_TRUE(window->LblErrore->Hint().endsWith(QString::fromLocal8Bit(strerror(EFBIG)))) << window->LblErrore->Hint().toStdString();
     EXPECT_EQ(window->ButtonRec->text(), QStringLiteral("\u25CF"));
     EXPECT_TRUE(window->GroupSorgente->isEnabled());
     EXPECT_TRUE(ReadWaveFileInfo(Take()).valid);
