@@ -19,19 +19,20 @@ namespace {
 
 constexpr quint64 EofReachedReply = 1;
 
-// The canonical path of a local regular file, or the reason it is not one.
-QString LocalFileProblem(const QString& path, QString& canonical)
+// The canonical path of a local regular file, or the refusal that says why it is not one.
+std::optional<TNotPlayableFile> LocalFileRefusal(const QString& path, QString& canonical)
 {
+    using Reason = TNotPlayableFile::Reason;
     static const QRegularExpression url(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     if (url.match(path).hasMatch())
-        return QStringLiteral("Only local files can be played: %1").arg(path);
+        return TNotPlayableFile(Reason::NotLocal, path, QStringLiteral("Only local files can be played: %1").arg(path));
     canonical = QFileInfo(path).canonicalFilePath();
     struct stat facts {};
     if (path.isEmpty() || canonical.isEmpty() || stat(QFile::encodeName(canonical).constData(), &facts) != 0)
-        return QStringLiteral("The file does not exist: %1").arg(path);
+        return TNotPlayableFile(Reason::Missing, path, QStringLiteral("The file does not exist: %1").arg(path));
     if (!S_ISREG(facts.st_mode))
-        return QStringLiteral("Not a regular file: %1").arg(path);
-    return {};
+        return TNotPlayableFile(Reason::NotRegular, path, QStringLiteral("Not a regular file: %1").arg(path));
+    return std::nullopt;
 }
 
 void SetOption(mpv_handle* mpv, const char* name, const QString& value)
@@ -203,10 +204,12 @@ void TMediaPlayer::Configure(quint64 display, const QString& ao, const QString& 
 void TMediaPlayer::Open()
 {
     QString canonical;
-    QString problem = LocalFileProblem(FileName, canonical);
+    if (const std::optional<TNotPlayableFile> refusal = LocalFileRefusal(FileName, canonical)) {
+        Unload();
+        throw *refusal;
+    }
     TPendingLoad load;
-    if (problem.isEmpty())
-        problem = LoadAndWait(canonical, load);
+    const QString problem = LoadAndWait(canonical, load);
     // What plays now is the later Open's: nothing here may touch it.
     if (load.superseded)
         throw TSupersededOpen();

@@ -24,6 +24,18 @@ public:
     TSupersededOpen() : Exception(QStringLiteral("Another file was opened meanwhile")) {}
 };
 
+// Open refused a path that names no local regular file; the player says why in its own words.
+class TNotPlayableFile : public Exception {
+public:
+    enum class Reason { NotLocal, Missing, NotRegular };
+    TNotPlayableFile(Reason reason, const QString& path, const QString& message)
+        : Exception(message), Why(reason), Path(path)
+    {
+    }
+    Reason Why;
+    QString Path;
+};
+
 // MCI's mode numbers.
 enum class TMPModes { mpNotReady = 0, mpStopped = 1, mpPlaying = 2, mpRecording = 3, mpSeeking = 4, mpPaused = 5, mpOpen = 6 };
 
@@ -47,8 +59,9 @@ public:
     // gives up playing it (PlayError then says why).
     TNotifyEvent OnNotify;
 
-    // Opens FileName; raises Exception with the reason when it cannot be played, and
-    // TSupersededOpen when another Open began while this one waited.
+    // Opens FileName; raises Exception with the reason when it cannot be played (a
+    // TNotPlayableFile for a path that is no local regular file), and TSupersededOpen when
+    // another Open began while this one waited.
     void Open();
     void Play();
     void Pause();
