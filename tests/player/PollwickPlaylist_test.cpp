@@ -21,7 +21,12 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -279,6 +284,95 @@ TEST_F(PollwickPlaylistTest, APlaylistThatCannotBeReadPutsThePreviousListBack)
 
     window->OpenPlaylist(temp.File("missing.pvl"));
     EXPECT_EQ(window->Playback.Playlist.ToStringList(), before) << "a missing file changes nothing";
+}
+
+// While it lives, opens a FIFO for writing now and then, so that a reader stuck in its open()
+// gets through (the test then fails rather than hangs); tells whether a reader was ever there.
+class FifoReaderProbe {
+public:
+    explicit FifoReaderProbe(const QString& fifo)
+        : m_thread([this, name = QFile::encodeName(fifo)] {
+              while (!m_stop) {
+                  const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (writer >= 0) {
+                      m_readerSeen = true;
+                      ::close(writer);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+          })
+    {
+    }
+    ~FifoReaderProbe()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool ReaderSeen() const { return m_readerSeen; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_readerSeen{false};
+    std::thread m_thread;
+};
+
+// Files named as playlists that are none: each would block the window or fill the memory.
+struct NoListCase {
+    const char* name;
+    void (*make)(const QString& path);
+    bool fifo = false;
+};
+
+const NoListCase kNoLists[] = {
+    {"fifo", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); }, true},
+    {"link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+    {"link to /dev/urandom", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/urandom", path)); }},
+    {"text of over 64 MiB",
+     [](const QString& path) {
+         // Good lines all through, so only its size tells it from a list.
+         QByteArray block;
+         while (block.size() < (1 << 20))
+             block += "/music/a.mp3\r\n";
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         for (qint64 written = 0; written <= (qint64(64) << 20); written += block.size())
+             ASSERT_EQ(file.write(block), block.size());
+     }},
+};
+
+TEST_F(PollwickPlaylistTest, APlaylistThatIsNoListSizedRegularFileIsRefusedAndThePlayerGoesOn)
+{
+    const QString song = MakeSongs(1, 20).value(0);
+    for (const NoListCase& c : kNoLists) {
+        const TempFolder folder;
+        const QString list = folder.File("list.m3u");
+        c.make(list);
+        for (const bool atStart : {true, false}) {
+            const std::string where = std::string(c.name) + (atStart ? " at start" : " by a second start");
+            std::optional<FifoReaderProbe> probe;
+            if (c.fifo)
+                probe.emplace(list);
+            boxes->boxes.clear();
+            std::unique_ptr<TFormPollwick> window;
+            QStringList before;
+            if (atStart) {
+                window = ShowWindow({list});
+            } else {
+                window = ShowWindow();
+                before = window->Playback.Playlist.ToStringList();
+                window->AppEventsMessage({kOpenPlaylistMessage, list});
+            }
+            ASSERT_EQ(boxes->boxes.size(), 1) << where;
+            EXPECT_EQ(boxes->boxes[0].text, "Cannot read the playlist " + list) << where;
+            EXPECT_EQ(window->Playback.Playlist.ToStringList(), before) << where << ": the list stays";
+            if (probe) {
+                EXPECT_FALSE(probe->ReaderSeen()) << where << ": never opened";
+            }
+            // The window answers: the next file handed over plays.
+            window->AppEventsMessage({kAddTrackMessage, song});
+            EXPECT_TRUE(PlaysOn(*window, song)) << where;
+        }
+    }
 }
 
 TEST_F(PollwickPlaylistTest, TheViewButtonSwitchesBetweenTitlesAndFileNamesAndModeButtonsFollowTheFlags)
