@@ -448,6 +448,9 @@ void TMediaPlayer::DrainEvents()
             if (m_load && !m_load->failure)
                 FinishLoad(QStringLiteral("libmpv has shut down"));
             break;
+        case MPV_EVENT_AUDIO_RECONFIG:
+            OutputChanged();
+            break;
         case MPV_EVENT_VIDEO_RECONFIG:
             Refresh();
             if (m_load && m_load->awaitingPicture && !m_load->failure)
@@ -515,6 +518,16 @@ double TMediaPlayer::Volume()
 void TMediaPlayer::SetVolume(double percent)
 {
     m_volume = qBound(0.0, percent, 100.0);
+    m_volumePending = true;
+    if (OutputOpen(m_mpv.get()))
+        ApplyVolume();
+}
+
+void TMediaPlayer::OutputChanged()
+{
+    // Nothing known yet: the first output's level is the one to know.
+    if (m_volume < 0)
+        return;
     m_volumePending = true;
     if (OutputOpen(m_mpv.get()))
         ApplyVolume();

@@ -80,8 +80,9 @@ public:
 
     // The volume of what plays, 0..100 percent of the full level: the output's own (the
     // program's stream on a sound server, the device on plain ALSA), else libmpv's software
-    // volume. With no output open (between files), the level last known; a level set then
-    // goes to the next output.
+    // volume. With no output open (between files), the level last known. Every new output
+    // (another file's format, a video) gets the level known before it, not the sound server's
+    // level for a new stream.
     double Volume();
     void SetVolume(double percent);
 
@@ -118,6 +119,8 @@ private:
     void Switch(TMPModes from, TMPModes to);
     void SeekTo(qint64 milliseconds);
     void ApplyVolume();
+    // libmpv has opened or closed an output: a new one gets the level known before it.
+    void OutputChanged();
 
     quint64 m_display; // the host's window, 0 for none
     std::unique_ptr<mpv_handle, Destroyer> m_mpv;
