@@ -143,7 +143,7 @@ void Tmp3Tag::SaveToFile(const QString& path)
     // Unbuffered, so a failed write raises here rather than vanishing at close.
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        throw EFOpenError(path);
+        throw EFOpenError(path, file.errorString());
     const qint64 size = file.size();
     QByteArray marker("NON");
     if (size >= TagSize && file.seek(size - TagSize))
@@ -172,7 +172,7 @@ void Tmp3Tag::ReadFromFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw EFOpenError(path);
+        throw EFOpenError(path, file.errorString());
     ReadFromStream(file, file.size());
 }
 

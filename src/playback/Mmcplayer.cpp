@@ -1,7 +1,26 @@
 #include "playback/Mmcplayer.h"
 
+#include "Support/core/Supportlanguage.h"
 #include "platform/mci/MediaPlayer.h"
 #include "vcl/core/Exception.h"
+
+namespace {
+
+// The player's own words for a path that is no file to play; the component's for the rest.
+QString RefusalText(const TNotPlayableFile& refusal)
+{
+    switch (refusal.Why) {
+    case TNotPlayableFile::Reason::Missing:
+        return TranslateFormat(QStringLiteral("MSG_FILE_MISSING"), QStringLiteral("Il file non esiste: {0}"), {refusal.Path});
+    case TNotPlayableFile::Reason::NotRegular:
+        return TranslateFormat(QStringLiteral("MSG_NOT_REGULAR"), QStringLiteral("Non è un file normale: {0}"),
+                               {refusal.Path});
+    case TNotPlayableFile::Reason::NotLocal: break;
+    }
+    return refusal.Message();
+}
+
+} // namespace
 
 TMMCPlayer::TMMCPlayer(TComponent* owner, TDisplayHandle display, const TNotifyEvent& notification,
                        const QString& ao, const QString& vo)
@@ -50,6 +69,8 @@ std::unique_ptr<TMMFileInfo> TMMCPlayer::Open(const QString& path)
         // The later Open has set what plays.
         info->ErrorMessage = superseded.Message();
         return info;
+    } catch (const TNotPlayableFile& refusal) {
+        info->ErrorMessage = RefusalText(refusal);
     } catch (const std::exception& error) {
         info->ErrorMessage = ExceptionMessage(error);
     }

@@ -3,9 +3,13 @@
 #include "vcl/core/TextCodec.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,13 +40,40 @@ QString LocalPathOf(const QString& address)
     return IsStorablePath(path) && !path.contains(QChar(0)) ? path : QString();
 }
 
+// Far above any real list: a bigger file is no playlist, and reading it would only fill memory.
+constexpr qint64 kMaxPlaylistBytes = qint64(64) << 20;
+
+// The bytes of a regular file no bigger than the bound. Anything else is never opened: a FIFO
+// would block the open, a device may never end. Opened without waiting and read no further
+// than the bound, should something else have taken the file's place since.
+std::optional<QByteArray> ReadListBytes(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat facts {};
+    if (stat(name.constData(), &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size > kMaxPlaylistBytes)
+        return std::nullopt;
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(kMaxPlaylistBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxPlaylistBytes)
+        return std::nullopt;
+    return bytes;
+}
+
 } // namespace
 
 std::optional<QStringList> ReadPlaylistFile(const QString& path)
 {
-    QString text;
-    if (!TextCodec::ReadTextFile(path, text))
+    const std::optional<QByteArray> bytes = ReadListBytes(path);
+    if (!bytes)
         return std::nullopt;
+    const QString text = TextCodec::Decode(*bytes);
     // A playlist is text: anything else (a media file, a UTF-16 list) would give lines of noise.
     if (text.contains(QChar(0)))
         return std::nullopt;

@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <optional>
 
-// The entries of a playlist file; nothing when it cannot be read or is not text.
+// The entries of a playlist file; nothing when it cannot be read, is not text, or is no
+// regular file of a playlist's size (a FIFO, a device, a file of over 64 MiB).
 std::optional<QStringList> ReadPlaylistFile(const QString& path);
 // False with the system's reason in error when the file cannot be written; the previous file
 // then stays whole.

@@ -116,6 +116,8 @@ public:
     int ReadOggInfo(const QString& path);
     bool IsMp3File(const QString& path) const;
     void WriteMp3Tags(const QString& fileName, int track);
+    // True when the tag edits fit an ID3v1 tag, or the user agrees to lose what does not.
+    bool MayLoseTagCharacters();
     void BtnSaveTagClick(TObject* Sender);
 
     // Menus and the title strip.

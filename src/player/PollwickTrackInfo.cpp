@@ -8,20 +8,33 @@
 #include "Support/core/Supportlanguage.h"
 #include "Support/core/Supportmsg.h"
 #include "cdengine/mp3Tag.h"
+#include "vcl/core/ApplicationTitle.h"
 #include "vcl/widgets/StdCtrls.h"
 
 #include <QFileInfo>
+#include <QFormLayout>
 
 namespace {
 
-// The track edit's number, when it is a whole number an ID3v1 track byte can hold.
-std::optional<int> TrackNumberOf(const QString& text)
+// The track edit's number when an ID3v1 track byte can hold it; otherwise the box that says why.
+std::optional<int> CheckedTrackNumber(const QString& text)
 {
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    if (!ok || number < 0 || number > 255)
-        return std::nullopt;
-    return number;
+    bool numeric = false;
+    const int number = text.toInt(&numeric);
+    if (numeric && number >= 0 && number <= 255)
+        return number;
+    ShowErrorBox(numeric ? Translate(QStringLiteral("MSG_TRACK_RANGE"), QStringLiteral("La traccia deve essere un numero da 0 a 255"))
+                         : Translate(QStringLiteral("MSG_WRONGFORMATTRACK"), QStringLiteral("La traccia deve essere numerica")),
+                 Translate(QStringLiteral("TTL_FORMATERROR"), QStringLiteral("Errore formato")));
+    return std::nullopt;
+}
+
+// The caption the tag panel shows beside edit.
+QString CaptionBeside(TEdit* edit)
+{
+    auto* form = qobject_cast<QFormLayout*>(edit->parentWidget()->layout());
+    const auto* label = form ? qobject_cast<const TLabel*>(form->labelForField(edit)) : nullptr;
+    return label ? label->Caption() : edit->Name();
 }
 
 } // namespace
@@ -97,16 +110,28 @@ void TFormPollwick::BtnSaveTagClick(TObject*)
     }
     // Checked before anything stops: restarting the entry would read the file's tags back
     // over the other edits.
-    const std::optional<int> track = TrackNumberOf(TagTraccia->text());
-    if (!track) {
-        ShowErrorBox(Translate(QStringLiteral("MSG_WRONGFORMATTRACK"), QStringLiteral("La traccia deve essere numerica")),
-                     Translate(QStringLiteral("TTL_FORMATERROR"), QStringLiteral("Errore formato")));
+    const std::optional<int> track = CheckedTrackNumber(TagTraccia->text());
+    if (!track || !MayLoseTagCharacters())
         return;
-    }
     StopPlayback();
     player->Close();
     WriteMp3Tags(fileName, *track);
     PlayCurrent();
+}
+
+bool TFormPollwick::MayLoseTagCharacters()
+{
+    QStringList losing;
+    for (TEdit* edit : {TagArtista, TagTitolo, TagAlbum, TagAnno, TagCommento})
+        if (!Id3v1CanHold(edit->text()))
+            losing << CaptionBeside(edit);
+    if (losing.isEmpty())
+        return true;
+    return AskYesNo(TranslateFormat(QStringLiteral("MSG_TAG_LOSS"),
+                                    QStringLiteral("Questi campi non possono essere salvati nel tag: {0}. Salvare comunque?"),
+                                    {losing.join(QStringLiteral(", "))}),
+                    ApplicationTitle())
+        == mrYes;
 }
 
 void TFormPollwick::WriteMp3Tags(const QString& fileName, int track)

@@ -61,6 +61,18 @@ TFlatGroupBox* NewGroup(TComponent* owner, QWidget* parent, const QString& name,
     return group;
 }
 
+// path, or when a file is there, the first of "name (2).ext", "name (3).ext", ... that is free.
+QString FreeRecordingPath(const QString& path)
+{
+    const int slash = path.lastIndexOf(u'/');
+    const int dot = path.lastIndexOf(u'.');
+    const qsizetype cut = dot > slash + 1 ? dot : path.size();
+    QString free = path;
+    for (int n = 2; QFileInfo::exists(free); ++n)
+        free = path.left(cut) + QStringLiteral(" (%1)").arg(n) + path.mid(cut);
+    return free;
+}
+
 // The system's separator between hours and minutes.
 QChar TimeSeparator()
 {
@@ -444,6 +456,10 @@ void TFormRecording::BtnImpostaTimerClick(TObject*)
                             QStringLiteral("TTL_FORMATERROR"), QStringLiteral("Errore formato"));
         return;
     }
+    // The path agreed now is the one recorded to, whatever the edit holds by then.
+    m_timerPath = path;
+    m_timerMayReplace = QFileInfo::exists(path);
+    m_timerNote.clear();
     OraInizio->SetAlarmTime(*start);
     OraFine->SetAlarmTime(*end);
     OraInizio->SetActive(true);
@@ -456,7 +472,15 @@ void TFormRecording::OraInizioAlarm(TObject*)
     // A recording under way goes on into its file.
     if (IsRecording)
         return;
-    StartRecording(EditFileDestinazione->text().trimmed());
+    // A file that came to be there since the timer was armed was never agreed to be replaced,
+    // and nobody may be there to ask: the recording takes a free name.
+    const QString path = m_timerMayReplace ? m_timerPath : FreeRecordingPath(m_timerPath);
+    StartRecording(path);
+    if (!IsRecording || path == m_timerPath)
+        return;
+    m_timerNote = TranslateFormat(QStringLiteral("MSG_REC_FREE_NAME"), QStringLiteral("Il file esisteva: registrazione in {0}"),
+                                  {path});
+    LblErrore->SetCaption(m_timerNote);
 }
 
 void TFormRecording::OraFineAlarm(TObject*)
@@ -464,6 +488,10 @@ void TFormRecording::OraFineAlarm(TObject*)
     OraInizio->SetActive(false);
     OraFine->SetActive(false);
     StopRecording();
+    // Whoever comes back to the window learns where the recording went.
+    if (!IsRecording && !m_timerNote.isEmpty())
+        LblErrore->SetCaption(m_timerNote);
+    m_timerNote.clear();
 }
 
 TAudioMixerLine* TFormRecording::SelectedLine() const

@@ -136,4 +136,10 @@ private:
     TAudioMixerLine* SelectedLine() const;
 
     bool m_freeWhenEnded = false;
+    // The timer's destination as agreed when it was armed; replacing it was agreed when it
+    // existed then.
+    QString m_timerPath;
+    bool m_timerMayReplace = false;
+    // Where the timed recording went when its path was taken meanwhile; empty otherwise.
+    QString m_timerNote;
 };

@@ -8,6 +8,7 @@
 #include "vcl/core/Exception.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -45,6 +46,12 @@ bool ReadId3v1(const QString& path, Tmp3Tag& tag)
 }
 
 } // namespace
+
+bool Id3v1CanHold(const QString& text)
+{
+    const QList<uint> characters = text.toUcs4();
+    return std::all_of(characters.begin(), characters.end(), [](uint character) { return character <= 0xFF; });
+}
 
 QString FrequencyText(int hertz)
 {

@@ -31,6 +31,9 @@ TTrackInfo ReadOggTrackInfo(const QString& path);
 // other kinds and for anything that is not a regular file.
 QString ReadTitleOf(const QString& path);
 
+// An ID3v1 text field holds ISO-8859-1 only: false when text has characters it would lose.
+bool Id3v1CanHold(const QString& text);
+
 // Sample rate in Hz as the label shows it: "44.1 kHz", "48 kHz".
 QString FrequencyText(int hertz);
 // "( .ogg file )": the extension as written in the path.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,7 +91,17 @@ TEST(Mp3TagFile, MissingFileRaisesAndCreatesNothing)
     TempFolder folder;
     const QString path = folder.File(QStringLiteral("missing.mp3"));
     Tmp3Tag tag;
-    EXPECT_THROW(tag.SaveToFile(path), EFOpenError);
+    // Both ways name the file and the system's reason.
+    const QString message = QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(path);
+    for (const auto& use : {std::function<void()>([&] { tag.SaveToFile(path); }),
+                            std::function<void()>([&] { tag.ReadFromFile(path); })}) {
+        try {
+            use();
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(error.Message(), message);
+        }
+    }
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -19,6 +19,8 @@
 #include "vcl/widgets/RxCtrls.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,6 +93,28 @@ TEST_F(PlayerTest, AWrongSchemeAtStartIsToldInTheLanguageSet)
     ASSERT_EQ(boxes->boxes.size(), 1);
     EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("The colour scheme is missing or wrong. The previous scheme stays in use."));
+}
+
+// The player's own reasons for a file it cannot play are in the language set.
+TEST_F(PlayerTest, WhyAFileCannotPlayIsToldInTheLanguageSet)
+{
+    const QString missing = temp.File("missing.mp3");
+    const QString pipe = temp.File("pipe.mp3");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto main = ShowWindow();
+    GetUserConfig()->WriteString(QStringLiteral("General"), QStringLiteral("Language"), QStringLiteral("Italiano"));
+    main->LoadSettings();
+    const std::pair<QString, QString> cases[] = {
+        {missing, QStringLiteral("Impossibile riprodurre: Il file non esiste: ") + missing},
+        {pipe, QStringLiteral("Impossibile riprodurre: Non è un file normale: ") + pipe},
+    };
+    for (const auto& [path, told] : cases) {
+        main->Playback.Playlist.Clear();
+        main->Playback.Playlist.Add(path);
+        main->Playback.CurrentIndex = 0;
+        main->PlayCurrent();
+        EXPECT_EQ(main->PannelloTitolo->Caption(), told);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PlayerLanguageTest,

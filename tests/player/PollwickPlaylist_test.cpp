@@ -17,12 +17,18 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <QtEndian>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -304,6 +310,95 @@ TEST_F(PollwickPlaylistTest, APlaylistThatCannotBeReadPutsThePreviousListBack)
     EXPECT_EQ(window->Playback.Playlist.ToStringList(), before) << "a missing file changes nothing";
 }
 
+// While it lives, opens a FIFO for writing now and then, so that a reader stuck in its open()
+// gets through (the test then fails rather than hangs); tells whether a reader was ever there.
+class FifoReaderProbe {
+public:
+    explicit FifoReaderProbe(const QString& fifo)
+        : m_thread([this, name = QFile::encodeName(fifo)] {
+              while (!m_stop) {
+                  const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (writer >= 0) {
+                      m_readerSeen = true;
+                      ::close(writer);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+          })
+    {
+    }
+    ~FifoReaderProbe()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool ReaderSeen() const { return m_readerSeen; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_readerSeen{false};
+    std::thread m_thread;
+};
+
+// Files named as playlists that are none: each would block the window or fill the memory.
+struct NoListCase {
+    const char* name;
+    void (*make)(const QString& path);
+    bool fifo = false;
+};
+
+const NoListCase kNoLists[] = {
+    {"fifo", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); }, true},
+    {"link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+    {"link to /dev/urandom", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/urandom", path)); }},
+    {"text of over 64 MiB",
+     [](const QString& path) {
+         // Good lines all through, so only its size tells it from a list.
+         QByteArray block;
+         while (block.size() < (1 << 20))
+             block += "/music/a.mp3\r\n";
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         for (qint64 written = 0; written <= (qint64(64) << 20); written += block.size())
+             ASSERT_EQ(file.write(block), block.size());
+     }},
+};
+
+TEST_F(PollwickPlaylistTest, APlaylistThatIsNoListSizedRegularFileIsRefusedAndThePlayerGoesOn)
+{
+    const QString song = MakeSongs(1, 20).value(0);
+    for (const NoListCase& c : kNoLists) {
+        const TempFolder folder;
+        const QString list = folder.File("list.m3u");
+        c.make(list);
+        for (const bool atStart : {true, false}) {
+            const std::string where = std::string(c.name) + (atStart ? " at start" : " by a second start");
+            std::optional<FifoReaderProbe> probe;
+            if (c.fifo)
+                probe.emplace(list);
+            boxes->boxes.clear();
+            std::unique_ptr<TFormPollwick> window;
+            QStringList before;
+            if (atStart) {
+                window = ShowWindow({list});
+            } else {
+                window = ShowWindow();
+                before = window->Playback.Playlist.ToStringList();
+                window->AppEventsMessage({kOpenPlaylistMessage, list});
+            }
+            ASSERT_EQ(boxes->boxes.size(), 1) << where;
+            EXPECT_EQ(boxes->boxes[0].text, "Cannot read the playlist " + list) << where;
+            EXPECT_EQ(window->Playback.Playlist.ToStringList(), before) << where << ": the list stays";
+            if (probe) {
+                EXPECT_FALSE(probe->ReaderSeen()) << where << ": never opened";
+            }
+            // The window answers: the next file handed over plays.
+            window->AppEventsMessage({kAddTrackMessage, song});
+            EXPECT_TRUE(PlaysOn(*window, song)) << where;
+        }
+    }
+}
+
 TEST_F(PollwickPlaylistTest, TheViewButtonSwitchesBetweenTitlesAndFileNamesAndModeButtonsFollowTheFlags)
 {
     MakeRightToneWav(temp.File("tone.wav"), 0.3, 44100);
@@ -343,8 +438,9 @@ print('|'.join([str(f['TIT2']), str(f['TPE1']), str(f['TALB']), str(f['TDRC']), 
 
 class TagSavingTest : public PollwickPlaylistTest {
 protected:
-    // The window playing one file made by lame (or oggenc for .ogg).
-    std::unique_ptr<TFormPollwick> Playing(const QString& name)
+    // The window playing one file made by lame (or oggenc for .ogg), its tags first given by
+    // retag when there is one.
+    std::unique_ptr<TFormPollwick> Playing(const QString& name, const std::function<void(const QString&)>& retag = {})
     {
         const QString wav = temp.File("tone.wav");
         MakeRightToneWav(wav, 3, 44100);
@@ -353,6 +449,8 @@ protected:
             RunTool("oggenc", {"--quiet", "-t", "Ogg", "-o", path, wav});
         else
             RunTool("lame", {"--quiet", "--tt", "Old", wav, path});
+        if (retag)
+            retag(path);
         auto window = ShowWindow({path});
         QTest::mouseClick(window->RollTags, Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
@@ -429,7 +527,14 @@ TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndKeepsTheEditsAndPlayback
 {
     auto window = Playing("song.mp3");
     TBasePlayer* player = window->GetPlayer();
-    for (const char* track : {"999", "7a", "", "300", "-1"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"999", "The track must be a number from 0 to 255"},
+        {"7a", "The track must be a number"},
+        {"", "The track must be a number"},
+        {"300", "The track must be a number from 0 to 255"},
+        {"-1", "The track must be a number from 0 to 255"},
+    };
+    for (const auto& [track, why] : cases) {
         boxes->boxes.clear();
         const QByteArray before = Bytes(path);
         Type(window->TagTitolo, "Changed");
@@ -439,7 +544,7 @@ TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndKeepsTheEditsAndPlayback
         Type(window->TagTraccia, track);
         QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
         ASSERT_EQ(boxes->boxes.size(), 1) << track;
-        EXPECT_EQ(boxes->boxes[0].text, "The track must be a number from 0 to 255");
+        EXPECT_EQ(boxes->boxes[0].text, why) << track;
         EXPECT_EQ(boxes->boxes[0].caption, "Format error");
         EXPECT_EQ(Bytes(path), before) << track;
         EXPECT_EQ(window->TagTitolo->text(), "Changed") << track;
@@ -457,6 +562,47 @@ TEST_F(TagSavingTest, ATrackThatIsNotAByteGivesTheBoxAndKeepsTheEditsAndPlayback
     QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
     EXPECT_TRUE(boxes->boxes.isEmpty());
     EXPECT_EQ(Id3v1ByMutagen(path).section(u'|', 0, 5), "Changed|Someone|Album|1999|12|Kept");
+}
+
+TEST_F(TagSavingTest, FieldsAnId3v1TagCannotHoldAreNamedFirstAndNoLeavesTheFileAsItWas)
+{
+    // Only an ID3v2.3 tag, its artist in Cyrillic letters.
+    auto window = Playing("song.mp3", [](const QString& file) {
+        RunPython(R"(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1
+tags = ID3()
+tags.add(TIT2(encoding=1, text='Old'))
+tags.add(TPE1(encoding=1, text='\u0418\u0432\u0430\u0440 \u0421\u0434\u043e\u0440\u0438\u043d'))
+tags.save(sys.argv[1], v1=0, v2_version=3)
+)",
+                  {file});
+    });
+    const QString artist = QString::fromUtf8("\u0418\u0432\u0430\u0440 \u0421\u0434\u043e\u0440\u0438\u043d");
+    ASSERT_EQ(window->TagArtista->text(), artist);
+    TBasePlayer* player = window->GetPlayer();
+    Type(window->TagTitolo, "New Title");
+    // keyClicks types ASCII only.
+    window->TagAlbum->setText(QString::fromUtf8("\u00dcber Caf\u00e9")); // Latin-1 holds these
+    Type(window->TagAnno, "2024");
+    Type(window->TagTraccia, "3");
+    window->TagCommento->setText(QString::fromUtf8("Price \u20ac5"));
+    const QByteArray before = Bytes(path);
+    boxes->answers = {mrNo};
+    QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, "These fields cannot be kept in the tag: Artist, Comment. Save anyway?");
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(window->TagArtista->text(), artist) << "the edits stay";
+    EXPECT_EQ(window->TagTitolo->text(), "New Title");
+    EXPECT_EQ(player->GetMode(), PlayerMode::Playing) << "never stopped";
+
+    // Saved anyway, the tag holds what it can.
+    boxes->answers = {mrYes};
+    QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+    EXPECT_EQ(boxes->boxes.size(), 2);
+    EXPECT_EQ(Id3v1ByMutagen(path).section(u'|', 0, 5),
+              QString::fromUtf8("New Title|???? ??????|\u00dcber Caf\u00e9|2024|3|Price ?5"));
 }
 
 TEST_F(TagSavingTest, SavingOnAnOggFileSaysSoAndChangesNothing)

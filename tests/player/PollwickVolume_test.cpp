@@ -7,6 +7,7 @@
 #include "PlayerTest.h"
 
 #include "../capture/CaptureTestSupport.h"
+#include "support/ExternalTools.h"
 #include "support/SoundServer.h"
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Menus.h"
@@ -154,6 +155,34 @@ TEST_F(PollwickVolume, OnASoundServerTheProgramsStreamFollowsTheBarAndTheBarTheS
     window->PlayMenuPopup();
     EXPECT_TRUE(Entry(window->PopupVolume, "20%")->isChecked());
     EXPECT_TRUE(mixer->sets.isEmpty());
+    window->StopPlayback();
+}
+
+TEST_F(PollwickVolume, EveryNewOutputOnASoundServerGetsTheBarsLevel)
+{
+    // The test's server restores no stream's level: a new stream starts at the full level.
+    const SoundServer server(temp.Path());
+    ASSERT_TRUE(server.Started()) << server.Errors().toStdString();
+    auto window = Playing(QStringLiteral("pulse"), 20);
+    ASSERT_TRUE(ProcessUntil([&] { return server.SinkInputs().size() == 1; }));
+    const int firstStream = server.SinkInputs().value(0).index;
+    Drag(window->Volume, 32768);
+    ASSERT_TRUE(ProcessUntil([&] { return server.SinkInputs().value(0).volume == 32768; }));
+
+    // 48 kHz mono after 44.1 kHz stereo: the next file needs an output of its own.
+    const QString mono = temp.File("songs/mono.mp3");
+    RunTool("lame", {"--quiet", "-m", "m", "--resample", "48", temp.File("songs/0.wav"), mono});
+    window->Playback.Playlist.Add(mono);
+    QTest::mouseClick(window->ButtonNext, Qt::LeftButton);
+    ASSERT_TRUE(PlaysOn(*window, mono));
+    ASSERT_TRUE(ProcessUntil([&] {
+        const QList<SoundServer::SinkInput> inputs = server.SinkInputs();
+        return inputs.size() == 1 && inputs[0].index != firstStream;
+    })) << "a stream of its own";
+    EXPECT_TRUE(ProcessUntil([&] { return server.SinkInputs().value(0).volume == 32768; }))
+        << server.SinkInputs().value(0).volume;
+    window->VolumeTimerTimer(window.get());
+    EXPECT_EQ(window->Volume->value(), 32768);
     window->StopPlayback();
 }
 

@@ -346,6 +346,98 @@ TEST_F(RecordingTest, TheStartAlarmLeavesARunningRecordingAlone)
     window->close();
 }
 
+// Arms the timer on path from 15:00 to 15:01 today, the answers given to any question.
+void ArmAtThreeFor(TFormRecording& window, ScopedFakeClock& clock, const QString& path)
+{
+    clock->now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+    window.EditFileDestinazione->setText(path);
+    window.EditOraInizio->setText(QStringLiteral("15:00"));
+    window.EditOraFine->setText(QStringLiteral("15:01"));
+    QTest::mouseClick(window.BtnImpostaTimer, Qt::LeftButton);
+}
+
+TEST_F(RecordingTest, TimerRecordsToTheAgreedPathWhateverTheEditHoldsAtTheStart)
+{
+    const QByteArray kept("a take to keep");
+    temp.Write("keep.wav", kept);
+    auto window = ShowRecorder();
+    ArmAtThreeFor(*window, clock, temp.File("new.wav"));
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << "nothing to replace, nothing asked";
+    ASSERT_TRUE(window->OraInizio->Active());
+    window->EditFileDestinazione->setText(temp.File("keep.wav"));
+
+    clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 0));
+    window->OraInizio->CheckTime();
+    ASSERT_TRUE(window->IsRecording);
+    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Registrazione in corso..."));
+    ASSERT_EQ(Record(20000), 20000);
+    clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 1));
+    window->OraFine->CheckTime();
+    ASSERT_TRUE(ProcessUntil([&] { return !window->AudioRecorder->Active(); }));
+    EXPECT_EQ(ReadFile(temp.File("keep.wav")), kept);
+    EXPECT_GE(ReadWaveFileInfo(temp.File("new.wav")).dataSize, 20000);
+    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Registrazione interrotta"));
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+
+    // Armed again on what the edit holds now, the question comes again.
+    boxes->answers = {mrNo};
+    QTest::mouseClick(window->BtnImpostaTimer, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("File di destinazione esistente"));
+    EXPECT_FALSE(window->OraInizio->Active());
+    window->close();
+}
+
+struct TimedFileCase {
+    const char* name;
+    bool existsWhenArmed; // and the user agreed to replace it
+    QStringList madeMeanwhile;
+    const char* recordedTo;
+};
+
+TEST_F(RecordingTest, TimerRecordsToTheAgreedPathOrAFreeNameBesideAFileMadeMeanwhile)
+{
+    const TimedFileCase cases[] = {
+        {"made meanwhile", false, {"take.wav"}, "take (2).wav"},
+        {"made with its first free name", false, {"take.wav", "take (2).wav"}, "take (3).wav"},
+        {"agreed when armed", true, {}, "take.wav"},
+    };
+    for (const TimedFileCase& c : cases) {
+        const TempFolder folder;
+        const QString agreed = folder.File("take.wav");
+        if (c.existsWhenArmed)
+            folder.Write("take.wav", "the take agreed to go");
+        boxes->boxes.clear();
+        boxes->answers = {mrYes};
+        auto window = ShowRecorder();
+        ArmAtThreeFor(*window, clock, agreed);
+        EXPECT_EQ(boxes->boxes.size(), c.existsWhenArmed ? 1 : 0) << c.name;
+        for (const QString& name : c.madeMeanwhile)
+            folder.Write(name, name.toUtf8());
+
+        clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 0));
+        window->OraInizio->CheckTime();
+        ASSERT_TRUE(window->IsRecording) << c.name;
+        const QString recordedTo = folder.File(QString::fromLatin1(c.recordedTo));
+        const QString note = QStringLiteral("Il file esisteva: registrazione in %1").arg(recordedTo);
+        EXPECT_EQ(window->LblErrore->Caption(), c.madeMeanwhile.isEmpty() ? QStringLiteral("Registrazione in corso...") : note)
+            << c.name;
+        ASSERT_EQ(Record(8000), 8000);
+        clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 1));
+        window->OraFine->CheckTime();
+        ASSERT_TRUE(ProcessUntil([&] { return !window->AudioRecorder->Active(); }));
+        EXPECT_GE(ReadWaveFileInfo(recordedTo).dataSize, 8000) << c.name;
+        for (const QString& name : c.madeMeanwhile)
+            EXPECT_EQ(ReadFile(folder.File(name)), name.toUtf8()) << c.name << " kept " << name.toStdString();
+        // Whoever comes back later still learns where it went.
+        if (!c.madeMeanwhile.isEmpty()) {
+            EXPECT_EQ(window->LblErrore->Caption(), note) << c.name;
+        }
+        EXPECT_EQ(boxes->boxes.size(), c.existsWhenArmed ? 1 : 0) << c.name << ": nothing asked at the start";
+        window->close();
+    }
+}
+
 TEST_F(RecordingTest, ABadTimeOrNoFileArmsNothing)
 {
     auto window = ShowRecorder();

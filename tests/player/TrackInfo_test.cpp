@@ -199,4 +199,19 @@ TEST_F(TrackInfoTest, AFifoIsNotRead)
     EXPECT_EQ(names.DisplayName(fifo, false), "pipe.mp3");
 }
 
+TEST(Id3v1TextTest, HoldsLatin1AndNothingBeyond)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},
+        {"Plain Title", true},
+        {"\u00dcber Caf\u00e9 \u00ff", true}, // the last Latin-1 letter
+        {"\u0100", false},                       // the first beyond
+        {"Price \u20ac5", false},
+        {"\u0418\u0432\u0430\u0440 \u0421\u0434\u043e\u0440\u0438\u043d", false},
+        {"Clef \U0001D11E", false}, // beyond the 16-bit range, two UTF-16 units
+    };
+    for (const auto& [text, holds] : cases)
+        EXPECT_EQ(Id3v1CanHold(QString::fromUtf8(text)), holds) << text;
+}
+
 } // namespace

@@ -19,19 +19,20 @@ namespace {
 
 constexpr quint64 EofReachedReply = 1;
 
-// The canonical path of a local regular file, or the reason it is not one.
-QString LocalFileProblem(const QString& path, QString& canonical)
+// The canonical path of a local regular file, or the refusal that says why it is not one.
+std::optional<TNotPlayableFile> LocalFileRefusal(const QString& path, QString& canonical)
 {
+    using Reason = TNotPlayableFile::Reason;
     static const QRegularExpression url(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     if (url.match(path).hasMatch())
-        return QStringLiteral("Only local files can be played: %1").arg(path);
+        return TNotPlayableFile(Reason::NotLocal, path, QStringLiteral("Only local files can be played: %1").arg(path));
     canonical = QFileInfo(path).canonicalFilePath();
     struct stat facts {};
     if (path.isEmpty() || canonical.isEmpty() || stat(QFile::encodeName(canonical).constData(), &facts) != 0)
-        return QStringLiteral("The file does not exist: %1").arg(path);
+        return TNotPlayableFile(Reason::Missing, path, QStringLiteral("The file does not exist: %1").arg(path));
     if (!S_ISREG(facts.st_mode))
-        return QStringLiteral("Not a regular file: %1").arg(path);
-    return {};
+        return TNotPlayableFile(Reason::NotRegular, path, QStringLiteral("Not a regular file: %1").arg(path));
+    return std::nullopt;
 }
 
 void SetOption(mpv_handle* mpv, const char* name, const QString& value)
@@ -203,10 +204,12 @@ void TMediaPlayer::Configure(quint64 display, const QString& ao, const QString& 
 void TMediaPlayer::Open()
 {
     QString canonical;
-    QString problem = LocalFileProblem(FileName, canonical);
+    if (const std::optional<TNotPlayableFile> refusal = LocalFileRefusal(FileName, canonical)) {
+        Unload();
+        throw *refusal;
+    }
     TPendingLoad load;
-    if (problem.isEmpty())
-        problem = LoadAndWait(canonical, load);
+    const QString problem = LoadAndWait(canonical, load);
     // What plays now is the later Open's: nothing here may touch it.
     if (load.superseded)
         throw TSupersededOpen();
@@ -445,6 +448,9 @@ void TMediaPlayer::DrainEvents()
             if (m_load && !m_load->failure)
                 FinishLoad(QStringLiteral("libmpv has shut down"));
             break;
+        case MPV_EVENT_AUDIO_RECONFIG:
+            OutputChanged();
+            break;
         case MPV_EVENT_VIDEO_RECONFIG:
             Refresh();
             if (m_load && m_load->awaitingPicture && !m_load->failure)
@@ -512,6 +518,16 @@ double TMediaPlayer::Volume()
 void TMediaPlayer::SetVolume(double percent)
 {
     m_volume = qBound(0.0, percent, 100.0);
+    m_volumePending = true;
+    if (OutputOpen(m_mpv.get()))
+        ApplyVolume();
+}
+
+void TMediaPlayer::OutputChanged()
+{
+    // Nothing known yet: the first output's level is the one to know.
+    if (m_volume < 0)
+        return;
     m_volumePending = true;
     if (OutputOpen(m_mpv.get()))
         ApplyVolume();

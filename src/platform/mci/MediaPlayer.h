@@ -24,6 +24,18 @@ public:
     TSupersededOpen() : Exception(QStringLiteral("Another file was opened meanwhile")) {}
 };
 
+// Open refused a path that names no local regular file; the player says why in its own words.
+class TNotPlayableFile : public Exception {
+public:
+    enum class Reason { NotLocal, Missing, NotRegular };
+    TNotPlayableFile(Reason reason, const QString& path, const QString& message)
+        : Exception(message), Why(reason), Path(path)
+    {
+    }
+    Reason Why;
+    QString Path;
+};
+
 // MCI's mode numbers.
 enum class TMPModes { mpNotReady = 0, mpStopped = 1, mpPlaying = 2, mpRecording = 3, mpSeeking = 4, mpPaused = 5, mpOpen = 6 };
 
@@ -47,8 +59,9 @@ public:
     // gives up playing it (PlayError then says why).
     TNotifyEvent OnNotify;
 
-    // Opens FileName; raises Exception with the reason when it cannot be played, and
-    // TSupersededOpen when another Open began while this one waited.
+    // Opens FileName; raises Exception with the reason when it cannot be played (a
+    // TNotPlayableFile for a path that is no local regular file), and TSupersededOpen when
+    // another Open began while this one waited.
     void Open();
     void Play();
     void Pause();
@@ -67,8 +80,9 @@ public:
 
     // The volume of what plays, 0..100 percent of the full level: the output's own (the
     // program's stream on a sound server, the device on plain ALSA), else libmpv's software
-    // volume. With no output open (between files), the level last known; a level set then
-    // goes to the next output.
+    // volume. With no output open (between files), the level last known. Every new output
+    // (another file's format, a video) gets the level known before it, not the sound server's
+    // level for a new stream.
     double Volume();
     void SetVolume(double percent);
 
@@ -105,6 +119,8 @@ private:
     void Switch(TMPModes from, TMPModes to);
     void SeekTo(qint64 milliseconds);
     void ApplyVolume();
+    // libmpv has opened or closed an output: a new one gets the level known before it.
+    void OutputChanged();
 
     quint64 m_display; // the host's window, 0 for none
     std::unique_ptr<mpv_handle, Destroyer> m_mpv;

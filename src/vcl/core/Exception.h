@@ -58,16 +58,19 @@ private:
     const void* m_address;
 };
 
-// The file errors of the component library: a file that cannot be opened or created.
+// The file errors of the component library: a file that cannot be opened or created. The
+// system's reason, when given, follows the file's name.
 class EFOpenError : public Exception {
 public:
-    explicit EFOpenError(const QString& path, const SourceLocation& where = SourceLocation::current())
-        : Exception(QStringLiteral("Cannot open file \"%1\"").arg(path), where)
+    explicit EFOpenError(const QString& path, const QString& reason = QString(),
+                         const SourceLocation& where = SourceLocation::current())
+        : Exception(reason.isEmpty() ? QStringLiteral("Cannot open file \"%1\"").arg(path)
+                                     : QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason),
+                    where)
     {
     }
 };
 
-// The system's reason, when given, follows the file's name.
 class EFCreateError : public Exception {
 public:
     explicit EFCreateError(const QString& path, const QString& reason = QString(),
