@@ -7,6 +7,7 @@
 #include "ripper/TrackList.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,6 +74,7 @@ void TCddbLookup::QueryCddb(const QString& discQueryText, const TRipperSettings&
     m_phase = Phase::Querying;
     m_lastReply.clear();
     m_discQueryText = discQueryText;
+    m_resultHeld = false;
     if (m_cddb.http_query_gen(QStringLiteral("cddb query ") + discQueryText) != 0 && m_phase == Phase::Querying)
         Fail(m_lastReply);
 }
@@ -98,28 +100,43 @@ void TCddbLookup::CddbStatusMessage(QObject* /*Sender*/, const QString& status)
         ReadChosenMatch();
     } else if (status == ReadParsed) {
         m_phase = Phase::Idle;
-        if (m_host.IsProcessing()) {
-            // The run reads the track values: this result must not change them.
-            m_cddb.Tag = 0;
-            m_host.SetStatus(2, Translate(QStringLiteral("MSG_CDDB_NOT_APPLIED"),
-                                          QStringLiteral("Risultato CDDB non applicato: elaborazione in corso")));
-            return;
-        }
-        if (m_host.ListedDiscQuery() != m_discQueryText) {
-            // Another disc was scanned meanwhile: these titles are not its titles.
-            m_cddb.Tag = 0;
-            m_host.SetStatus(2, Translate(QStringLiteral("MSG_CDDB_OTHER_DISC"),
-                                          QStringLiteral("Risultato CDDB non applicato: il CD è cambiato")));
-            return;
-        }
-        m_host.SetStatus(0, Translate(QStringLiteral("MSG_CDDB_OK"),
-                                      QStringLiteral("Interrogazione CDDB terminata con  successo")));
-        ApplyCddbResult(IsSilentQuery());
+        // The user is confirming targets named by the list as it is.
+        if (m_host.HoldsTrackList())
+            m_resultHeld = true;
+        else
+            CompleteRead();
     } else if (status.startsWith(InternalError)) {
         Fail(status.mid(InternalError.size()).trimmed());
     }
     if (!IsProgressText(status))
         m_lastReply = status;
+}
+
+void TCddbLookup::CompleteRead()
+{
+    if (m_host.IsProcessing()) {
+        // The run reads the track values: this result must not change them.
+        m_cddb.Tag = 0;
+        m_host.SetStatus(2, Translate(QStringLiteral("MSG_CDDB_NOT_APPLIED"),
+                                      QStringLiteral("Risultato CDDB non applicato: elaborazione in corso")));
+        return;
+    }
+    if (m_host.ListedDiscQuery() != m_discQueryText) {
+        // Another disc was scanned meanwhile: these titles are not its titles.
+        m_cddb.Tag = 0;
+        m_host.SetStatus(2, Translate(QStringLiteral("MSG_CDDB_OTHER_DISC"),
+                                      QStringLiteral("Risultato CDDB non applicato: il CD è cambiato")));
+        return;
+    }
+    m_host.SetStatus(0, Translate(QStringLiteral("MSG_CDDB_OK"),
+                                  QStringLiteral("Interrogazione CDDB terminata con  successo")));
+    ApplyCddbResult(IsSilentQuery());
+}
+
+void TCddbLookup::ReleaseHeldResult()
+{
+    if (std::exchange(m_resultHeld, false))
+        CompleteRead();
 }
 
 void TCddbLookup::ReadChosenMatch()

@@ -25,6 +25,8 @@ public:
     virtual void AddLogLine(const QString& text) = 0;
     // True while a processing run reads the track list.
     virtual bool IsProcessing() const = 0;
+    // True while the start of a run asks its questions: a result waits for ReleaseHeldResult.
+    virtual bool HoldsTrackList() const = 0;
     // The identifier text of the disc the track list shows now.
     virtual QString ListedDiscQuery() const = 0;
     // Shows the chooser; the confirmed entries, or null when there is none or it was cancelled.
@@ -51,8 +53,11 @@ public:
     // into the component; silent for the one-click rip.
     void QueryCddb(const QString& discQueryText, const TRipperSettings& settings, bool silent);
     bool IsSilentQuery() const;
-    // True from the start of a lookup until its result is applied or it has failed.
+    // True from the start of a lookup until its result is applied, held or it has failed.
     bool IsLookingUp() const { return m_phase != Phase::Idle; }
+    // A result that came while the host held its track list is dealt with now; a lookup
+    // started since has dropped it.
+    void ReleaseHeldResult();
 
     void CddbStatusMessage(QObject* Sender, const QString& status);
     void CddbDataExchange(QObject* Sender, const QString& text);
@@ -67,6 +72,8 @@ private:
     enum class Phase { Idle, Querying, Reading };
 
     void ReadChosenMatch();
+    // The read's result goes into the track list, unless a run reads it or it shows another disc.
+    void CompleteRead();
     // A read the server refused ends its request without a closing text.
     void CddbRequestDone();
     void Fail(const QString& reason);
@@ -78,6 +85,7 @@ private:
     QString m_lastReply;
     // The disc the lookup asks about; its result belongs to that disc only.
     QString m_discQueryText;
+    bool m_resultHeld = false;
 };
 
 // Replaces the line of name in a track value list by name=value, appended at the end.

@@ -13,11 +13,32 @@
 #include "vcl/widgets/PngButton.h"
 #include "vcl/widgets/StdCtrls.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QVBoxLayout>
 
 QPointer<TFormListaFiles> FormListaFiles;
+
+namespace {
+
+// Where renaming a target starts: its own folder, or, as folders are made only when the run
+// starts, the deepest folder of its path that exists; with its file name.
+QString RenameStartPath(const QString& target)
+{
+    const QFileInfo file(target);
+    QString folder = file.absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return QDir(folder).filePath(file.fileName());
+}
+
+} // namespace
 
 TFormListaFiles::TFormListaFiles() : TForm(nullptr)
 {
@@ -109,7 +130,7 @@ void TFormListaFiles::CheckListFilesDblClick(TObject*)
     DialogSalva->DefaultExt = FormatCode;
     DialogSalva->Filter = FormatCode + QStringLiteral(" files (*.") + FormatCode.toLower() + QStringLiteral(")|*.")
         + FormatCode + QStringLiteral("|All files (*.*)|*.*");
-    DialogSalva->FileName = (*Files)[index];
+    DialogSalva->FileName = RenameStartPath((*Files)[index]);
     if (!DialogSalva->Execute())
         return;
     Files->SetStrings(index, DialogSalva->FileName);

@@ -171,6 +171,7 @@ public:
     bool IsSilentQuery() const;
     TTrackList& LookupTracks() override;
     bool IsProcessing() const override { return Processing(); }
+    bool HoldsTrackList() const override { return m_starting; }
     QString ListedDiscQuery() const override { return DiscQueryText; }
     std::unique_ptr<TStringList> ChooseMatches(const QString& caption, const TStrings& entries) override;
     void ShowCddbResult() override;
@@ -197,7 +198,7 @@ public:
     bool Paused() const { return PlayerPaused; }
 
     // Discs arriving and leaving the selected drive, and the one-click rip. Disc events change
-    // nothing during a run.
+    // nothing during a run, and wait while the start of one asks its questions.
     void CdEventsAfterArrival(QObject* Sender, const QString& drive);
     void CdEventsAfterRemove(QObject* Sender, const QString& drive);
     void HandleCdInserted(bool wait);
@@ -347,7 +348,15 @@ public:
 private:
     // VantrelRun.cpp: the steps of a start that may refuse it. TargetsAccepted: the targets
     // conflict with nothing, and the user confirmed the list or replacing existing files.
+    void PrepareAndStart(bool silent);
     bool TargetsAccepted(bool silent);
+    // The disc in the drive is the one the track list was read from (its identifier text
+    // listedQuery); an empty list reads no disc.
+    bool ListedDiscInDrive(const QString& listedQuery);
+    // While a start asks its questions, what would change the track list waits: event is kept
+    // for ReleaseHeldEvents and true returned.
+    bool HeldForTheStart(std::function<void()> event);
+    void ReleaseHeldEvents();
     // Runs a step of the start; what it raises ends the start as FailStart does.
     bool StartStep(const std::function<void()>& step);
     // A start that fails ends on a failed status with its reason, shown in a box too.
@@ -414,6 +423,8 @@ private:
     // The Ogg conversion's calls from the worker's thread; closed as the window goes.
     TThreadGate m_workerCalls{*this};
     bool m_shown = false;
+    bool m_starting = false;
+    std::vector<std::function<void()>> m_heldEvents;
     bool m_closePending = false;
     std::function<void()> m_cancelRun;
 };

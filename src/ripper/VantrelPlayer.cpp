@@ -254,15 +254,19 @@ void TFormVantrel::SetPlayerStatusText(const QString& text, bool scrolling)
     LblPlayerStatus->SetCaption(text);
 }
 
-void TFormVantrel::CdEventsAfterArrival(QObject*, const QString& drive)
+void TFormVantrel::CdEventsAfterArrival(QObject* sender, const QString& drive)
 {
+    if (HeldForTheStart([this, sender, drive] { CdEventsAfterArrival(sender, drive); }))
+        return;
     if (Worker || drive.isEmpty() || drive != SelectedDriveLetter())
         return;
     HandleCdInserted(true);
 }
 
-void TFormVantrel::CdEventsAfterRemove(QObject*, const QString& drive)
+void TFormVantrel::CdEventsAfterRemove(QObject* sender, const QString& drive)
 {
+    if (HeldForTheStart([this, sender, drive] { CdEventsAfterRemove(sender, drive); }))
+        return;
     if (Worker || drive.isEmpty() || drive != SelectedDriveLetter())
         return;
     m_mediaWait->stop();
@@ -324,6 +328,8 @@ bool TFormVantrel::MediaInSelectedDrive() const
 
 void TFormVantrel::ScanInsertedDisc()
 {
+    if (HeldForTheStart([this] { ScanInsertedDisc(); }))
+        return;
     if (Worker || !MediaInSelectedDrive())
         return;
     const TRipperSettings& settings = RipperSettings();

@@ -5,6 +5,7 @@
 
 #include "cdengine/Mcicdplayer.h"
 
+#include "ripper/DiscScan.h"
 #include "ripper/ListaFiles.h"
 #include "ripper/NameTemplates.h"
 #include "ripper/ProcessingRun.h"
@@ -27,6 +28,9 @@
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/PngButton.h"
+
+#include <QScopedValueRollback>
+#include <utility>
 
 namespace {
 
@@ -94,8 +98,18 @@ void TFormVantrel::BtnRipCDClick(TObject*)
 
 void TFormVantrel::StartProcessing(bool silent)
 {
-    if (Worker)
+    if (Worker || m_starting)
         return;
+    {
+        // The targets the user confirms are named by the track list as it is now.
+        const QScopedValueRollback starting(m_starting, true);
+        PrepareAndStart(silent);
+    }
+    ReleaseHeldEvents();
+}
+
+void TFormVantrel::PrepareAndStart(bool silent)
+{
     if (SelectedDriveLetter().isEmpty()) {
         ShowNoCdBox();
         return;
@@ -105,6 +119,7 @@ void TFormVantrel::StartProcessing(bool silent)
     if (EditDirectory->text().isEmpty())
         return;
     const std::vector<bool> checks = TrackChecks();
+    const QString listedQuery = DiscQueryText;
     // Everything that can refuse the run comes before anything is created.
     const bool prepared = StartStep([&] {
         if (FormatCode() == QLatin1String("MP3"))
@@ -115,6 +130,11 @@ void TFormVantrel::StartProcessing(bool silent)
     });
     if (!prepared || !TargetsAccepted(silent))
         return;
+    // A disc changed while the questions were open would be ripped under the old disc's names.
+    if (!ListedDiscInDrive(listedQuery)) {
+        FailStart(Translate(QStringLiteral("MSG_DISC_CHANGED"), QStringLiteral("Il CD è cambiato: nessuna traccia estratta")));
+        return;
+    }
     SetStatus(1, Translate(QStringLiteral("MSG_INITPROCESS"), QStringLiteral("Inizializzazione in corso")));
     if (CdPlayer->IsOpen()) {
         StopPlayback();
@@ -156,6 +176,29 @@ bool TFormVantrel::TargetsAccepted(bool silent)
     return silent || !check.HasExisting()
         || AskConfirmation(check.ReplaceQuestion(), Translate(QStringLiteral("TTL_QUESTION"), QStringLiteral("Conferma operazione")))
         == mrYes;
+}
+
+bool TFormVantrel::ListedDiscInDrive(const QString& listedQuery)
+{
+    return TrackList->Count() == 0
+        || (Reader->Open(SelectedDriveLetter()) && ::DiscQueryText(*Reader) == listedQuery);
+}
+
+bool TFormVantrel::HeldForTheStart(std::function<void()> event)
+{
+    if (!m_starting)
+        return false;
+    m_heldEvents.push_back(std::move(event));
+    return true;
+}
+
+void TFormVantrel::ReleaseHeldEvents()
+{
+    // The lookup's result first: it belongs to the list it was asked for, which a disc event
+    // may replace and look up anew.
+    m_cddbLookup->ReleaseHeldResult();
+    for (const std::function<void()>& event : std::exchange(m_heldEvents, {}))
+        event();
 }
 
 bool TFormVantrel::StartStep(const std::function<void()>& step)

@@ -62,6 +62,7 @@ public:
     void SetStatus(int level, const QString& text) override { statuses.append({level, text}); }
     void AddLogLine(const QString& text) override { log.append(text); }
     bool IsProcessing() const override { return processing; }
+    bool HoldsTrackList() const override { return holding; }
     QString ListedDiscQuery() const override { return listedDisc; }
     std::unique_ptr<TStringList> ChooseMatches(const QString& caption, const TStrings& entries) override
     {
@@ -79,6 +80,7 @@ public:
     QList<std::pair<int, QString>> statuses;
     QStringList log;
     bool processing = false;
+    bool holding = false;
     QString listedDisc = DiscQueryText;
     std::function<std::unique_ptr<TStringList>(const TStrings&)> chooser = [](const TStrings&) { return nullptr; };
     int choosersShown = 0;
@@ -362,6 +364,37 @@ TEST_F(CddbLookupTest, DuringARunOrForAnotherDiscAResultChangesNothing)
         EXPECT_EQ(LastStatus().first, 2);
         EXPECT_FALSE(lookup.IsSilentQuery());
     }
+}
+
+// While a run's start asks its questions the result waits, whole, until the window lets it
+// go; a lookup started before that replaces it.
+TEST_F(CddbLookupTest, AResultHeldForTheStartChangesNothingUntilReleased)
+{
+    server.addEntry(ScannedDisc());
+    const QStringList before = window.Snapshot();
+    window.holding = true;
+    Lookup(true);
+    EXPECT_EQ(window.Snapshot(), before);
+    EXPECT_EQ(window.resultsShown, 0);
+    EXPECT_EQ(window.silentRipsContinued, 0);
+    EXPECT_NE(LastStatus().first, 0);
+
+    window.holding = false;
+    lookup.ReleaseHeldResult();
+    EXPECT_NE(window.Snapshot(), before);
+    EXPECT_EQ(window.resultsShown, 1);
+    EXPECT_EQ(window.silentRipsContinued, 1);
+    EXPECT_EQ(LastStatus().first, 0);
+    lookup.ReleaseHeldResult();
+    EXPECT_EQ(window.resultsShown, 1) << "released twice";
+
+    window.holding = true;
+    Lookup();
+    window.holding = false;
+    Lookup();
+    EXPECT_EQ(window.resultsShown, 2);
+    lookup.ReleaseHeldResult();
+    EXPECT_EQ(window.resultsShown, 2) << "a held result outlived the lookup after it";
 }
 
 TEST_F(CddbLookupTest, CddbValuesByName)

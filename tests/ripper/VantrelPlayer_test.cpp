@@ -1,14 +1,19 @@
-// The player bar, discs arriving and leaving, and the one-click rip, as a user meets them: a
-// fake drive, the scripted audio output, and a loopback CDDB server.
+// The player bar, discs arriving and leaving (also while a run's start asks its questions), and
+// the one-click rip, as a user meets them: a fake drive, the scripted audio output, and a
+// loopback CDDB server.
 
 #include "RipperTest.h"
 
 #include "Support/core/Configurazione.h"
 #include "cdengine/CDEvents.h"
 #include "cdengine/Mcicdplayer.h"
+#include "cdengine/WavThread.h"
 #include "ripper/DiscScan.h"
+#include "ripper/ListaFiles.h"
 #include "ripper/TrackList.h"
+#include "support/CdImageMaker.h"
 #include "support/FakeWaveOut.h"
+#include "support/Mp3Oracle.h"
 #include "support/WaitFor.h"
 #include "support/cddb/CddbTestServer.h"
 #include "vcl/widgets/ComCtrls.h"
@@ -21,7 +26,9 @@
 
 #include <QDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -623,3 +630,133 @@ TEST_F(VantrelPlayerTest, TheStatusNamesATitleOnlyForATrackTheListHolds)
     QTest::mouseClick(window->BtnPlay, Qt::LeftButton);
     EXPECT_EQ(PlayerStatus(*window), std::make_pair(QStringLiteral("Track 5 paused"), true));
 }
+
+// ---- a disc or its titles changing while the start of a run asks its questions ----
+
+struct StartQuestionCase {
+    const char* name;
+    bool fileList;     // the file list is shown; else the question to replace an existing file
+    bool discChanges;  // else a lookup's result comes
+};
+
+class StartQuestionsTest : public DiscEventsTest, public ::testing::WithParamInterface<StartQuestionCase> {
+public:
+    static constexpr int ShortTrack = 150; // two seconds
+
+    StartQuestionsTest()
+    {
+        drive->disc = FakeDisc{1, {0, ShortTrack, 2 * ShortTrack}, {}, 3 * ShortTrack};
+        ServeDiscInDrive({"Alpha", "Beta", "Gamma"});
+    }
+
+    // The disc scanned as it arrived, MP3 with its WAV files kept, every track checked.
+    std::unique_ptr<TFormVantrel> ReadyWindow()
+    {
+        SetDiscEvents(true, false);
+        GetUserConfig()->WriteBool(QStringLiteral("RipAndEncode"), QStringLiteral("ConfermaListaFile"), GetParam().fileList);
+        other->hasDisc = false;
+        auto window = ShowWindow();
+        window->EditFormato->setCurrentIndex(0);
+        emit window->EditFormato->activated(0);
+        window->ChkDeleteWav->setChecked(false);
+        window->BtnCheckAll->click();
+        window->EditDirectory->setText(temp.File("music"));
+        EXPECT_EQ(ListedTitles(*window), ScannedTitles());
+        return window;
+    }
+
+    // What happens while a question is open: another disc, or the result of the lookup started
+    // before "Start". Either way the list behind the question stays as the user saw it.
+    void ChangeUnderTheQuestion(TFormVantrel& window)
+    {
+        if (GetParam().discChanges) {
+            SetDisc(window, *drive, false);
+            {
+                const std::lock_guard guard(drive->lock);
+                drive->disc = FakeDisc{1, {0, 200}, {}, 400};
+            }
+            SetDisc(window, *drive, true);
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return LogTexts(window).contains(QStringLiteral("Read Parsed")); }))
+                << "no lookup result";
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(ListedTitles(window), ScannedTitles());
+        EXPECT_EQ(window.Tracks().Count(), 3);
+        listUntouched = true;
+    }
+
+    static QStringList ScannedTitles() { return {"Track 1", "Track 2", "Track 3"}; }
+    QString TrackBase(int track) const
+    {
+        return temp.File(QStringLiteral("music/[CdArtist] - [CdTitle]/%1. Track %1").arg(track));
+    }
+
+    bool listUntouched = false;
+};
+
+// Every file a run writes holds the audio and the tags of the titles the user confirmed; a disc
+// changed under the questions is never ripped, and the user is told why.
+TEST_P(StartQuestionsTest, DiscChangedUnderTheStartRipsNothingAndALateLookupChangesNoConfirmedTitle)
+{
+    const auto window = ReadyWindow();
+    const QString earlier = TrackBase(1) + QStringLiteral(".mp3");
+    if (!GetParam().fileList) {
+        QDir().mkpath(QFileInfo(earlier).path());
+        temp.Write(QStringLiteral("music/[CdArtist] - [CdTitle]/1. Track 1.mp3"), "an earlier rip");
+        boxes->onShow = [&, changed = false](const RecordedBox&) mutable {
+            if (!std::exchange(changed, true))
+                ChangeUnderTheQuestion(*window);
+        };
+        boxes->answers.push_back(mrYes);
+    } else {
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(FormListaFiles);
+            ChangeUnderTheQuestion(*window);
+            FormListaFiles->BtnConferma->click();
+        });
+    }
+    if (!GetParam().discChanges)
+        window->BtnCdInfo->click();
+    window->BtnRipCD->click();
+    boxes->onShow = nullptr;
+    EXPECT_TRUE(listUntouched);
+
+    if (GetParam().discChanges) {
+        const QString reason = QStringLiteral("The disc changed: no track was extracted");
+        EXPECT_FALSE(window->Processing());
+        EXPECT_TRUE(LogTexts(*window).contains(QStringLiteral("APP_MSG KO: ") + reason)) << LogTexts(*window).join(u'\n').toStdString();
+        ASSERT_FALSE(boxes->boxes.isEmpty());
+        EXPECT_EQ(boxes->boxes.last().text, reason);
+        for (int track = 1; track <= 3; ++track) {
+            EXPECT_FALSE(QFileInfo::exists(TrackBase(track) + ".wav")) << track;
+            EXPECT_EQ(QFileInfo::exists(TrackBase(track) + ".mp3"), track == 1 && !GetParam().fileList) << track;
+        }
+        if (!GetParam().fileList) {
+            EXPECT_EQ(ReadFile(earlier), "an earlier rip");
+        }
+        // The held disc events come after: the list shows the disc in the drive.
+        EXPECT_TRUE(WaitFor([&] { return window->Tracks().Count() == 2; }));
+        return;
+    }
+    ASSERT_TRUE(WaitFor([&] { return !window->Processing(); }, 120000)) << "the run did not end";
+    for (int track = 1; track <= 3; ++track) {
+        SCOPED_TRACE(track);
+        EXPECT_TRUE(ReadFile(TrackBase(track) + ".wav").mid(WavHeaderSize)
+                    == PositionalAudio(qint64(track - 1) * ShortTrack * 2352, qint64(ShortTrack) * 2352));
+        const QStringList tags = Id3v1Fields(TrackBase(track) + ".mp3");
+        EXPECT_TRUE(tags.contains(QStringLiteral("TIT2=Track %1").arg(track))) << tags.join(u',').toStdString();
+        EXPECT_TRUE(tags.filter(QStringLiteral("The Artist")).isEmpty()) << tags.join(u',').toStdString();
+    }
+    // The result came for the list the run had already taken.
+    EXPECT_TRUE(LogTexts(*window).contains(QStringLiteral("APP_MSG KO: CDDB result not applied: processing in progress")));
+    EXPECT_EQ(ListedTitles(*window), ScannedTitles());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnderTheFileListAndTheReplaceQuestion, StartQuestionsTest,
+    ::testing::Values(StartQuestionCase{"DiscUnderTheFileList", true, true},
+                      StartQuestionCase{"DiscUnderTheReplaceQuestion", false, true},
+                      StartQuestionCase{"LookupUnderTheFileList", true, false},
+                      StartQuestionCase{"LookupUnderTheReplaceQuestion", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });

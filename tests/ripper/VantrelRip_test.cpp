@@ -561,6 +561,52 @@ TEST_F(VantrelRipTest, ARenamedTargetIsWhereTheRunWrites)
     EXPECT_TRUE(FilesBelow(Target()).isEmpty());
 }
 
+// The target folders are made only when the run starts: renaming starts in the entry's folder
+// when it is there, else in the deepest folder of its path that is, never in the working folder.
+TEST_F(VantrelRipTest, RenamingStartsInTheEntrysFolderOrTheDeepestOneThatExists)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    Check(*window, {2});
+    const QString target = temp.File("music/deeper");
+    window->EditDirectory->setText(target);
+    const QString fileName = QStringLiteral("2. Track 2.WAV");
+    const QString album = target + QStringLiteral("/[CdArtist] - [CdTitle]");
+    const struct {
+        const char* name;
+        QString folderMade; // empty: none
+        QString startsIn;
+    } cases[] = {
+        {"no folder of the path", {}, temp.File("")},
+        {"the target folder's parent", temp.File("music"), temp.File("music")},
+        {"the entry's own folder", album, album},
+    };
+    QStringList started;
+    QStringList entriesAfter;
+    QTimer::singleShot(0, [&] {
+        QListWidget* list = FormListaFiles->CheckListFiles;
+        for (const auto& c : cases) {
+            if (!c.folderMade.isEmpty())
+                QDir().mkpath(c.folderMade);
+            const QPoint at = list->visualItemRect(list->item(1)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            started << dialogs->fileNames.value(dialogs->fileNames.size() - 1);
+            entriesAfter << list->item(1)->text();
+        }
+        FormListaFiles->BtnAnnulla->click();
+    });
+    window->BtnRipCD->click();
+
+    ASSERT_EQ(started.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(QDir::cleanPath(started[int(i)]), QDir::cleanPath(cases[i].startsIn + u'/' + fileName));
+        // Cancelled, the entry keeps its place.
+        EXPECT_EQ(entriesAfter[int(i)], album + u'/' + fileName);
+    }
+}
+
 TEST_F(VantrelRipTest, TheMp3EncoderTakesTheOptionsAndABadNumberFailsTheStart)
 {
     AddImageDrive();

@@ -3,6 +3,8 @@
 int FakeMessageBoxes::Show(QObject* owner, const QString& text, const QString& caption, unsigned flags)
 {
     boxes.append({owner, text, caption, flags});
+    if (onShow)
+        onShow(RecordedBox(boxes.last())); // a copy: the hook may show boxes of its own
     if (answers.empty())
         return DefaultButtonResult(flags);
     const int answer = answers.front();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 
 struct RecordedBox {
     QObject* owner = nullptr;
@@ -20,6 +21,8 @@ public:
     int Show(QObject* owner, const QString& text, const QString& caption, unsigned flags) override;
     QList<RecordedBox> boxes;
     std::deque<int> answers;
+    // Runs as each box shows, before it is answered: what happens while a box is open.
+    std::function<void(const RecordedBox&)> onShow;
 };
 
 class ScopedFakeMessageBoxes {
