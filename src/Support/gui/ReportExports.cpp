@@ -293,7 +293,7 @@ void SaveReportFile(const QString& path, const QByteArray& content)
 
 std::optional<double> ReportNumber(const QString& text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+(\\.[0-9]+)?")));
     const QString plain = QString(text).replace(QLocale().decimalPoint(), QStringLiteral("."));
     if (!decimal.match(plain).hasMatch())
         return std::nullopt;

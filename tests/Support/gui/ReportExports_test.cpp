@@ -207,7 +207,7 @@ TEST(ReportNumber, TakesOnlyPrintedDecimals)
         EXPECT_EQ(ReportNumber(QString::fromLatin1(text)), value) << text;
     }
     for (const char* text : {"NaN", "nan", "inf", "-inf", "Infinity", " 12", "12 ", "1e5", "+5", "5-", "--5", "1.2.3",
-                             "1.", ".5", "-", "", "0x10", "12,5", "1 000", "١٢"}) {
+                             "1.", ".5", "-", "", "0x10", "12,5", "1 000", "12\n", "\u0661\u0662"}) {
         EXPECT_FALSE(ReportNumber(QString::fromUtf8(text))) << text;
     }
     // An Italian report prints the decimal comma.
