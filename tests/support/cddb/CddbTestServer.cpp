@@ -247,6 +247,8 @@ void CddbTestServer::respond(QTcpSocket* socket, const Request& request)
     case Fault::TruncatedReply:
     case Fault::HugeReply:
     case Fault::LongLine:
+    case Fault::Drip:         // line protocol only
+    case Fault::EndlessReply: // line protocol only
         break;
     }
     QStringList lines = m_fault == Fault::HugeReply ? hugeMatchList() : answer(request);

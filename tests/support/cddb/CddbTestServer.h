@@ -23,8 +23,8 @@ public:
     // TruncatedReply drops the reply's last line (the closing "." of a list); HugeReply answers
     // with a match list of about hugeReplyBytes (4 MB unless set); LongLine with one line of
     // 70,000 bytes. Over the line protocol faults apply to the replies of hello, query, read and
-    // sites, and two more: Drip answers with a "211" line every few milliseconds, EndlessReply
-    // with "211" lines as fast as the client takes them, both without end.
+    // sites, and two more of the line protocol alone: Drip answers with a "211" line every few
+    // milliseconds, EndlessReply with "211" lines as fast as the client takes them, both without end.
     enum class Fault {
         None, NoFinalLineBreak, TruncatedReply, HtmlPage, Http404, Http500, ResetConnection, NeverReply, HugeReply,
         LongLine, Drip, EndlessReply,
