@@ -216,6 +216,7 @@ private:
     bool RequireLogin();
     int SendCommand(const QString& command, ProtocolState sentState, const QString& sentText);
     TParseResults DispatchLine(const QString& line);
+    bool EndsReply(ProtocolState awaiting, const TParseResults& results) const;
     // The end of the conversation that "quit" asked for.
     void EndQuit();
     void FailConnection(const QString& reason);

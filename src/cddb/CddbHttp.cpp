@@ -131,7 +131,7 @@ QList<CddbHttpClient::Header> TCddb::SubmitHeaders() const
     const auto value = [](const QString& text) { return ReplaceLineBreaks(text, QStringLiteral(" ")).toLatin1(); };
     return {
         {"Category", value(m_cdInfo.Category.trimmed())},
-        {"Discid", CddbDiscIdText(m_cdInfo.TOC).toLatin1()},
+        {"Discid", CddbDiscIdText(m_cdInfo.TOC).toUpper().toLatin1()},
         {"User-Email", value(EmailUser)},
         {"Submit-Mode", SubmissionType == TSubmissionType::TEST ? QByteArray("test") : QByteArray("submit")},
         {"X-Cddbd-Note", value(m_noteToUser)},

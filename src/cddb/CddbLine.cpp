@@ -135,6 +135,7 @@ void TCddb::SocketDataAvailable(const QString& line)
 {
     const QString received = TrimControls(line);
     m_lineTraffic += received + CrLf;
+    const ProtocolState awaiting = m_state;
     TParseResults results;
     // Only the parser's own faults end the connection here; a host handler's exception goes on.
     try {
@@ -144,10 +145,19 @@ void TCddb::SocketDataAvailable(const QString& line)
         return;
     }
     // The traffic of a reply is told once, when its last line has come.
-    if (!results.contains(TParseResult::MoreInputStoC)) {
+    if (EndsReply(awaiting, results)) {
         m_socket->endOfReply();
         FlushLineTraffic();
     }
+}
+
+// A reply ends with the line that moves the conversation on or says the server is ready; a
+// line that does neither leaves the reply, its time limit and its size cap running.
+bool TCddb::EndsReply(ProtocolState awaiting, const TParseResults& results) const
+{
+    if (results.contains(TParseResult::MoreInputStoC))
+        return false;
+    return m_state != awaiting || results.contains(TParseResult::Ready);
 }
 
 // The state is tested in this order, each test after the parser before it has run; no parser

@@ -93,9 +93,7 @@ void TCddbLookup::CddbDataExchange(QObject* /*Sender*/, const QString& /*text*/)
 // it goes to the log like every other text.
 void TCddbLookup::CddbStatusMessage(QObject* /*Sender*/, const QString& status)
 {
-    // One log line per server line would bury the log under a long reply.
-    if (status != QueryLineParsed && status != ReadLineParsed)
-        m_host.AddLogLine(status);
+    m_host.AddLogLine(status);
     if (status == QueryParsed) {
         ReadChosenMatch();
     } else if (status == ReadParsed) {

@@ -137,6 +137,7 @@ void TFormVantrel::BtnImpostazioniClick(TObject*)
     TFormImpostazioni* dialog = CreateFormImpostazioni();
     if (!dialog)
         return;
+    dialog->TitleColor = BtnScanCD->FocusColor();
     dialog->Language = CurrentLanguage();
     dialog->Execute(GetUserConfig(), QString());
     ReadSettings(*this);

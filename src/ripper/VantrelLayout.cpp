@@ -390,6 +390,7 @@ void TFormVantrel::CreateMenus()
     PopPlayback = item(MainMenu->Items(), "PopPlayback", "Riproduci", 0);
     PopRiproduciTraccia = item(PopPlayback, "PopRiproduciTraccia", "Riproduci traccia selezionata", 1);
     PopPausaRiproduzione = item(PopPlayback, "PopPausaRiproduzione", "Pausa riproduzione", 2);
+    PopPausaRiproduzione->setEnabled(false); // nothing plays yet
     PopArrestaRiproduzione = item(PopPlayback, "PopArrestaRiproduzione", "Arresta riproduzione", 3);
     item(PopPlayback, "N3", "-", 0);
     PopTracciaSuccessiva = item(PopPlayback, "PopTracciaSuccessiva", "Traccia successiva", 4);

@@ -391,7 +391,7 @@ TEST_F(CddbHttpTest, ASubmissionCarriesTheEntryAndItsHeaders)
         EXPECT_EQ(request.method, QByteArray("POST"));
         EXPECT_EQ(request.path, QByteArray("/~cddb/submit.cgi"));
         EXPECT_EQ(request.headers.value("category"), QByteArray("rock"));
-        EXPECT_EQ(request.headers.value("discid"), QByteArray("0c01a302"));
+        EXPECT_EQ(request.headers.value("discid"), QByteArray("0C01A302"));
         EXPECT_EQ(request.headers.value("user-email"), QByteArray("tester@example.org"));
         EXPECT_EQ(request.headers.value("submit-mode"), test ? QByteArray("test") : QByteArray("submit"));
         EXPECT_EQ(request.headers.value("x-cddbd-note"), QByteArray("Note X-Evil: yes"));

@@ -234,6 +234,44 @@ const FaultCase FaultCases[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, CddbLineFaultTest, ::testing::ValuesIn(FaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The time limit and the size cap run from the command (or the connection) to the line that
+// ends its reply: lines that leave the conversation where it was do not restart them.
+struct UnendingCase {
+    const char* name;
+    int bannerCode;
+    CddbTestServer::Fault helloFault;
+    const char* reason;
+};
+
+class CddbLineUnendingTest : public CddbLineTest, public ::testing::WithParamInterface<UnendingCase> {};
+
+TEST_P(CddbLineUnendingTest, AReplyThatNeverEndsFailsAtTheLimit)
+{
+    const UnendingCase& c = GetParam();
+    cddb.setRequestTimeoutMs(RequestLimitFor(c.reason));
+    server.setBannerCode(c.bannerCode);
+    server.setFault(c.helloFault);
+    cddb.Connect();
+    if (c.bannerCode == 200) {
+        ASSERT_TRUE(WaitForState(18));
+        ASSERT_GT(cddb.SendHello(), 0);
+    }
+    ASSERT_TRUE(WaitFor([&] { return !recorder.first(SocketFailure).isEmpty(); }))
+        << recorder.statuses.mid(0, 20).join('|').toStdString();
+    EXPECT_EQ(cddb.State(), -1);
+    EXPECT_FALSE(cddb.LoggedIn());
+    const QString failure = recorder.first(SocketFailure);
+    EXPECT_TRUE(failure.contains(QString::fromLatin1(c.reason))) << failure.toStdString();
+}
+
+const UnendingCase UnendingCases[] = {
+    {"GreetingNoServerSends", 999, Fault::None, "\"Request timed out\""},
+    {"HelloRepliesDrip", 200, Fault::Drip, "\"Request timed out\""},
+    {"HelloRepliesWithoutEnd", 200, Fault::EndlessReply, "\"Reply longer than 1048576 bytes\""},
+};
+INSTANTIATE_TEST_SUITE_P(Unending, CddbLineUnendingTest, ::testing::ValuesIn(UnendingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CddbLineTest, AnUnreachableServerIsAFailure)
 {
     cddb.ServerPort = QStringLiteral("abc");

@@ -123,6 +123,31 @@ TEST(CdMediaWatcher, PollsDrivesTheSystemDoesNotAnnounceAndReportsEachChangeOnce
     EXPECT_EQ(events.removed, QStringList{QStringLiteral("/dev/sr1")});
 }
 
+TEST(CdMediaWatcher, AnnouncedDrivesStartFromTheDiscTheyHold)
+{
+    ScopedFakeCdSystem system;
+    system->announcesMedia = true;
+    const auto loaded = system->AddDrive(QStringLiteral("/dev/sr0"), TwoTracks());
+    const auto empty = system->AddDrive(QStringLiteral("/dev/sr1"), TwoTracks());
+    empty->hasDisc = false;
+    CdMediaWatcher watcher(system->Drives());
+    WatchedEvents events;
+    Record(watcher, events);
+
+    // A change announcement while the disc that was in at the start is still in is no arrival.
+    system->Announce(QStringLiteral("/dev/sr0"), true);
+    system->Announce(QStringLiteral("/dev/sr1"), false);
+    EXPECT_TRUE(events.arrived.isEmpty());
+    EXPECT_TRUE(events.removed.isEmpty());
+
+    loaded->hasDisc = false;
+    system->Announce(QStringLiteral("/dev/sr0"), false);
+    empty->hasDisc = true;
+    system->Announce(QStringLiteral("/dev/sr1"), true);
+    EXPECT_EQ(events.removed, QStringList{QStringLiteral("/dev/sr0")});
+    EXPECT_EQ(events.arrived, QStringList{QStringLiteral("/dev/sr1")});
+}
+
 TEST(CdMediaWatcher, AnImageLeavesWhenItsFileGoes)
 {
     TempFolder folder;

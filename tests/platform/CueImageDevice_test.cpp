@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +110,43 @@ TEST(CueImageDevice, SaysWhyAnImageCannotBeUsed)
     EXPECT_EQ(CueImageDevice::Open(escaping).error,
               QStringLiteral("The disc image \"%1\" cannot be used: Line 1: the file \"../outside.bin\" does not lie beside the cue sheet")
                   .arg(escaping));
+}
+
+// Replaces path with a FIFO that nobody writes to.
+void MakeFifo(const QString& path)
+{
+    QFile::remove(path);
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+}
+
+// Opens cueFile; should the open hang on fifo, a writer that comes and goes frees it.
+CdOpenResult OpenBeside(const QString& cueFile, const QString& fifo)
+{
+    auto opening = std::async(std::launch::async, [cueFile] { return CueImageDevice::Open(cueFile); });
+    if (opening.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        ADD_FAILURE() << "opening the image waits for " << fifo.toStdString();
+        ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+    }
+    return opening.get();
+}
+
+TEST(CueImageDevice, RefusesACueSheetOrDataFileThatIsNoRegularFile)
+{
+    TempFolder folder;
+    const CdImage image = WriteCdImage(folder.Path(), {{10}});
+    MakeFifo(image.binFile);
+    EXPECT_EQ(OpenBeside(image.cueFile, image.binFile).error,
+              QStringLiteral("The disc image \"%1\" cannot be used: the file \"%2\" (line 1) cannot be opened: it is not a regular file")
+                  .arg(image.cueFile, image.binFile));
+
+    MakeFifo(image.cueFile);
+    EXPECT_EQ(OpenBeside(image.cueFile, image.cueFile).error,
+              QStringLiteral("The disc image \"%1\" cannot be used: it is not a regular file").arg(image.cueFile));
+
+    const QString folderAsCue = folder.File(QStringLiteral("folder.cue"));
+    QDir().mkpath(folderAsCue);
+    EXPECT_EQ(CueImageDevice::Open(folderAsCue).error,
+              QStringLiteral("The disc image \"%1\" cannot be used: it is not a regular file").arg(folderAsCue));
 }
 
 } // namespace

@@ -155,11 +155,10 @@ TEST_F(CddbLookupTest, AnExactMatchFillsTheTrackListAndTheValueLists)
     EXPECT_EQ(window.choosersShown, 0);
     EXPECT_TRUE(window.statuses.contains(std::pair{1, Inquiry}));
     EXPECT_EQ(LastStatus(), std::pair(0, LookupDone));
-    // Every text of the component is logged as it came, but for the marks of each server line;
+    // Every text of the component is logged as it came, the marks of each server line too;
     // the traffic says "working" once per request.
-    EXPECT_TRUE(window.log.contains(QStringLiteral("Query Parsed")));
-    EXPECT_TRUE(window.log.contains(QStringLiteral("Found exact match")));
-    EXPECT_FALSE(window.log.contains(QStringLiteral("ReadLine Parsed")));
+    for (const char* text : {"QueryLine Parsed", "Found exact match", "Query Parsed", "ReadLine Parsed"})
+        EXPECT_TRUE(window.log.contains(QString::fromLatin1(text))) << text;
     EXPECT_EQ(window.log.last(), QStringLiteral("Read Parsed"));
     EXPECT_EQ(window.statuses.count(std::pair{1, Inquiry}), 4);
 }

@@ -5,6 +5,7 @@
 #include "Support/core/InstanceLock.h"
 #include "support/CdImageMaker.h"
 #include "support/WaitFor.h"
+#include "support/XvfbServer.h"
 #include "vcl/core/IniFile.h"
 
 #include <QDeadlineTimer>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <chrono>
+#include <sys/stat.h>
 
 namespace {
 
@@ -161,4 +163,26 @@ TEST_F(KestrunProcessTest, WindowOnAnXServerShowsToolBarPicturesAndTheGreenLed)
     Stop(*program);
     server.kill();
     server.waitForFinished(10000);
+}
+
+// A disc image whose data file, or whose cue sheet, is a FIFO that nobody writes to is refused
+// like a missing file: the window still comes up.
+TEST_F(KestrunProcessTest, ImagesThatNameAFifoDoNotKeepTheWindowFromComingUp)
+{
+    const XvfbServer server;
+    if (!server.Started())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const CdImage image = WriteCdImage(temp.Path(), {{.sectors = 150}});
+    const QString fifoCue = temp.File("fifo.cue");
+    for (const QString& fifo : {image.binFile, fifoCue}) {
+        QFile::remove(fifo);
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << fifo.toStdString();
+    }
+    QProcessEnvironment env = Environment("xcb");
+    env.insert("DISPLAY", server.Display());
+    env.insert("KESTRUN_CD_IMAGES", image.cueFile + ':' + fifoCue);
+    const auto program = Start("Kestrun", env);
+    const QString pid = QString::number(program->processId());
+    EXPECT_TRUE(WaitFor([&] { return server.XdoTool({"search", "--onlyvisible", "--pid", pid}); }));
+    Stop(*program);
 }

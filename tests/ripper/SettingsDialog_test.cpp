@@ -8,6 +8,7 @@
 #include "vcl/widgets/Buttons.h"
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/ExtCtrls.h"
+#include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/PngButton.h"
 
 #include <QTimer>
@@ -113,6 +114,17 @@ TEST_F(SettingsDialogFromWindow, ShowsEverySectionAndKeyWithItsValue)
         dialog.BtnAnnulla->click();
     });
     EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+TEST_F(SettingsDialogFromWindow, TitleStripsTakeTheScanButtonsFocusColour)
+{
+    window->BtnScanCD->SetFocusColor(RGBColor(100, 150, 200));
+    RunDialog([&](TFormImpostazioni& dialog) {
+        EXPECT_EQ(dialog.TitleColor, RGBColor(100, 150, 200));
+        EXPECT_EQ(dialog.PnlColSezione->Color(), RGBColor(80, 130, 180));
+        EXPECT_EQ(dialog.PnlColAlbero->Color(), RGBColor(80, 130, 180));
+        dialog.BtnAnnulla->click();
+    });
 }
 
 TEST_F(SettingsDialogFromWindow, OkWritesTheStoreAndTheWindowTakesTheNewSettings)

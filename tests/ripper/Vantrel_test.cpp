@@ -83,6 +83,11 @@ TEST_F(VantrelTest, TrayMenuOffersThePlaybackItemsWithTheirTags)
         EXPECT_EQ(window->PopTrayPlayback->Items(i)->Tag, window->PopPlayback->Items(i)->Tag);
         EXPECT_EQ(window->PopTrayPlayback->Items(i)->isEnabled(), window->PopPlayback->Items(i)->isEnabled());
     }
+    // Nothing plays yet: there is nothing to pause, in either menu.
+    ASSERT_EQ(window->PopPlayback->Items(1), window->PopPausaRiproduzione);
+    EXPECT_FALSE(window->PopPausaRiproduzione->isEnabled());
+    EXPECT_FALSE(window->PopTrayPlayback->Items(1)->isEnabled());
+    EXPECT_TRUE(window->PopRiproduciTraccia->isEnabled());
 }
 
 TEST_F(VantrelTest, DriveListShowsTheImageDrivesAndSelectsTheFirst)

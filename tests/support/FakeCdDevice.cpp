@@ -140,6 +140,22 @@ CdOpenResult FakeCdSystem::Open(const QString& devicePath)
     return {nullptr, QStringLiteral("No drive %1").arg(devicePath)};
 }
 
+std::unique_ptr<QObject> FakeCdSystem::WatchMedia(MediaChangeHandler onChange)
+{
+    if (!announcesMedia)
+        return nullptr;
+    m_announce = std::move(onChange);
+    auto watch = std::make_unique<QObject>();
+    QObject::connect(watch.get(), &QObject::destroyed, [this] { m_announce = nullptr; });
+    return watch;
+}
+
+void FakeCdSystem::Announce(const QString& devicePath, bool present)
+{
+    if (m_announce)
+        m_announce(devicePath, present);
+}
+
 ScopedFakeCdSystem::ScopedFakeCdSystem()
 {
     auto system = std::make_unique<FakeCdSystem>();

@@ -53,13 +53,18 @@ public:
     bool IsAvailable() override { return available; }
     std::vector<CdDriveEntry> ListDrives() override { return m_drives; }
     CdOpenResult Open(const QString& devicePath) override;
-    std::unique_ptr<QObject> WatchMedia(MediaChangeHandler) override { return nullptr; }
+    // Off: the system announces nothing and the caller polls. On: Announce plays udev.
+    bool announcesMedia = false;
+    std::unique_ptr<QObject> WatchMedia(MediaChangeHandler onChange) override;
+    // Tells the watcher that is listening, if any, that devicePath now holds a disc or none.
+    void Announce(const QString& devicePath, bool present);
 
     std::vector<CdDriveEntry>& Drives() { return m_drives; }
 
 private:
     std::vector<CdDriveEntry> m_drives;
     QHash<QString, std::shared_ptr<FakeDriveState>> m_states;
+    MediaChangeHandler m_announce; // set while a watch lives
 };
 
 // A raw TOC (MMC format 0, MSF) of a disc.

@@ -9,7 +9,6 @@
 #include "vcl/core/StringList.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <mutex>
 
 namespace {
@@ -169,16 +168,6 @@ std::unique_ptr<TStringList> ListLanguageFiles(const QString& folder)
 
 void ShowLanguageFileNotFound()
 {
-    // Every window applies the language as it opens: the user hears of a missing file once.
-    static std::mutex mutex;
-    static QSet<QString> toldFolders;
-    {
-        const std::lock_guard lock(mutex);
-        const QString folder = GetLanguagesFolder();
-        if (toldFolders.contains(folder))
-            return;
-        toldFolders.insert(folder);
-    }
     ShowErrorBox(QStringLiteral("Language file not found.\nUsing default language."), QStringLiteral("Error!"));
 }
 

@@ -49,8 +49,8 @@ QString LookupHint(const TStrings& lines, const QString& formName, const QString
 std::unique_ptr<TStringList> GetLanguages();
 std::unique_ptr<TStringList> ListLanguageFiles(const QString& folder);
 
-// The box a language file that cannot be found shows, captioned "Error!": once in the
-// program's run for its Langs folder, however many windows find the file missing.
+// The box a language file that cannot be found shows, captioned "Error!", at every load that
+// misses it.
 void ShowLanguageFileNotFound();
 // An error box with translated text and caption; returns its result.
 int ShowTranslatedError(const QString& textId, const QString& textDefault, const QString& captionId,

@@ -10,7 +10,8 @@ class TStrings;
 
 // Loads the language's messages (Support/core) and applies its component lines to form.
 // A missing file keeps the designed texts, and the messages then come from English.lng when
-// there is one; the user is told "Language file not found." once (ShowLanguageFileNotFound).
+// there is one. The user is told "Language file not found." for the window's texts, and again
+// for the messages when English.lng is missing too (ShowLanguageFileNotFound).
 void ApplyLanguage(TComponent* form, const QString& language);
 // False, after the error box, when there is no file at path. Raises Exception for a file
 // that cannot be read.

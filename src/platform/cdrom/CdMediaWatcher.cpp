@@ -2,23 +2,23 @@
 
 #include "platform/cdrom/CdDrive.h"
 
+#include <algorithm>
+
 CdMediaWatcher::CdMediaWatcher(const std::vector<CdDriveEntry>& drives, QObject* parent) : QObject(parent)
 {
-    bool anyRealDrive = false;
-    for (const CdDriveEntry& entry : drives) {
-        m_present.insert(entry.devicePath, false);
-        anyRealDrive = anyRealDrive || !entry.isImage;
-    }
+    const bool anyRealDrive
+        = std::any_of(drives.begin(), drives.end(), [](const CdDriveEntry& entry) { return !entry.isImage; });
     if (anyRealDrive) {
         m_announcements = CdSystem().Get().WatchMedia(
             [this](const QString& devicePath, bool present) { Report(devicePath, present); });
     }
+    // Every drive starts from what it holds now, announced ones too: announcements come through
+    // the event loop, so none is missed between this read and the first one delivered.
     for (const CdDriveEntry& entry : drives) {
-        if (!entry.isImage && m_announcements)
-            continue;
         std::shared_ptr<CdDrive> drive = CdDrive::ForPath(entry.devicePath);
-        m_present[entry.devicePath] = drive->TryMediaPresent().value_or(true);
-        m_polled.push_back(std::move(drive));
+        m_present.insert(entry.devicePath, drive->TryMediaPresent().value_or(true));
+        if (entry.isImage || !m_announcements)
+            m_polled.push_back(std::move(drive));
     }
     if (!m_polled.empty()) {
         connect(&m_pollTimer, &QTimer::timeout, this, &CdMediaWatcher::Poll);

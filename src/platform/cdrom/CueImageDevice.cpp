@@ -4,8 +4,11 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,18 +20,38 @@ CdOpenResult Refused(const QString& cueFile, const QString& why)
     return {nullptr, QStringLiteral("The disc image \"%1\" cannot be used: %2").arg(cueFile, why)};
 }
 
+// Opens path into file for reading only when it is a regular file: a FIFO or a device would
+// block the open or the reads for as long as nobody feeds it. Empty when opened, else why not.
+QString OpenRegularFile(const QString& path, QFile& file, QIODevice::OpenMode mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return qt_error_string(errno);
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("it is not a regular file");
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return {};
+}
+
 } // namespace
 
-CueImageDevice::CueImageDevice(QString cueFile, std::vector<std::unique_ptr<QFile>> files, CueDisc disc)
+CueImageDevice::CueImageDevice(QString cueFile, std::vector<DataFile> files, CueDisc disc)
     : m_cueFile(std::move(cueFile)), m_files(std::move(files)), m_disc(std::move(disc))
 {
 }
 
 CdOpenResult CueImageDevice::Open(const QString& cueFile)
 {
-    QFile cue(cueFile);
-    if (!cue.open(QIODevice::ReadOnly))
-        return Refused(cueFile, cue.errorString());
+    QFile cue;
+    if (const QString why = OpenRegularFile(cueFile, cue, QIODevice::ReadOnly); !why.isEmpty())
+        return Refused(cueFile, why);
     if (cue.size() > kMaxCueBytes)
         return Refused(cueFile, QStringLiteral("it is too large to be a cue sheet"));
     const CueSheet sheet = ParseCueSheet(TextCodec::Decode(cue.read(kMaxCueBytes)));
@@ -36,19 +59,20 @@ CdOpenResult CueImageDevice::Open(const QString& cueFile)
         return Refused(cueFile, sheet.error);
 
     const QString folder = QFileInfo(cueFile).absolutePath();
-    std::vector<std::unique_ptr<QFile>> files;
+    std::vector<DataFile> files;
     std::vector<qint64> sizes;
     for (const CueFile& named : sheet.files) {
-        auto file = std::make_unique<QFile>(folder + u'/' + named.name);
-        if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        DataFile data{folder + u'/' + named.name, std::make_unique<QFile>()};
+        const QString why = OpenRegularFile(data.path, *data.file, QIODevice::ReadOnly | QIODevice::Unbuffered);
+        if (!why.isEmpty())
             return Refused(cueFile, QStringLiteral("the file \"%1\" (line %2) cannot be opened: %3")
-                                        .arg(file->fileName())
+                                        .arg(data.path)
                                         .arg(named.line)
-                                        .arg(file->errorString()));
+                                        .arg(why));
         // Tracks are read from start to end: the widest read-ahead costs the least.
-        posix_fadvise(file->handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
-        sizes.push_back(file->size());
-        files.push_back(std::move(file));
+        posix_fadvise(data.file->handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        sizes.push_back(data.file->size());
+        files.push_back(std::move(data));
     }
     CueDisc disc = LayOutCueDisc(sheet, sizes);
     if (!disc.Ok())
@@ -89,7 +113,7 @@ bool CueImageDevice::ReadExtent(const CueExtent& extent, int fromSector, int sec
         std::memset(out, 0, size_t(bytes));
         return true;
     }
-    QFile& file = *m_files[size_t(extent.file)];
+    QFile& file = *m_files[size_t(extent.file)].file;
     const qint64 offset = (extent.fileSector + fromSector - extent.discSector) * CdSectorBytes;
     // Blocks in a row need no seek.
     return (file.pos() == offset || file.seek(offset)) && file.read(reinterpret_cast<char*>(out), bytes) == bytes;
@@ -98,5 +122,5 @@ bool CueImageDevice::ReadExtent(const CueExtent& extent, int fromSector, int sec
 bool CueImageDevice::MediaPresent()
 {
     return QFileInfo::exists(m_cueFile)
-        && std::all_of(m_files.begin(), m_files.end(), [](const auto& file) { return QFileInfo::exists(file->fileName()); });
+        && std::all_of(m_files.begin(), m_files.end(), [](const DataFile& data) { return QFileInfo::exists(data.path); });
 }

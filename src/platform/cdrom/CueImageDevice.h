@@ -25,10 +25,15 @@ public:
     bool LockDoor(bool) override { return true; }
 
 private:
-    CueImageDevice(QString cueFile, std::vector<std::unique_ptr<QFile>> files, CueDisc disc);
+    struct DataFile {
+        QString path; // the open file knows its descriptor, not its name
+        std::unique_ptr<QFile> file;
+    };
+
+    CueImageDevice(QString cueFile, std::vector<DataFile> files, CueDisc disc);
     bool ReadExtent(const CueExtent& extent, int fromSector, int sectors, quint8* out);
 
     QString m_cueFile;
-    std::vector<std::unique_ptr<QFile>> m_files;
+    std::vector<DataFile> m_files;
     CueDisc m_disc;
 };

@@ -29,6 +29,38 @@ TEST(SimpleCrypt, RoundTripOfThreeBytesGivesSixLetters)
     EXPECT_EQ(cipher.Encrypt("key", "abc"), letters); // no state survives a call
 }
 
+// Known answers of the cipher and of the stores' two-key encryption: a change of either makes
+// every stored secret unreadable. The letters were computed by a separate Python script written
+// from the cipher's step-by-step description (key set-up, Code, Assemble, Encrypt), not from
+// this code; the install key of the last case from Python's hashlib SHA-1 of the file.
+TEST(SimpleCrypt, GivesTheKnownLetters)
+{
+    struct Case {
+        QByteArray key, clear, letters;
+    };
+    const Case cases[] = {
+        {"Qx7!pL2#vR9$tM4&", "Sorvell", "magacfnmachogh"},
+        {"key", "abc", "pdecja"},
+    };
+    TSimpleCrypt cipher;
+    for (const Case& c : cases) {
+        EXPECT_EQ(cipher.Encrypt(c.key, c.clear), c.letters) << c.clear.toStdString();
+        EXPECT_EQ(cipher.Decrypt(c.key, c.letters), c.clear) << c.clear.toStdString();
+    }
+}
+
+TEST(EncryptStrings, GiveTheKnownLetters)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("password"), QStringLiteral("bidopidgfhngabillgefacmdfjhknpac")},
+        {QStringLiteral("pässwörd €"), QStringLiteral("bidopcmeiihdfpbaeaipdpkkjlggkommogakikcpjmaefhlcikkcnjda")},
+    };
+    for (const auto& [clear, letters] : cases) {
+        EXPECT_EQ(EncryptString(clear, kInstallKey, kFixedKey), letters) << clear.toStdString();
+        EXPECT_EQ(DecryptString(letters, kInstallKey, kFixedKey), clear) << clear.toStdString();
+    }
+}
+
 TEST(SimpleCrypt, KeysCountUpToSixteenBytes)
 {
     TSimpleCrypt cipher;
@@ -130,6 +162,21 @@ TEST_F(ConfigTest, EncryptedSettingsAreStoredAsLettersAndReadBackInClear)
     EXPECT_EQ(stored.size(), 4 * QStringLiteral("perché").toUtf8().size());
     EXPECT_EQ(store->ReadCryptedString(section, key, QString()), QStringLiteral("perché"));
     EXPECT_EQ(store->ReadCryptedString(section, QStringLiteral("Missing"), QString()), QString());
+}
+
+// The whole chain: install file, its digest words in the key's order, the built-in fixed key.
+TEST_F(ConfigTest, AKnownInstallFileGivesTheKnownStoredLetters)
+{
+    QFile support(ProgramFolder() + "Support.dat");
+    ASSERT_TRUE(support.open(QIODevice::WriteOnly));
+    support.write("An install file of fixed contents.\n");
+    support.close();
+    const auto store = MakeStore();
+    const QString section = QStringLiteral("CDDB"), key = QStringLiteral("Password");
+    ASSERT_TRUE(store->WriteCryptedString(section, key, QStringLiteral("perché")));
+    EXPECT_EQ(store->ReadString(section, key, QString()), QStringLiteral("pbbbbieeihkodmjmbbdbdjjfeaon"));
+    store->WriteString(section, key, QStringLiteral("pbbbbieacbdalljdcnmpccljamhafpaj"));
+    EXPECT_EQ(store->ReadCryptedString(section, key, QString()), QStringLiteral("password"));
 }
 
 TEST_F(ConfigTest, AnotherInstallationStoresOtherLetters)

@@ -105,6 +105,9 @@ TEST_F(LanguageTest, WithoutAnyFileTheTableIsEmptiedAndTheUserTold)
     EXPECT_EQ(boxes->boxes[0].text, kNotFound);
     EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Error!"));
     EXPECT_EQ(boxes->boxes[0].flags, MessageBoxFlags::Ok | MessageBoxFlags::IconError);
+    // Every load that finds no file tells the user again.
+    LoadMessages(LanguageFilePath(QStringLiteral("Klingon")));
+    EXPECT_EQ(boxes->boxes.size(), 2);
 }
 
 TEST_F(LanguageTest, AFileThatCannotBeReadRaisesAndEmptiesTheTable)

@@ -189,23 +189,29 @@ TEST_F(ApplyLanguageTest, AMissingLanguageKeepsTheDesignedTextsAndTakesEnglishMe
     EXPECT_EQ(form.BtnOk->text(), QStringLiteral("Conferma"));
     EXPECT_EQ(form.LvTracks->Columns().Items(0).Caption(), QStringLiteral("N."));
     EXPECT_EQ(Translate(QStringLiteral("MSG_HELLO"), QStringLiteral("Ciao")), QStringLiteral("Hello"));
+    // The window's texts find no file at each application; the messages find English.lng.
     ApplyLanguage(&form, QStringLiteral("Deutsch"));
-    ASSERT_EQ(boxes->boxes.size(), 1);
-    EXPECT_EQ(boxes->boxes[0].text, kNotFound);
-    EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Error!"));
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    for (const auto& box : boxes->boxes) {
+        EXPECT_EQ(box.text, kNotFound);
+        EXPECT_EQ(box.caption, QStringLiteral("Error!"));
+    }
 }
 
-// Each window applies the language as it opens; the user is told once.
-TEST_F(ApplyLanguageTest, WithoutAnyLanguageFileTheBoxShowsOnceForEveryWindow)
+// Each window applies the language as it opens: without English.lng either, the messages and
+// the window's texts each tell the user, every time.
+TEST_F(ApplyLanguageTest, WithoutAnyLanguageFileEveryApplicationShowsTheBoxTwice)
 {
     ApplyLanguage(&form, QStringLiteral("Deutsch"));
     EXPECT_EQ(form.BtnOk->text(), QStringLiteral("Conferma"));
     EXPECT_EQ(Translate(QStringLiteral("MSG_HELLO"), QStringLiteral("Ciao")), QStringLiteral("Ciao"));
+    EXPECT_EQ(boxes->boxes.size(), 2);
     TestForm other;
     ApplyLanguage(&other, QStringLiteral("Deutsch"));
     ApplyLanguage(&form, QStringLiteral("Deutsch"));
-    ASSERT_EQ(boxes->boxes.size(), 1);
-    EXPECT_EQ(boxes->boxes[0].text, kNotFound);
+    ASSERT_EQ(boxes->boxes.size(), 6);
+    for (const auto& box : boxes->boxes)
+        EXPECT_EQ(box.text, kNotFound);
 }
 
 TEST_F(ApplyLanguageTest, ARefusedNameIsAMissingFile)
@@ -213,7 +219,7 @@ TEST_F(ApplyLanguageTest, ARefusedNameIsAMissingFile)
     temp.Write("Kestrun/Evil.lng", "FormTest.BtnOk.Caption=Evil\r\n");
     ApplyLanguage(&form, QStringLiteral("../Evil"));
     EXPECT_EQ(form.BtnOk->text(), QStringLiteral("Conferma"));
-    EXPECT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes.size(), 2); // no English.lng either
 }
 
 TEST_F(ApplyLanguageTest, TranslateComponentTellsWhetherTheFileWasThere)

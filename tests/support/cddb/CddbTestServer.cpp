@@ -1,6 +1,7 @@
 #include "support/cddb/CddbTestServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <sys/socket.h>
 
@@ -86,6 +87,7 @@ void CddbTestServer::startLineSession(QTcpSocket* socket)
         socket->write("432 No connections allowed: permission denied.\r\n");
         socket->disconnectFromHost();
         break;
+    case 999: socket->write("999 what is this\r\n"); break;
     default: socket->write("200 testhost CDDBP server v1.5 ready at Mon Jan 01 00:00:00 2001\r\n"); break;
     }
 }
@@ -111,7 +113,7 @@ void CddbTestServer::answerLine(QTcpSocket* socket, LineSession& session, const 
         sendReply(socket, session, answerProto(session, words), false);
     } else if (verb == QLatin1String("cddb") && words.value(1).toLower() == QLatin1String("hello")) {
         const QStringList reply = answerHello(session, words);
-        if (sendReply(socket, session, reply, false) && reply.first().startsWith(QLatin1String("431")))
+        if (sendReply(socket, session, reply, true) && reply.first().startsWith(QLatin1String("431")))
             socket->disconnectFromHost();
     } else if (verb == QLatin1String("sites")) {
         sendReply(socket, session, answerSites(), true);
@@ -154,11 +156,24 @@ bool CddbTestServer::sendReply(QTcpSocket* socket, const LineSession& session, Q
     case Fault::HugeReply: lines = hugeMatchList(); break;
     case Fault::LongLine: lines = {QStringLiteral("211 Found inexact matches, list follows"), QString(70000, u'x'), "."}; break;
     case Fault::TruncatedReply: lines.removeLast(); break;
+    case Fault::Drip: streamLines(socket, 20, 1); return true;
+    case Fault::EndlessReply: streamLines(socket, 0, 1000); return true;
     default: break;
     }
     const QString text = lines.join(QStringLiteral("\r\n")) + (fault == Fault::NoFinalLineBreak ? "" : "\r\n");
     socket->write(session.level >= 6 ? text.toUtf8() : text.toLatin1());
     return true;
+}
+
+void CddbTestServer::streamLines(QTcpSocket* socket, int intervalMs, int linesPerTick)
+{
+    const QByteArray lines = QByteArray("211 one more line\r\n").repeated(linesPerTick);
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, lines] {
+        if (socket->bytesToWrite() < 64 * 1024)
+            socket->write(lines);
+    });
+    timer->start(intervalMs);
 }
 
 void CddbTestServer::onReadyRead(QTcpSocket* socket)
@@ -232,6 +247,8 @@ void CddbTestServer::respond(QTcpSocket* socket, const Request& request)
     case Fault::TruncatedReply:
     case Fault::HugeReply:
     case Fault::LongLine:
+    case Fault::Drip:         // line protocol only
+    case Fault::EndlessReply: // line protocol only
         break;
     }
     QStringList lines = m_fault == Fault::HugeReply ? hugeMatchList() : answer(request);

@@ -22,10 +22,12 @@ class CddbTestServer : public QObject {
 public:
     // TruncatedReply drops the reply's last line (the closing "." of a list); HugeReply answers
     // with a match list of about hugeReplyBytes (4 MB unless set); LongLine with one line of
-    // 70,000 bytes. Over the line protocol faults apply to the replies of query, read and sites.
+    // 70,000 bytes. Over the line protocol faults apply to the replies of hello, query, read and
+    // sites, and two more of the line protocol alone: Drip answers with a "211" line every few
+    // milliseconds, EndlessReply with "211" lines as fast as the client takes them, both without end.
     enum class Fault {
         None, NoFinalLineBreak, TruncatedReply, HtmlPage, Http404, Http500, ResetConnection, NeverReply, HugeReply,
-        LongLine,
+        LongLine, Drip, EndlessReply,
     };
 
     struct Entry {
@@ -61,7 +63,7 @@ public:
     void setReadCode(int code) { m_readCode = code; }
     void setHugeReplyBytes(qsizetype bytes) { m_hugeReplyBytes = bytes; }
     // The line protocol instead of HTTP on every following connection, greeting with the
-    // banner code (200, 201 or 432) and answering a hello with the hello code (200, 402, 431).
+    // banner code (200, 201, 432, or 999 for a line no server sends) and answering a hello with the hello code (200, 402, 431).
     void setLineProtocol(bool on) { m_lineProtocol = on; }
     void setBannerCode(int code) { m_bannerCode = code; }
     // Off: "quit" closes the connection without the goodbye line.
@@ -86,6 +88,8 @@ private:
     QStringList answerHello(LineSession& session, const QStringList& words) const;
     // Sends a reply with the fault applied; false when the connection is gone.
     bool sendReply(QTcpSocket* socket, const LineSession& session, QStringList lines, bool faulty);
+    // Writes linesPerTick "211" lines every intervalMs while the socket lives and holds little unsent.
+    static void streamLines(QTcpSocket* socket, int intervalMs, int linesPerTick);
     void onReadyRead(QTcpSocket* socket);
     bool parseRequest(const QByteArray& data, Request& request) const;
     void respond(QTcpSocket* socket, const Request& request);
