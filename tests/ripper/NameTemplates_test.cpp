@@ -1,5 +1,6 @@
 #include "ripper/NameTemplates.h"
 
+#include "vcl/core/Paths.h"
 #include "vcl/core/StringList.h"
 
 #include <gtest/gtest.h>
