@@ -32,17 +32,13 @@ QString BaseOf(const QString& target)
     return dot < 0 ? target : target.left(dot);
 }
 
-// The files a track leaves under their final names: the WAV first, unless an encoded file
-// takes its place and deleteWav, then the encoded file.
-QStringList OutputsOfBase(const QString& base, const QString& format, bool deleteWav)
+QStringList OutputsOfBase(const QString& base, const QString& format)
 {
-    QStringList files;
+    QStringList files{base + QLatin1String(".wav")};
     if (format.compare(QLatin1String("MP3"), Qt::CaseInsensitive) == 0)
         files << base + QLatin1String(".mp3");
     else if (format.compare(QLatin1String("OGG"), Qt::CaseInsensitive) == 0)
         files << base + QLatin1String(".ogg");
-    if (files.isEmpty() || !deleteWav)
-        files.prepend(base + QLatin1String(".wav"));
     return files;
 }
 
@@ -134,7 +130,7 @@ QString TTrackProcesser::TagFileText(const QStringList& values)
 
 QStringList TTrackProcesser::OutputFiles(const QString& target, const QString& format)
 {
-    return OutputsOfBase(BaseOf(target), format, false);
+    return OutputsOfBase(BaseOf(target), format);
 }
 
 bool TTrackProcesser::OutputsExist(const QString& target, const QString& format)
@@ -153,7 +149,7 @@ QString TTrackProcesser::OutputBase(const QString& target)
     if (!m_run.KeepExisting)
         return base;
     QString freeBase = base;
-    for (int n = 2; AnyExists(OutputsOfBase(freeBase, m_run.Format, m_run.DeleteWav)); ++n)
+    for (int n = 2; AnyExists(OutputsOfBase(freeBase, m_run.Format)); ++n)
         freeBase = NumberedBase(base, n);
     return freeBase;
 }

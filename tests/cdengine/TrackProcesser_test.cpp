@@ -520,21 +520,6 @@ TEST_F(TrackProcesserTest, KeepingExistingFilesGivesTheNewOnesFreeNames)
     EXPECT_TRUE(m_host.exceptions.isEmpty());
 }
 
-TEST_F(TrackProcesserTest, AWavThatIsDeletedNeitherTakesAFreeNameNorTouchesAFileOfItsName)
-{
-    OpenImage();
-    const QString earlierWav = m_folder.Write(QFileInfo(File(1, QStringLiteral("wav"))).fileName(), "a WAV of the user's");
-    TProcessingRun run = Run(QStringLiteral("MP3"), {true, false, false});
-    run.KeepExisting = true;
-    run.DeleteWav = true;
-    Process(std::move(run));
-
-    EXPECT_GT(ReadFile(File(1, QStringLiteral("mp3"))).size(), 1000);
-    EXPECT_EQ(ReadFile(earlierWav), "a WAV of the user's");
-    EXPECT_EQ(QDir(m_folder.Path()).entryList({"0*", ".*"}, QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({"01. Track 1.mp3", "01. Track 1.wav"}));
-}
-
 TEST_F(TrackProcesserTest, AFreeNameStillFitsTheFileSystemWhenTheNameWasAtItsLimit)
 {
     OpenImage();
