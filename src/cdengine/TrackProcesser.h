@@ -107,7 +107,8 @@ public:
     // The .tag file handed to the Ogg encoder: seven NAME=value lines, CR LF ended.
     static QString TagFileText(const QStringList& values);
     // The files a track of target writes in format ("MP3", "OGG" or "WAV"), by their final
-    // names: the WAV and the encoded file. The Ogg encoder's tag file never takes its own.
+    // names: the WAV (also one to delete: a failed encoding keeps it) and the encoded file.
+    // The Ogg encoder's tag file never takes its own.
     static QStringList OutputFiles(const QString& target, const QString& format);
     // Whether any of those files exists already.
     static bool OutputsExist(const QString& target, const QString& format);
