@@ -7,13 +7,12 @@
 #include "cdengine/mp3Tag.h"
 #include "vcl/core/DateTimeText.h"
 #include "vcl/core/Exception.h"
+#include "vcl/core/Paths.h"
 #include "vcl/core/StringList.h"
 #include "vcl/core/TextCodec.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTime>
 
 namespace {
@@ -39,8 +38,18 @@ QStringList OutputsOfBase(const QString& base, const QString& format)
     if (format.compare(QLatin1String("MP3"), Qt::CaseInsensitive) == 0)
         files << base + QLatin1String(".mp3");
     else if (format.compare(QLatin1String("OGG"), Qt::CaseInsensitive) == 0)
-        files << base + QLatin1String(".ogg") << base + QLatin1String(".tag");
+        files << base + QLatin1String(".ogg");
     return files;
+}
+
+// base with " (number)" after its name, the name cut further where the whole would no longer
+// fit the file system. Every extension of a track's files is as long as ".wav".
+QString NumberedBase(const QString& base, int number)
+{
+    const QString longestExtension = QStringLiteral(".wav");
+    const QString name =
+        FittedName(ExtractFileName(base), QStringLiteral(" (%1)").arg(number) + longestExtension);
+    return ExtractFilePath(base) + name.chopped(longestExtension.size());
 }
 
 bool AnyExists(const QStringList& files)
@@ -141,7 +150,7 @@ QString TTrackProcesser::OutputBase(const QString& target)
         return base;
     QString freeBase = base;
     for (int n = 2; AnyExists(OutputsOfBase(freeBase, m_run.Format)); ++n)
-        freeBase = base + QStringLiteral(" (%1)").arg(n);
+        freeBase = NumberedBase(base, n);
     return freeBase;
 }
 
@@ -240,7 +249,7 @@ void TTrackProcesser::ProcessTrack()
     const int track = index + 1;
     if (!m_checked[index])
         return;
-    // What the track writes; whatever it has not completed goes with it.
+    // What the track writes, its intermediates too; whatever it has not completed goes with it.
     TPendingFiles outputs;
     try {
         QElapsedTimer elapsed;
@@ -259,8 +268,8 @@ void TTrackProcesser::ProcessTrack()
         const QString base = OutputBase(target);
         const QString wavFile = base + QLatin1String(".wav");
         Report(1, TrackText("MSG_TRACK_RIPENC_START", "Estrazione traccia {0} in corso", track));
-        const bool ripped =
-            m_reader.ReadTrack(track, outputs.Add(wavFile), [this](int percent) { RipProgressCallback(percent); });
+        const QString wav = outputs.Add(wavFile);
+        const bool ripped = m_reader.ReadTrack(track, wav, [this](int percent) { RipProgressCallback(percent); });
         if (const int corrections = m_reader.Corrections(); corrections > 0)
             Report(2, TranslateFormat(QStringLiteral("MSG_CORRECTIONS"), QStringLiteral("Correzioni: {0}"),
                                       {QString::number(corrections)}));
@@ -277,19 +286,17 @@ void TTrackProcesser::ProcessTrack()
             ReportTrackError(track);
             return;
         }
-        outputs.Commit(wavFile);
         const QString format = m_run.Format.toUpper();
-        const bool mp3 = format == QLatin1String("MP3");
-        const bool ogg = format == QLatin1String("OGG");
-        if (mp3) {
-            EncodeMp3(outputs, base, track);
-        } else if (ogg && !EncodeOggTrack(outputs, base, track)) {
+        const bool encode = format == QLatin1String("MP3") || format == QLatin1String("OGG");
+        if (encode && !EncodeKeepingTheRip(outputs, base, wav, track, format == QLatin1String("MP3"))) {
             ReportTrackError(track);
             return;
         }
-        // Only now is the WAV no longer the one good copy of the track.
-        if (m_run.DeleteWav && (mp3 || ogg))
-            QFile::remove(wavFile);
+        // Only now is the WAV no longer the one good copy of the track: one to delete goes
+        // with the other intermediates, never having had its final name.
+        if (!encode || !m_run.DeleteWav)
+            outputs.Commit(wavFile);
+        outputs.Discard();
         if (m_run.SegnalaAdOgniTraccia) {
             const QString text = TranslateFormat(QStringLiteral("MSG_TRACK_RIPENC_DONE"),
                                                  QStringLiteral("La traccia {0} è stata correttamente estratta ({1})"),
@@ -307,12 +314,32 @@ void TTrackProcesser::ProcessTrack()
     }
 }
 
-void TTrackProcesser::EncodeMp3(TPendingFiles& outputs, const QString& base, int track)
+bool TTrackProcesser::EncodeKeepingTheRip(TPendingFiles& outputs, const QString& base, const QString& wav, int track,
+                                         bool mp3)
+{
+    bool encoded = false;
+    try {
+        if (mp3) {
+            EncodeMp3(outputs, base, wav, track);
+            encoded = true;
+        } else {
+            encoded = EncodeOggTrack(outputs, base, wav, track);
+        }
+    } catch (...) {
+        outputs.Commit(base + QLatin1String(".wav"));
+        throw;
+    }
+    if (!encoded)
+        outputs.Commit(base + QLatin1String(".wav"));
+    return encoded;
+}
+
+void TTrackProcesser::EncodeMp3(TPendingFiles& outputs, const QString& base, const QString& wav, int track)
 {
     const QString mp3File = base + QLatin1String(".mp3");
     const QString partial = outputs.Add(mp3File);
     m_lameCoder->InputFiles().Clear();
-    m_lameCoder->InputFiles().Add(base + QLatin1String(".wav"));
+    m_lameCoder->InputFiles().Add(wav);
     m_lameCoder->OutputFiles().Clear();
     m_lameCoder->OutputFiles().Add(partial);
     m_lameCoder->Encode();
@@ -320,14 +347,14 @@ void TTrackProcesser::EncodeMp3(TPendingFiles& outputs, const QString& base, int
     outputs.Commit(mp3File);
 }
 
-bool TTrackProcesser::EncodeOggTrack(TPendingFiles& outputs, const QString& base, int track)
+bool TTrackProcesser::EncodeOggTrack(TPendingFiles& outputs, const QString& base, const QString& wav, int track)
 {
-    const QString tagFile = base + QLatin1String(".tag");
     const QString oggFile = base + QLatin1String(".ogg");
+    // Read by the encoder only: it never takes its final name and goes with the track.
+    const QString tagFile = outputs.Add(base + QLatin1String(".tag"));
     WriteTagFile(track, tagFile);
-    const auto removeTagFile = qScopeGuard([&tagFile] { QFile::remove(tagFile); });
     const QString partial = outputs.Add(oggFile);
-    if (!m_host.EncodeOgg(base + QLatin1String(".wav"), partial, tagFile))
+    if (!m_host.EncodeOgg(wav, partial, tagFile))
         return false;
     WriteMp3Tags(track, partial);
     outputs.Commit(oggFile);

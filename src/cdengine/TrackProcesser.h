@@ -107,7 +107,8 @@ public:
     // The .tag file handed to the Ogg encoder: seven NAME=value lines, CR LF ended.
     static QString TagFileText(const QStringList& values);
     // The files a track of target writes in format ("MP3", "OGG" or "WAV"), by their final
-    // names: the WAV, the encoded file and the Ogg encoder's tag file.
+    // names: the WAV (also one to delete: a failed encoding keeps it) and the encoded file.
+    // The Ogg encoder's tag file never takes its own.
     static QStringList OutputFiles(const QString& target, const QString& format);
     // Whether any of those files exists already.
     static bool OutputsExist(const QString& target, const QString& format);
@@ -121,9 +122,12 @@ private:
     void FinishRun();
     void EndRun();
     void ProcessTrack();
+    // Encodes the track's WAV (its temporary wav) to MP3, or else to Ogg; a failed encoding
+    // leaves the complete rip under its final name, and says false or raises.
+    bool EncodeKeepingTheRip(TPendingFiles& outputs, const QString& base, const QString& wav, int track, bool mp3);
     // The encoded file is one of the track's outputs. Raise what the encoder or the tag raises.
-    void EncodeMp3(TPendingFiles& outputs, const QString& base, int track);
-    bool EncodeOggTrack(TPendingFiles& outputs, const QString& base, int track);
+    void EncodeMp3(TPendingFiles& outputs, const QString& base, const QString& wav, int track);
+    bool EncodeOggTrack(TPendingFiles& outputs, const QString& base, const QString& wav, int track);
     void WriteMp3Tags(int track, const QString& fileName);
     void WriteTagFile(int track, const QString& fileName);
     void RipProgressCallback(int percent);

@@ -2,12 +2,11 @@
 
 #include "Support/core/Supportfiles.h"
 #include "Support/core/Supportstring.h"
+#include "vcl/core/Paths.h"
 #include "vcl/core/StringList.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QFile>
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -82,22 +81,6 @@ QString FolderNameFromTemplate(const QString& nameTemplate, const TStrings& valu
         segment = FittedName(NotHidden(segment));
     segments.removeIf([](const QString& segment) { return segment.isEmpty(); });
     return segments.join(QLatin1Char('/'));
-}
-
-QString FittedName(const QString& name, const QString& extension)
-{
-    const qsizetype room = MaxNameBytes - QFile::encodeName(extension).size();
-    if (QFile::encodeName(name).size() <= room)
-        return name + extension;
-    // Whole characters as the user sees them: a letter keeps its accents.
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
-    qsizetype fits = 0;
-    for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
-        if (QFile::encodeName(name.left(end)).size() > room)
-            break;
-        fits = end;
-    }
-    return name.left(fits) + extension;
 }
 
 bool IsInsideFolder(const QString& path, const QString& folder)

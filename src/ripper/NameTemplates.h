@@ -20,14 +20,8 @@ QString ExpandTemplate(const QString& nameTemplate, const TStrings& values);
 // blanks dropped.
 QString FileNameFromTemplate(const QString& nameTemplate, const TStrings& values);
 // A relative folder path, "/"-separated: the template's own "\" separates folders, each
-// shortened to fit the file system (FittedName). Empty when the template names no folder.
+// shortened to fit the file system (FittedName, vcl/core/Paths.h). Empty when the template names no folder.
 QString FolderNameFromTemplate(const QString& nameTemplate, const TStrings& values);
-
-// The longest name a folder entry may have, in bytes of the file-name encoding.
-inline constexpr qsizetype MaxNameBytes = 255;
-// name + extension, name shortened at a character boundary so that the whole fits in
-// MaxNameBytes; unchanged when it fits.
-QString FittedName(const QString& name, const QString& extension = QString());
 
 // True when path lies inside folder (both taken as written, "." and ".." resolved).
 bool IsInsideFolder(const QString& path, const QString& folder);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +59,8 @@ public:
     {
         Note(QStringLiteral("LameCoderBeginFile %1").arg(currentTrack));
         mp3Percents.emplace_back();
+        if (onEncode)
+            onEncode();
     }
     void LameCoderProgress(int percent) override
     {
@@ -69,6 +72,8 @@ public:
     bool EncodeOgg(const QString& wavPath, const QString& oggPath, const QString& tagPath) override
     {
         oggOnWorkerThread = QThread::currentThread() != qApp->thread();
+        if (onEncode)
+            onEncode();
         tagFileBytes = ReadFile(tagPath);
         oggWavBytes = ReadFile(wavPath);
         if (!oggSucceeds)
@@ -114,6 +119,7 @@ public:
     std::function<void(const QString&)> onStatus;
     std::function<void(int)> onRipProgress;
     std::function<void()> onException;
+    std::function<void()> onEncode; // as the MP3 or Ogg encoding of a track begins
 
 private:
     void OnGuiThread()
@@ -513,6 +519,106 @@ TEST_F(TrackProcesserTest, KeepingExistingFilesGivesTheNewOnesFreeNames)
     EXPECT_TRUE(QFile::exists(File(3, QStringLiteral("mp3"))));
     EXPECT_TRUE(m_host.exceptions.isEmpty());
 }
+
+TEST_F(TrackProcesserTest, AFreeNameStillFitsTheFileSystemWhenTheNameWasAtItsLimit)
+{
+    OpenImage();
+    // Each title fills the 255 bytes a name may take, with the run's ".MP3".
+    const QStringList titles{QString(251, u'x'), QString(83, QChar(0x97F3)) + QStringLiteral("ab")};
+    TProcessingRun run = Run(QStringLiteral("MP3"), {true, true, false});
+    run.KeepExisting = true;
+    for (int i = 0; i < titles.size(); ++i) {
+        run.Tracks[size_t(i)].Target = m_folder.File(titles[i] + QStringLiteral(".MP3"));
+        ASSERT_EQ(QFileInfo(run.Tracks[size_t(i)].Target).fileName().toUtf8().size(), 255);
+        m_folder.Write(titles[i] + QStringLiteral(".mp3"), "the first rip");
+    }
+    Process(std::move(run));
+
+    EXPECT_TRUE(m_host.exceptions.isEmpty()) << m_host.exceptions.join(u'\n').toStdString();
+    // Cut at a whole character, to the room the number needs.
+    const QStringList freeBases{QString(247, u'x') + QStringLiteral(" (2)"), QString(82, QChar(0x97F3)) + QStringLiteral(" (2)")};
+    for (const QString& base : freeBases) {
+        for (const char* extension : {".wav", ".mp3"}) {
+            const QString name = base + QLatin1String(extension);
+            EXPECT_LE(name.toUtf8().size(), 255);
+            EXPECT_TRUE(QFile::exists(m_folder.File(name))) << name.toStdString();
+        }
+    }
+    for (const QString& title : titles)
+        EXPECT_EQ(ReadFile(m_folder.File(title + QStringLiteral(".mp3"))), "the first rip");
+}
+
+// What a track leaves in its folder at each step, by the format and the delete-WAV option.
+struct IntermediatesCase {
+    const char* name;
+    const char* format;
+    bool deleteWav;
+    QStringList finalNames; // of track 1, once done
+};
+
+class Intermediates : public TrackProcesserTest, public ::testing::WithParamInterface<IntermediatesCase> {
+protected:
+    // The files of the run in the folder, temporaries too, without the disc image.
+    QStringList Names() const
+    {
+        return QDir(m_folder.Path()).entryList({"0*", ".*"}, QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    std::map<QString, QByteArray> FolderContents() const
+    {
+        std::map<QString, QByteArray> contents;
+        for (const QString& name : Names())
+            contents[name] = ReadFile(m_folder.File(name));
+        return contents;
+    }
+};
+
+TEST_P(Intermediates, KeepTemporaryNamesUntilTheTrackIsDoneAndAKilledRunsAreSwept)
+{
+    const IntermediatesCase& test = GetParam();
+    OpenImage();
+    const auto runOfTrackOne = [&] {
+        TProcessingRun run = Run(QLatin1String(test.format), {true, false, false});
+        run.DeleteWav = test.deleteWav;
+        run.KeepExisting = true; // as the one-click rip does
+        return run;
+    };
+    // The moment a kill during the encoding would meet.
+    std::map<QString, QByteArray> atTheEncoding;
+    m_host.onEncode = [&] { atTheEncoding = FolderContents(); };
+    Process(runOfTrackOne());
+
+    ASSERT_FALSE(atTheEncoding.empty()) << "the encoding never began";
+    for (const auto& [name, bytes] : atTheEncoding)
+        EXPECT_TRUE(name.startsWith(u'.')) << name.toStdString() << " has its final name before the track is done";
+    EXPECT_EQ(Names().join(", "), test.finalNames.join(", "));
+    if (!test.deleteWav) {
+        EXPECT_EQ(ReadFile(File(1, QStringLiteral("wav"))).mid(WavHeaderSize), SourceAudio(0, kTrackSectors));
+    }
+
+    // The same folder as a kill at that moment leaves it, a while ago.
+    for (const QString& name : Names())
+        QFile::remove(m_folder.File(name));
+    for (const auto& [name, bytes] : atTheEncoding) {
+        QFile file(m_folder.Write(name, bytes));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+    m_host.onEncode = nullptr;
+    Process(runOfTrackOne());
+    EXPECT_EQ(Names().join(", "), test.finalNames.join(", "))
+        << "the next run takes the first names and sweeps what the kill left";
+    EXPECT_TRUE(m_host.exceptions.isEmpty()) << m_host.exceptions.join(u'\n').toStdString();
+}
+
+const IntermediatesCase kIntermediatesCases[] = {
+    {"Mp3KeepingTheWav", "MP3", false, {"01. Track 1.mp3", "01. Track 1.wav"}},
+    {"Mp3DeletingTheWav", "MP3", true, {"01. Track 1.mp3"}},
+    {"OggKeepingTheWav", "OGG", false, {"01. Track 1.ogg", "01. Track 1.wav"}},
+    {"OggDeletingTheWav", "OGG", true, {"01. Track 1.ogg"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Intermediates, ::testing::ValuesIn(kIntermediatesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackProcesserTest, ARunSweepsOnlyItsProgramsStaleTemporariesFromItsFolder)
 {

@@ -6,8 +6,10 @@
 #include "support/CdImageMaker.h"
 #include "support/WaitFor.h"
 #include "support/XvfbServer.h"
+#include "support/cddb/CddbTestServer.h"
 #include "vcl/core/IniFile.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
@@ -185,4 +187,62 @@ TEST_F(KestrunProcessTest, ImagesThatNameAFifoDoNotKeepTheWindowFromComingUp)
     const QString pid = QString::number(program->processId());
     EXPECT_TRUE(WaitFor([&] { return server.XdoTool({"search", "--onlyvisible", "--pid", pid}); }));
     Stop(*program);
+}
+
+// Killed while it encodes, the program leaves no file under a name the user would take for a
+// track; the next rip into that folder takes the first names and sweeps what the kill left.
+TEST_F(KestrunProcessTest, AKillDuringTheEncodingLeavesNoFinalNameAndTheNextRipSweepsWhatItLeft)
+{
+    const XvfbServer server;
+    if (!server.Started() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    CddbTestServer cddb;
+    ASSERT_TRUE(cddb.start());
+    // Any disc of one track matches it.
+    cddb.addEntry({"rock", "0a0b0c01", "The Artist / The Album", 1,
+                   {"DISCID=0a0b0c01", "DTITLE=The Artist / The Album", "DYEAR=2001", "DGENRE=Rock", "TTITLE0=One",
+                    "EXTD=", "PLAYORDER="}});
+    // Four minutes: its encoding lasts long enough to be met.
+    const CdImage image = WriteCdImage(temp.Path(), {{.sectors = 18000}});
+    QDir().mkpath(temp.File("data/Kestrun/Config/Grelvant"));
+    TIniFile userStore(temp.File("data/Kestrun/Config/Grelvant/Sorvell.ini"));
+    userStore.WriteString("CDDB", "ServerAddr", cddb.address());
+    userStore.WriteString("Events", "LetturaTitoliInserimento", "False");
+    const QString startPreset = temp.File("data/Kestrun/Default.cmb");
+    TIniFile preset(startPreset);
+    preset.WriteString(startPreset, "Formato", "Mp3 (CD->Wav->Mp3)");
+    preset.WriteString(startPreset, "Directory", temp.File("music"));
+    preset.WriteString(startPreset, "DeleteWav", "True");
+    QProcessEnvironment env = Environment("xcb");
+    env.insert("KESTRUN_CD_IMAGES", image.cueFile);
+    const QString album = temp.File("music/The Artist - The Album");
+    const auto files = [&album](QDir::Filters filters) { return QDir(album).entryList(filters, QDir::Name); };
+    const QDir::Filters visible = QDir::Files;
+    const QDir::Filters all = QDir::Files | QDir::Hidden;
+    // The one-click rip from the menu bar: the first item of the first menu.
+    const auto oneClickRip = [&server] {
+        return server.XdoTool({"search", "--sync", "--onlyvisible", "--class", "Kestrun", "mousemove", "--window", "%1",
+                               "20", "10", "click", "1"})
+            && server.XdoTool({"key", "--delay", "100", "Down", "Return"});
+    };
+
+    const auto killed = Start("Kestrun", env);
+    ASSERT_TRUE(oneClickRip());
+    // The WAV complete and the MP3 begun: two temporaries.
+    ASSERT_TRUE(WaitFor([&] { return files(all).size() >= 2; }, 2 * GenerousWaitMs)) << "the encoding never began";
+    killed->kill();
+    killed->waitForFinished(GenerousWaitMs);
+    EXPECT_TRUE(files(visible).isEmpty()) << files(visible).join(", ").toStdString();
+    // Left a while ago, as the next rip finds it.
+    for (const QString& name : files(all)) {
+        QFile file(album + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+
+    const auto next = Start("Kestrun", env);
+    ASSERT_TRUE(oneClickRip());
+    EXPECT_TRUE(WaitFor([&] { return files(all) == QStringList{"1. One.mp3"}; }, 2 * GenerousWaitMs))
+        << files(all).join(", ").toStdString();
+    Stop(*next);
 }

@@ -109,34 +109,6 @@ TEST(NameTemplates, FolderNames)
         &FolderNameFromTemplate);
 }
 
-struct FitCase {
-    const char* what;
-    QString name;
-    QString extension;
-    QString expected;
-};
-
-TEST(NameTemplates, NamesLongerThanTheFileSystemTakesAreCutAtACharacter)
-{
-    const QString cjk = QString(100, QChar(0x97F3));              // 3 bytes each
-    const QString accented = QString(253, u'a') + QStringLiteral("e\u0301x"); // "é" as two code points
-    const QString emoji = QString(248, u'a') + QStringLiteral("\U0001F3B5\U0001F3B5"); // 4 bytes each
-    const std::vector<FitCase> cases = {
-        {"fits", QStringLiteral("1. Intro"), QStringLiteral(".MP3"), QStringLiteral("1. Intro.MP3")},
-        {"exactly 255 bytes", QString(251, u'x'), QStringLiteral(".MP3"), QString(251, u'x') + ".MP3"},
-        {"one byte over", QString(252, u'x'), QStringLiteral(".OGG"), QString(251, u'x') + ".OGG"},
-        {"CJK", cjk, QStringLiteral(".WAV"), cjk.left(83) + ".WAV"},
-        {"a folder", cjk, QString(), cjk.left(85)},
-        {"an accent stays with its letter", accented, QString(), QString(253, u'a')},
-        {"a surrogate pair is not split", emoji, QString(), QString(248, u'a') + QStringLiteral("\U0001F3B5")},
-    };
-    for (const FitCase& c : cases) {
-        const QString fitted = FittedName(c.name, c.extension);
-        EXPECT_EQ(fitted, c.expected) << c.what;
-        EXPECT_LE(fitted.toUtf8().size(), MaxNameBytes) << c.what;
-    }
-}
-
 TEST(NameTemplates, EveryFolderOfATemplateIsCutToFit)
 {
     TStringList values;

@@ -16,6 +16,7 @@
 #include "support/Mp3Oracle.h"
 #include "support/WaitFor.h"
 #include "support/cddb/CddbTestServer.h"
+#include "vcl/core/Paths.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
@@ -102,14 +103,15 @@ public:
         return DiscQueryText(reader);
     }
 
-    void ServeDiscInDrive(const QStringList& titles)
+    void ServeDiscInDrive(const QStringList& titles, const QString& album = QStringLiteral("The Album"))
     {
         const QString discId = QueryTextOfDrive().section(u' ', 0, 0).toLower();
-        QStringList lines{"DISCID=" + discId, "DTITLE=The Artist / The Album", "DYEAR=2001", "DGENRE=Rock"};
+        const QString discTitle = "The Artist / " + album;
+        QStringList lines{"DISCID=" + discId, "DTITLE=" + discTitle, "DYEAR=2001", "DGENRE=Rock"};
         for (int i = 0; i < titles.size(); ++i)
             lines << QStringLiteral("TTITLE%1=%2").arg(i).arg(titles[i]);
         lines << QStringLiteral("EXTD=") << QStringLiteral("PLAYORDER=");
-        server.addEntry({QStringLiteral("rock"), discId, QStringLiteral("The Artist / The Album"), int(titles.size()), lines});
+        server.addEntry({QStringLiteral("rock"), discId, discTitle, int(titles.size()), lines});
     }
 
     static QStringList ListedTitles(const TFormVantrel& window)
@@ -554,6 +556,41 @@ TEST_F(OneClickRipTest, IntoAFolderHoldingThePreviousDiscKeepsBothWithoutAsking)
     EXPECT_EQ(QDir(AlbumFolder()).entryList({"* (2).wav"}, QDir::Files, QDir::Name),
               QStringList({"1. One (2).wav", "2. Two (2).wav", "3. Three (2).wav", "4. Four (2).wav", "5. Five (2).wav"}));
     EXPECT_EQ(QFileInfo(AlbumFolder() + "/3. Three (2).wav").size(), 46 + 750 * 2352);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_TRUE(dialogs->asked.isEmpty());
+}
+
+TEST_F(OneClickRipTest, ADiscWhoseNamesFillTheFileSystemsLimitIsRippedWholeTwice)
+{
+    QString longTitle;
+    while (longTitle.size() < 275)
+        longTitle += QStringLiteral("A title far too long for one name ");
+    longTitle.truncate(275);
+    ServeDiscInDrive({"One", "Two", longTitle, "Four", "Five"}, longTitle);
+    const auto window = WavWindow();
+    window->EditDirectory->setText(temp.File("music"));
+    for (int rip = 1; rip <= 2; ++rip) {
+        QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return window->Processing(); })) << "rip " << rip << " did not start";
+        ASSERT_TRUE(WaitFor([&] { return !window->Processing(); })) << "rip " << rip << " did not end";
+        const std::lock_guard guard(drive->lock);
+        drive->hasDisc = true; // put back after the ejection
+    }
+
+    const QString folder = temp.File("music/" + FittedName("The Artist - " + longTitle));
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const QString third = FittedName("3. " + longTitle, ".WAV").chopped(4);
+    const QString thirdAgain = FittedName("3. " + longTitle, " (2).wav").chopped(8) + " (2)";
+    QStringList expected{"1. One.wav", "1. One (2).wav", "2. Two.wav", "2. Two (2).wav", third + ".wav",
+                         thirdAgain + ".wav", "4. Four.wav", "4. Four (2).wav", "5. Five.wav", "5. Five (2).wav"};
+    files.sort();
+    expected.sort();
+    EXPECT_EQ(files, expected);
+    for (const QString& name : files) {
+        EXPECT_LE(name.toUtf8().size(), MaxNameBytes);
+        EXPECT_EQ(QFileInfo(folder + u'/' + name).size(), 46 + TrackSectors * 2352) << name.toStdString();
+    }
+    EXPECT_FALSE(window->LedRed->isVisible());
     EXPECT_TRUE(boxes->boxes.isEmpty());
     EXPECT_TRUE(dialogs->asked.isEmpty());
 }

@@ -1,5 +1,8 @@
 #include "vcl/core/Paths.h"
 
+#include <QFile>
+#include <QTextBoundaryFinder>
+
 QString PathJoin(const QString& folder, const QString& name)
 {
     if (folder.isEmpty())
@@ -44,4 +47,20 @@ QString PathFromBackslashes(const QString& path)
 {
     QString result = path;
     return result.replace(u'\\', PathDelim);
+}
+
+QString FittedName(const QString& name, const QString& extension)
+{
+    const qsizetype room = MaxNameBytes - QFile::encodeName(extension).size();
+    if (QFile::encodeName(name).size() <= room)
+        return name + extension;
+    // Whole characters as the user sees them: a letter keeps its accents.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    qsizetype fits = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+        if (QFile::encodeName(name.left(end)).size() > room)
+            break;
+        fits = end;
+    }
+    return name.left(fits) + extension;
 }

@@ -16,3 +16,9 @@ QString ExtractFileName(const QString& path);
 QString ExtractFileExt(const QString& path);
 // A relative path written with backslashes in settings and in the design ("Grelvant\Sorvell").
 QString PathFromBackslashes(const QString& path);
+
+// The longest name a folder entry may have, in bytes of the file-name encoding.
+inline constexpr qsizetype MaxNameBytes = 255;
+// name + extension, name shortened at a character boundary so that the whole fits in
+// MaxNameBytes; unchanged when it fits.
+QString FittedName(const QString& name, const QString& extension = QString());
