@@ -67,6 +67,11 @@ public:
     void FormResize(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender);
+    // A close asked for from outside (a kill, the end of the session): no question, a run
+    // going on is cancelled first.
+    void CloseWithoutAsking();
+    // What the end of the window would put back, for a run that ends without it.
+    void PutAutoRunBack();
     void EditDrivesChange(TObject* Sender);
     void BtnImpostazioniClick(TObject* Sender);
     void BtnLogClick(TObject* Sender);
@@ -415,6 +420,7 @@ private:
     TThreadGate m_workerCalls{*this};
     bool m_shown = false;
     bool m_closePending = false;
+    bool m_closeConfirmed = false;
     std::function<void()> m_cancelRun;
 };
 

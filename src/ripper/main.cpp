@@ -6,6 +6,7 @@
 
 #include "Support/core/InstanceLock.h"
 #include "Support/core/ProgramInfo.h"
+#include "Support/core/TerminationSignals.h"
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/widgets/Application.h"
 #include "vcl/widgets/Events.h"
@@ -27,7 +28,10 @@ int main(int argc, char** argv)
         SetApplicationTitle(QStringLiteral("Sorvik"));
         SetProgramInfo({QStringLiteral("Sorvell"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0")});
         SetCommandLineArguments(QCoreApplication::arguments().mid(1));
-        auto window = std::make_unique<TFormVantrel>();
+        std::unique_ptr<TFormVantrel> window;
+        const TTerminationSignals endRequests([&] { if (window) window->CloseWithoutAsking(); },
+                                              [&] { if (window) window->PutAutoRunBack(); });
+        window = std::make_unique<TFormVantrel>();
         const TDC dataModule;
         window->show();
         result = QApplication::exec();

@@ -1,0 +1,29 @@
+#pragma once
+// The ways a program is told to end from outside, turned into its own close so that it ends
+// as its close button ends it: SIGTERM, SIGINT and SIGHUP (a kill, Ctrl+C, the end of the
+// session) call the close on the GUI thread, through a socket pair that the signal handler only
+// writes to. Where the run ends by exit() before the close ran (Qt's X layer does so when the
+// X server goes away), the last words run instead. One object for the run, made and destroyed
+// on the GUI thread; it puts the default signal handling back when it goes.
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+class TTerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    // close may be called again by a later signal while an earlier close is still under way.
+    explicit TTerminationSignals(std::function<void()> close, std::function<void()> lastWords = {});
+    ~TTerminationSignals() override;
+    TTerminationSignals(const TTerminationSignals&) = delete;
+    TTerminationSignals& operator=(const TTerminationSignals&) = delete;
+
+private:
+    void TakeSignals();
+
+    std::function<void()> m_close;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
