@@ -48,11 +48,9 @@ int main(int argc, char** argv)
         // enqueues it.
         const QString enqueued = EnqueuedFile(arguments);
         const bool enqueue = arguments.value(0) == QLatin1String("--enqueue");
-        std::unique_ptr<TFormPollwick> window;
+        auto window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
         // The settings that only a close writes are written by the last words as well.
-        const TTerminationSignals endRequests([&] { if (window) window->close(); },
-                                              [&] { if (window) window->SaveRepeatShuffle(); });
-        window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
+        const TTerminationSignals endRequests([&] { window->close(); }, [&] { window->SaveRepeatShuffle(); });
         window->RegisterMessages(executable);
         window->show();
         if (!enqueued.isEmpty())

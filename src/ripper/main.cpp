@@ -28,10 +28,8 @@ int main(int argc, char** argv)
         SetApplicationTitle(QStringLiteral("Sorvik"));
         SetProgramInfo({QStringLiteral("Sorvell"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0")});
         SetCommandLineArguments(QCoreApplication::arguments().mid(1));
-        std::unique_ptr<TFormVantrel> window;
-        const TTerminationSignals endRequests([&] { if (window) window->CloseWithoutAsking(); },
-                                              [&] { if (window) window->PutAutoRunBack(); });
-        window = std::make_unique<TFormVantrel>();
+        auto window = std::make_unique<TFormVantrel>();
+        const TTerminationSignals endRequests([&] { window->CloseWithoutAsking(); }, [&] { window->PutAutoRunBack(); });
         const TDC dataModule;
         window->show();
         result = QApplication::exec();

@@ -117,6 +117,7 @@ TEST_F(TrayOnX, EveryDoubleClickBringsTheWindowBackAndDoesNothingElse)
         const QString delay = QString::number(round % 2 == 0 ? 20 : 250);
         Xdo({"click", "--repeat", "2", "--delay", delay, "1"});
         ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
     }
     QTest::qWait(QApplication::doubleClickInterval() + 300);
     EXPECT_TRUE(window->isVisible());
@@ -175,15 +176,24 @@ TEST_F(TrayOnX, CurrentShowsTheBalloon)
 
 } // namespace
 
-// An X server with trayer as its tray, then the programs' application object on it.
+// An X server with openbox as its window manager and trayer as its tray, then the programs'
+// application object on it.
 int main(int argc, char** argv)
 {
     TestSandbox sandbox;
     std::optional<XvfbServer> display;
+    std::optional<QProcess> manager;
     std::optional<QProcess> tray;
     if (!QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
         display.emplace();
         if (display->Started()) {
+            // Where openbox is missing the tests run without a window manager.
+            if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+                manager.emplace();
+                manager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+                manager->waitForStarted(GenerousWaitMs);
+                WaitFor([&] { return display->XdoTool({QStringLiteral("get_num_desktops")}); });
+            }
             tray.emplace();
             tray->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
                                                     QString::number(kTrayWidth), "--height", QString::number(kTrayHeight)});
@@ -198,9 +208,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     sandbox.KeepForEachTest();
     const int result = RUN_ALL_TESTS();
-    if (tray) {
-        tray->terminate();
-        tray->waitForFinished(3000);
+    for (std::optional<QProcess>* process : {&tray, &manager}) {
+        if (*process) {
+            (*process)->terminate();
+            (*process)->waitForFinished(3000);
+        }
     }
     return result;
 }

@@ -3,8 +3,9 @@
 // as its close button ends it: SIGTERM, SIGINT and SIGHUP (a kill, Ctrl+C, the end of the
 // session) call the close on the GUI thread, through a socket pair that the signal handler only
 // writes to. Where the run ends by exit() before the close ran (Qt's X layer does so when the
-// X server goes away), the last words run instead. One object for the run, made and destroyed
-// on the GUI thread; it puts the default signal handling back when it goes.
+// X server goes away), the last words run instead: make the object once what they use exists,
+// as statics made after it are gone by then. One object for the run, made and destroyed on the
+// GUI thread; it puts the default signal handling back when it goes.
 
 #include <QObject>
 #include <functional>
