@@ -48,9 +48,14 @@ int main(int argc, char** argv)
         // enqueues it.
         const QString enqueued = EnqueuedFile(arguments);
         const bool enqueue = arguments.value(0) == QLatin1String("--enqueue");
-        auto window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
+        std::unique_ptr<TFormPollwick> window;
+        TTerminationSignals endRequests([&] {
+            if (window)
+                window->close();
+        });
+        window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
         // The settings that only a close writes are written by the last words as well.
-        const TTerminationSignals endRequests([&] { window->close(); }, [&] { window->SaveRepeatShuffle(); });
+        endRequests.SetLastWords([&] { window->SaveRepeatShuffle(); });
         window->RegisterMessages(executable);
         window->show();
         if (!enqueued.isEmpty())

@@ -18,6 +18,12 @@
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    std::unique_ptr<TFormVantrel> window;
+    // Before the lock: a signal that comes while the program starts closes it once it runs.
+    TTerminationSignals endRequests([&] {
+        if (window)
+            window->CloseWithoutAsking();
+    });
     const TInstanceLock lock(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!lock.Acquired())
         return 0;
@@ -28,11 +34,12 @@ int main(int argc, char** argv)
         SetApplicationTitle(QStringLiteral("Sorvik"));
         SetProgramInfo({QStringLiteral("Sorvell"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0")});
         SetCommandLineArguments(QCoreApplication::arguments().mid(1));
-        auto window = std::make_unique<TFormVantrel>();
-        const TTerminationSignals endRequests([&] { window->CloseWithoutAsking(); }, [&] { window->PutAutoRunBack(); });
+        window = std::make_unique<TFormVantrel>();
+        endRequests.SetLastWords([&] { window->PutAutoRunBack(); });
         const TDC dataModule;
         window->show();
         result = QApplication::exec();
+        window.reset();
     });
     return result;
 }

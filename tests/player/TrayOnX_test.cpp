@@ -110,6 +110,7 @@ TEST_F(TrayOnX, EveryDoubleClickBringsTheWindowBackAndDoesNothingElse)
     Xdo(At(icon.bottomRight() - QPoint(2, 2)));
     ASSERT_TRUE(WaitFor([&] { return window->CoolTrayIcon->IconIndex() == int(tiNext); }));
 
+    const int folded = window->height();
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         window->ButtonMinimizeClick(window.get());
@@ -118,6 +119,7 @@ TEST_F(TrayOnX, EveryDoubleClickBringsTheWindowBackAndDoesNothingElse)
         Xdo({"click", "--repeat", "2", "--delay", delay, "1"});
         ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
+        EXPECT_EQ(window->height(), folded) << "the tag panel the minimise opened folds again";
     }
     QTest::qWait(QApplication::doubleClickInterval() + 300);
     EXPECT_TRUE(window->isVisible());

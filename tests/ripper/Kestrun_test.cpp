@@ -97,10 +97,14 @@ protected:
             GTEST_SKIP() << "the desktop's media-handling settings are not installed";
     }
 
-    // Starts the program and waits until it has switched AutoRun off.
+    // Starts the program and waits until it holds its lock (it hears signals from then on) and
+    // AutoRun is off.
     std::unique_ptr<QProcess> StartSwitchingAutoRunOff(const QProcessEnvironment& env)
     {
         auto program = Start("Kestrun", env);
+        // The lock file names its holder first; one left by a killed copy names another.
+        const QByteArray holder = QByteArray::number(program->processId());
+        EXPECT_TRUE(WaitFor([&] { return ReadFile(temp.File("runtime/Grelvant.Kestrun")).split('\n').value(0) == holder; }));
         EXPECT_TRUE(WaitFor([&] { return AutoRunNever() == "true"; }));
         return program;
     }

@@ -50,14 +50,17 @@ void Handle(void (*handler)(int))
 
 } // namespace
 
-TTerminationSignals::TTerminationSignals(std::function<void()> close, std::function<void()> lastWords)
-    : m_close(std::move(close))
+TTerminationSignals::TTerminationSignals(std::function<void()> close) : m_close(std::move(close))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0)
         return;
     m_notifier = std::make_unique<QSocketNotifier>(signalSocket[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &TTerminationSignals::TakeSignals);
     Handle(WriteSignal);
+}
+
+void TTerminationSignals::SetLastWords(std::function<void()> lastWords)
+{
     static const bool exitHandlerRegistered = std::atexit(OnExit) == 0;
     if (exitHandlerRegistered)
         LastWords() = std::move(lastWords);

@@ -1,11 +1,11 @@
 #pragma once
 // The ways a program is told to end from outside, turned into its own close so that it ends
 // as its close button ends it: SIGTERM, SIGINT and SIGHUP (a kill, Ctrl+C, the end of the
-// session) call the close on the GUI thread, through a socket pair that the signal handler only
-// writes to. Where the run ends by exit() before the close ran (Qt's X layer does so when the
-// X server goes away), the last words run instead: make the object once what they use exists,
-// as statics made after it are gone by then. One object for the run, made and destroyed on the
-// GUI thread; it puts the default signal handling back when it goes.
+// session) call the close on the GUI thread's event loop, through a socket pair that the signal
+// handler only writes to, so a signal that comes during the start closes the program once it
+// runs. Where the run ends by exit() before the close ran (Qt's X layer does so when the X
+// server goes away), the last words run instead. One object for the run, made and destroyed on
+// the GUI thread; it puts the default signal handling back when it goes.
 
 #include <QObject>
 #include <functional>
@@ -17,8 +17,11 @@ class TTerminationSignals : public QObject {
     Q_OBJECT
 public:
     // close may be called again by a later signal while an earlier close is still under way.
-    explicit TTerminationSignals(std::function<void()> close, std::function<void()> lastWords = {});
+    explicit TTerminationSignals(std::function<void()> close);
     ~TTerminationSignals() override;
+    // Call once what the last words use exists: statics made after this call are gone by the
+    // time they run.
+    void SetLastWords(std::function<void()> lastWords);
     TTerminationSignals(const TTerminationSignals&) = delete;
     TTerminationSignals& operator=(const TTerminationSignals&) = delete;
 
