@@ -152,7 +152,7 @@ TEST_F(KestrunAutoRunTest, AStartAfterACrashTakesTheKeptValueForTheUsers)
     // A user who had AutoRun off keeps it off.
     SetAutoRunNever("true");
     const auto again = StartSwitchingAutoRunOff(Environment("offscreen"));
-    EXPECT_EQ(KeptAutoRun(), "False");
+    EXPECT_TRUE(WaitFor([&] { return KeptAutoRun() == "False"; }));
     again->terminate();
     ASSERT_TRUE(again->waitForFinished(GenerousWaitMs));
     EXPECT_EQ(AutoRunNever(), "true");
