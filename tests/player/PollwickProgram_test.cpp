@@ -144,17 +144,18 @@ TEST_F(PollwickProgramTest, EndedByASignalItStoresWhatAClosesStores)
     const QString program = temp.File("Pollwick/Pollwick");
     ASSERT_TRUE(QFile::copy(Program(), program));
     QFile::setPermissions(program, QFile::permissions(Program()));
-    const QStringList songs = MakeSongs(2, 3);
+    const QStringList songs = MakeSongs(3, 1);
     const QString store = UserFolder() + "Config/Grelvant/Pollwick.ini";
-    int left = 40;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int round = 0; round < 3; ++round) {
+        const int signal = endSignals[round];
         SCOPED_TRACE(signal);
-        left += 60;
+        const int left = 100 + 60 * round;
         QProcess player;
         StartIn(player, program, temp.Path(), {}, "xcb");
         QString id;
         ASSERT_TRUE(WaitFor([&] {
-            id = RunTool("xdotool", {"search", "--name", "^Pollwick$"}).output.trimmed();
+            id = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Pollwick$"}).output.trimmed();
             return !id.isEmpty() && !id.contains('\n');
         }));
         ASSERT_EQ(RunTool("xdotool", {"windowmove", id, QString::number(left), "70"}).exitCode, 0);
@@ -163,8 +164,8 @@ TEST_F(PollwickProgramTest, EndedByASignalItStoresWhatAClosesStores)
         }));
         // Once a second start's file is in the standing playlist, the move has reached the program.
         QProcess second;
-        StartIn(second, program, temp.Path(), {songs[signal % 2]});
-        ASSERT_TRUE(WaitFor([&] { return ReadFile(UserFolder() + "Playlist.pvl").contains(songs[signal % 2].toUtf8()); }));
+        StartIn(second, program, temp.Path(), {"--enqueue", songs[round]});
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(UserFolder() + "Playlist.pvl").contains(songs[round].toUtf8()); }));
 
         ::kill(pid_t(player.processId()), signal);
         ASSERT_TRUE(WaitFor([&] { return player.state() == QProcess::NotRunning; }));
