@@ -111,6 +111,7 @@ TEST_F(TrayOnX, EveryDoubleClickBringsTheWindowBackAndDoesNothingElse)
     ASSERT_TRUE(WaitFor([&] { return window->CoolTrayIcon->IconIndex() == int(tiNext); }));
 
     const int folded = window->height();
+    const QPoint placed = window->pos();
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         window->ButtonMinimizeClick(window.get());
@@ -120,6 +121,7 @@ TEST_F(TrayOnX, EveryDoubleClickBringsTheWindowBackAndDoesNothingElse)
         ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
         EXPECT_EQ(window->height(), folded) << "the tag panel the minimise opened folds again";
+        EXPECT_EQ(window->pos(), placed) << "back where it was";
     }
     QTest::qWait(QApplication::doubleClickInterval() + 300);
     EXPECT_TRUE(window->isVisible());

@@ -5,6 +5,7 @@
 #include "vcl/widgets/QtMessageBoxes.h"
 
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -68,6 +69,9 @@ void RestoreApplication()
             continue;
         const bool wasMinimized = window->isMinimized();
         SetHiddenInTray(window, false);
+        // Where it was: a window manager places a hidden window anew when it is shown again.
+        if (!wasMinimized && window->windowHandle())
+            window->windowHandle()->setFramePosition(window->pos());
         window->showNormal();
         // Back from the tray, the window hears of it as of the end of a minimise.
         if (!wasMinimized) {
