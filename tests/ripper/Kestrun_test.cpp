@@ -167,6 +167,9 @@ TEST_F(KestrunAutoRunTest, TheEndOfTheXServerPutsTheUsersAutoRunBack)
     QProcessEnvironment env = Environment("xcb");
     env.insert("DISPLAY", display->Display());
     const auto program = StartSwitchingAutoRunOff(env);
+    // Its window is up, so the program runs its event loop: an end of the display during its
+    // start is left to the value it keeps.
+    ASSERT_TRUE(WaitFor([&] { return display->XdoTool({"search", "--onlyvisible", "--name", "^Sorvell$"}); }));
     display.reset();
     ASSERT_TRUE(program->waitForFinished(GenerousWaitMs));
     EXPECT_EQ(AutoRunNever(), "false");
