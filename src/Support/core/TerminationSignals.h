@@ -22,8 +22,6 @@ public:
     // Call once what the last words use exists: statics made after this call are gone by the
     // time they run.
     void SetLastWords(std::function<void()> lastWords);
-    TTerminationSignals(const TTerminationSignals&) = delete;
-    TTerminationSignals& operator=(const TTerminationSignals&) = delete;
 
 private:
     void TakeSignals();
