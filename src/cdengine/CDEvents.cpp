@@ -6,12 +6,32 @@
 #include "vcl/core/Exception.h"
 #include "vcl/core/MessageBoxes.h"
 
+#include <utility>
+
 TCDOptions::TCDOptions() : m_savedAutoRun(AutoRun()) {}
 
 TCDOptions::~TCDOptions()
 {
+    PutBack();
+}
+
+void TCDOptions::KeepSavedStateIn(std::unique_ptr<IAutoRunRecord> record)
+{
+    m_record = std::move(record);
+    if (const std::optional<bool> kept = m_record->Read())
+        m_savedAutoRun = *kept;
+    else
+        m_record->Write(m_savedAutoRun);
+}
+
+void TCDOptions::PutBack()
+{
+    if (std::exchange(m_putBack, true))
+        return;
     if (Reset)
         SetAutoRun(m_savedAutoRun);
+    if (m_record)
+        m_record->Erase();
 }
 
 bool TCDOptions::AutoRun() const

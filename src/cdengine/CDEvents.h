@@ -11,12 +11,25 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CdMediaWatcher;
 
 enum TNotifyMode { nmNone = 0, nmEvent = 1, nmScan = 2 }; // only nmEvent delivers events
 
 using TDeviceChangeEvent = std::function<void(QObject* sender, const QString& devicePath)>;
+
+// Where the AutoRun state found at a start is kept until it is put back, so that the start
+// after a run that never put it back (killed, or ended with its display) takes the kept
+// state for the user's rather than the run's own change.
+class IAutoRunRecord {
+public:
+    virtual ~IAutoRunRecord() = default;
+    // True when AutoRun was allowed; empty when nothing is kept.
+    virtual std::optional<bool> Read() const = 0;
+    virtual void Write(bool allowed) = 0;
+    virtual void Erase() = 0;
+};
 
 // The user's CD AutoRun policy, put back as it was found when Reset is set.
 class TCDOptions {
@@ -35,9 +48,17 @@ public:
     // Writes the policy only when it has a value.
     void SetAutoRun(bool allowed);
     bool SavedAutoRun() const { return m_savedAutoRun; }
+    // Keeps the saved state in record until it is put back; a state the record already holds
+    // was never put back and replaces the one found at creation.
+    void KeepSavedStateIn(std::unique_ptr<IAutoRunRecord> record);
+    // Puts the saved state back when Reset is set and forgets the kept one; only the first
+    // call acts. The destructor calls it.
+    void PutBack();
 
 private:
     bool m_savedAutoRun;
+    bool m_putBack = false;
+    std::unique_ptr<IAutoRunRecord> m_record;
 };
 
 class TCDEvents : public QObject {

@@ -3,14 +3,20 @@
 #include "Support/core/Supportfolders.h"
 #include "vcl/core/Paths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QThread>
-#include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -104,42 +110,100 @@ bool SendToRunningInstance(const QString& executableFileName, const QStringList&
 
 TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent)
 {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &TInstanceServer::Accept);
+    m_resume.setSingleShot(true);
+    m_resume.setInterval(kAcceptPauseMs);
+    connect(&m_resume, &QTimer::timeout, this, [this] { m_pending->setEnabled(true); });
+}
+
+TInstanceServer::~TInstanceServer()
+{
+    StopListening();
 }
 
 bool TInstanceServer::Listen(const QString& executableFileName, Handler handler)
 {
+    StopListening();
     m_handler = std::move(handler);
-    const QString path = InstanceSocketPath(executableFileName);
-    QLocalServer::removeServer(path);
-    return m_server.listen(path);
+    const QByteArray path = QFile::encodeName(InstanceSocketPath(executableFileName));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
+        return false;
+    ::unlink(path.constData());
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(listener, SOMAXCONN) != 0) {
+        ::close(listener);
+        return false;
+    }
+    m_listener = listener;
+    m_path = QFile::decodeName(path);
+    m_pending = std::make_unique<QSocketNotifier>(listener, QSocketNotifier::Read);
+    connect(m_pending.get(), &QSocketNotifier::activated, this, &TInstanceServer::AcceptPending);
+    return true;
 }
 
-void TInstanceServer::Accept()
+void TInstanceServer::StopListening()
 {
-    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
+    if (m_listener < 0)
+        return;
+    m_resume.stop();
+    m_pending.reset();
+    ::close(std::exchange(m_listener, -1));
+    ::unlink(QFile::encodeName(m_path).constData());
+}
+
+void TInstanceServer::AcceptPending()
+{
+    for (;;) {
+        const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0) {
+            Serve(descriptor);
             continue;
         }
-        auto* timeout = new QTimer(socket);
-        timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, socket, &QLocalSocket::abort);
-        timeout->start(kClientTimeoutMs);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kMaxLineBytes)
-                    socket->abort();
-                return;
-            }
-            QByteArray line = socket->readLine();
-            socket->abort();
-            line.chop(1);
-            TInstanceMessage message;
-            if (line.size() <= kMaxLineBytes && ParseInstanceLine(line, message) && m_handler)
-                m_handler(message);
-        });
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        // Out of descriptors or memory: the clients wait in the queue while clients served
+        // before them end and free theirs.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            m_pending->setEnabled(false);
+            m_resume.start();
+        }
+        return;
     }
+}
+
+void TInstanceServer::Serve(int descriptor)
+{
+    if (!PeerIsThisUser(descriptor)) {
+        ::close(descriptor);
+        return;
+    }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    auto* timeout = new QTimer(socket);
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, socket, &QLocalSocket::abort);
+    timeout->start(kClientTimeoutMs);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > kMaxLineBytes)
+                socket->abort();
+            return;
+        }
+        QByteArray line = socket->readLine();
+        socket->abort();
+        line.chop(1);
+        TInstanceMessage message;
+        if (line.size() <= kMaxLineBytes && ParseInstanceLine(line, message) && m_handler)
+            m_handler(message);
+    });
 }

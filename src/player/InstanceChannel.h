@@ -4,11 +4,14 @@
 // copy connects, sends one line and ends. A line is a message name, a space and an absolute
 // path, or empty to bring the running window to the front. GUI thread only.
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
+#include <memory>
+
+class QSocketNotifier;
 
 inline const QString kOpenPlaylistMessage = QStringLiteral("POLLWICK_OPEN_PLAYLIST_MESSAGE_ID");
 inline const QString kAddTrackMessage = QStringLiteral("POLLWICK_ADD_TRACK_MESSAGE_ID");
@@ -41,22 +44,32 @@ bool ParseInstanceLine(const QByteArray& line, TInstanceMessage& message);
 bool SendToRunningInstance(const QString& executableFileName, const QStringList& arguments, int retryMs = 3000);
 
 // The running copy's side. Only clients of the same user are heard; a line too long or one
-// that never ends is dropped with its client.
+// that never ends is dropped with its client. It listens for the whole run: when the process
+// has no descriptor left for a client, the clients wait in the socket's queue until one is
+// free, instead of the socket going away.
 class TInstanceServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(const TInstanceMessage&)>;
     static constexpr int kMaxLineBytes = 64 * 1024;
     static constexpr int kClientTimeoutMs = 5000;
+    // How long accepting pauses when no descriptor is free.
+    static constexpr int kAcceptPauseMs = 200;
 
     explicit TInstanceServer(QObject* parent = nullptr);
+    ~TInstanceServer() override;
     // Call only while holding the instance lock: a socket left by a dead copy is removed.
     bool Listen(const QString& executableFileName, Handler handler);
-    QString SocketPath() const { return m_server.fullServerName(); }
+    QString SocketPath() const { return m_path; }
 
 private:
-    void Accept();
+    void AcceptPending();
+    void Serve(int descriptor);
+    void StopListening();
 
-    QLocalServer m_server;
+    QString m_path;
+    int m_listener = -1;
+    std::unique_ptr<QSocketNotifier> m_pending;
+    QTimer m_resume;
     Handler m_handler;
 };

@@ -17,6 +17,7 @@
 #include "Support/gui/Supportlanguage.h"
 #include "vcl/core/FileReplacement.h"
 #include "vcl/widgets/AppEvents.h"
+#include "vcl/widgets/Application.h"
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/Events.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -134,11 +135,22 @@ void TFormPollwick::AppEventsMessage(const TInstanceMessage& message)
     else if (message.Name == kEnqueueTrackMessage)
         ShellCmd.OnCmdCustom(QStringLiteral("Enqueue in Pollwick"), message.Path, QString());
     // Every message, an empty one too, brings the window to the front.
-    ShowMainWindow();
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+    BringToFront();
+}
+
+void TFormPollwick::BringToFront()
+{
+    TForm* front = this;
+    if (Settings.HideOnVideo && FormVideo->isVisible() && !isVisible()) {
+        front = FormVideo;
+        if (front->isMinimized())
+            front->showNormal();
+    } else {
+        RestoreApplication();
+        ShowMainWindow();
+    }
+    front->raise();
+    front->activateWindow();
 }
 
 void TFormPollwick::FormShow(TObject*)

@@ -64,6 +64,9 @@ public:
     // Listens for the messages of a second start; false when the socket cannot be made.
     bool RegisterMessages(const QString& executableFileName);
     void AppEventsMessage(const TInstanceMessage& message);
+    // What a second start brings to the front: the windows from the tray or a minimise, or
+    // the video window while the main window is hidden for the video.
+    void BringToFront();
 
     // The playlist and its files (PollwickPlaylist.cpp).
     void AddFile(const QString& path);

@@ -6,12 +6,27 @@
 #include "player/Pollwick.h"
 
 #include "Support/core/InstanceLock.h"
+#include "Support/core/TerminationSignals.h"
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/widgets/Application.h"
 #include "vcl/widgets/Events.h"
 
 #include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+namespace {
+
+void ReportNotHandedOver(const QString& executable, const QStringList& arguments)
+{
+    QString text = executable + QStringLiteral(": the running copy did not answer");
+    if (!arguments.isEmpty())
+        text += QStringLiteral("; not handed over: ") + arguments.join(QLatin1Char(' '));
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,8 +35,10 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const TInstanceLock lock(executable);
     if (!lock.Acquired()) {
-        SendToRunningInstance(executable, arguments);
-        return 0;
+        if (SendToRunningInstance(executable, arguments))
+            return 0;
+        ReportNotHandedOver(executable, arguments);
+        return EXIT_FAILURE;
     }
     Guarded([&] {
         app.Initialize();
@@ -31,7 +48,14 @@ int main(int argc, char** argv)
         // enqueues it.
         const QString enqueued = EnqueuedFile(arguments);
         const bool enqueue = arguments.value(0) == QLatin1String("--enqueue");
-        auto window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
+        std::unique_ptr<TFormPollwick> window;
+        TTerminationSignals endRequests([&] {
+            if (window)
+                window->close();
+        });
+        window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
+        // The settings that only a close writes are written by the last words as well.
+        endRequests.SetLastWords([&] { window->SaveRepeatShuffle(); });
         window->RegisterMessages(executable);
         window->show();
         if (!enqueued.isEmpty())

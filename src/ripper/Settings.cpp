@@ -27,6 +27,32 @@ const QString kCddb = QStringLiteral("CDDB");
 const QString kEvents = QStringLiteral("Events");
 const QString kCdDriver = QStringLiteral("CdDriver");
 
+// An empty value keeps nothing. The store is looked up at each use: it may go before the record.
+class UserStoreAutoRun : public IAutoRunRecord {
+public:
+    std::optional<bool> Read() const override
+    {
+        const TConfigurazione* store = GetUserConfig();
+        if (!store || store->ReadString(kSection, kKey, QString()).isEmpty())
+            return std::nullopt;
+        return store->ReadBool(kSection, kKey, true);
+    }
+    void Write(bool allowed) override
+    {
+        if (TConfigurazione* store = GetUserConfig())
+            store->WriteBool(kSection, kKey, allowed);
+    }
+    void Erase() override
+    {
+        if (TConfigurazione* store = GetUserConfig())
+            store->WriteString(kSection, kKey, QString());
+    }
+
+private:
+    inline static const QString kSection = QStringLiteral("CdEvents");
+    inline static const QString kKey = QStringLiteral("SavedAutoRun");
+};
+
 } // namespace
 
 const TRipperSettings& RipperSettings()
@@ -89,4 +115,9 @@ void ApplySettings(TFormVantrel& form)
     const TRipperSettings& s = RipperSettings();
     form.CdEvents->Enabled = s.LetturaTracceInserimento || s.LetturaTitoliInserimento;
     form.TrayIcon->MinimizeToTray = s.MinimizzaTray;
+}
+
+std::unique_ptr<IAutoRunRecord> UserStoreAutoRunRecord()
+{
+    return std::make_unique<UserStoreAutoRun>();
 }

@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+class IAutoRunRecord;
 class TConfigurazione;
 class TFormVantrel;
 
@@ -50,3 +52,7 @@ void ReadSettings(TFormVantrel& form);
 // The CD events are on while either insertion setting is; the tray hides the minimised
 // window when MinimizzaTray is.
 void ApplySettings(TFormVantrel& form);
+
+// The AutoRun state found at start, kept in the user store (section CdEvents, key SavedAutoRun)
+// until the ripper has put it back.
+std::unique_ptr<IAutoRunRecord> UserStoreAutoRunRecord();

@@ -38,6 +38,9 @@ TFormVantrel::TFormVantrel() : TForm(nullptr)
     resize(860, 680);
     CreateComponents();
     LoadSettings(*this);
+    // AutoRun goes off only once the user's own state is kept where the next start finds it.
+    CdEvents->Options().KeepSavedStateIn(UserStoreAutoRunRecord());
+    CdEvents->Options().SetAutoRun(false);
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
     TrackList = std::make_unique<TTrackList>();
     LoadingTags = false;
@@ -184,14 +187,26 @@ void TFormVantrel::FormCloseQuery(TObject*, bool& CanClose)
         CanClose = !RunActive();
         return;
     }
-    CanClose = AskYesNo(Translate(QStringLiteral("Messages.ConfermaEsci"), QStringLiteral("Uscire dall'applicazione?")),
-                        Translate(QStringLiteral("Messages.TtlConferma"), QStringLiteral("Conferma operazione")))
-               == 6;
+    CanClose = m_closeConfirmed
+               || AskYesNo(Translate(QStringLiteral("Messages.ConfermaEsci"), QStringLiteral("Uscire dall'applicazione?")),
+                           Translate(QStringLiteral("Messages.TtlConferma"), QStringLiteral("Conferma operazione")))
+                      == 6;
     if (CanClose && RunActive()) {
         m_closePending = true;
         CanClose = false;
         m_cancelRun();
     }
+}
+
+void TFormVantrel::CloseWithoutAsking()
+{
+    m_closeConfirmed = true;
+    close();
+}
+
+void TFormVantrel::PutAutoRunBack()
+{
+    CdEvents->Options().PutBack();
 }
 
 void TFormVantrel::FormClose(TObject*)

@@ -67,6 +67,11 @@ public:
     void FormResize(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender);
+    // A close asked for from outside (a kill, the end of the session): no question, a run
+    // going on is cancelled first.
+    void CloseWithoutAsking();
+    // What the end of the window would put back, for a run that ends without it.
+    void PutAutoRunBack();
     void EditDrivesChange(TObject* Sender);
     void BtnImpostazioniClick(TObject* Sender);
     void BtnLogClick(TObject* Sender);
@@ -426,6 +431,7 @@ private:
     bool m_starting = false;
     std::vector<std::function<void()>> m_heldEvents;
     bool m_closePending = false;
+    bool m_closeConfirmed = false;
     std::function<void()> m_cancelRun;
 };
 

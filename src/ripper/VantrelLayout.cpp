@@ -370,7 +370,6 @@ void TFormVantrel::CreateNonVisualComponents()
     Cddb->setObjectName(QStringLiteral("Cddb"));
     CdEvents = new TCDEvents(this);
     CdEvents->setObjectName(QStringLiteral("CdEvents"));
-    CdEvents->Options().SetAutoRun(false);
 }
 
 void TFormVantrel::CreateMenus()

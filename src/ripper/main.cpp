@@ -6,6 +6,7 @@
 
 #include "Support/core/InstanceLock.h"
 #include "Support/core/ProgramInfo.h"
+#include "Support/core/TerminationSignals.h"
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/widgets/Application.h"
 #include "vcl/widgets/Events.h"
@@ -17,6 +18,12 @@
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    std::unique_ptr<TFormVantrel> window;
+    // Before the lock: a signal that comes while the program starts closes it once it runs.
+    TTerminationSignals endRequests([&] {
+        if (window)
+            window->CloseWithoutAsking();
+    });
     const TInstanceLock lock(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!lock.Acquired())
         return 0;
@@ -27,10 +34,12 @@ int main(int argc, char** argv)
         SetApplicationTitle(QStringLiteral("Sorvik"));
         SetProgramInfo({QStringLiteral("Sorvell"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0")});
         SetCommandLineArguments(QCoreApplication::arguments().mid(1));
-        auto window = std::make_unique<TFormVantrel>();
+        window = std::make_unique<TFormVantrel>();
+        endRequests.SetLastWords([&] { window->PutAutoRunBack(); });
         const TDC dataModule;
         window->show();
         result = QApplication::exec();
+        window.reset();
     });
     return result;
 }

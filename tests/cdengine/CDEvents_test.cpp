@@ -162,6 +162,48 @@ TEST_F(CdEventsTest, SwitchesCdAutoRunOffAndPutsItBack)
     EXPECT_EQ(policy->mask, 0xB1u);
 }
 
+// A record of the saved state that a test can look into.
+class MemoryAutoRunRecord : public IAutoRunRecord {
+public:
+    explicit MemoryAutoRunRecord(std::optional<bool>& kept) : m_kept(kept) {}
+    std::optional<bool> Read() const override { return m_kept; }
+    void Write(bool allowed) override { m_kept = allowed; }
+    void Erase() override { m_kept.reset(); }
+
+private:
+    std::optional<bool>& m_kept;
+};
+
+TEST(TCDOptions, TheStateFoundIsKeptUntilPutBackAndAKeptStateIsTheUsers)
+{
+    ScopedAutoRunPolicy policy(0x91);
+    std::optional<bool> kept;
+    {
+        TCDOptions options;
+        options.KeepSavedStateIn(std::make_unique<MemoryAutoRunRecord>(kept));
+        EXPECT_EQ(kept, true) << "kept before AutoRun goes off";
+        options.SetAutoRun(false);
+        options.PutBack();
+        EXPECT_EQ(policy->mask, 0x91u);
+        EXPECT_FALSE(kept.has_value()) << "nothing kept once it is back";
+        options.SetAutoRun(false);
+    }
+    EXPECT_EQ(policy->mask, 0xB1u) << "only the first put-back acts";
+
+    // A run that ended without putting it back left its own change and the user's state kept.
+    policy->mask = 0xB1;
+    kept = true;
+    {
+        TCDOptions options;
+        EXPECT_FALSE(options.SavedAutoRun());
+        options.KeepSavedStateIn(std::make_unique<MemoryAutoRunRecord>(kept));
+        EXPECT_TRUE(options.SavedAutoRun());
+        options.SetAutoRun(false);
+    }
+    EXPECT_EQ(policy->mask, 0x91u);
+    EXPECT_FALSE(kept.has_value());
+}
+
 TEST(TCDOptions, WithoutAPolicyValueAutoRunIsAllowedAndNothingIsWritten)
 {
     {

@@ -5,10 +5,19 @@
 #include "support/WaitFor.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -108,6 +117,67 @@ TEST_F(InstanceServerTest, BadClientsAreDropped)
     EXPECT_TRUE(received.isEmpty());
     EXPECT_TRUE(SendToRunningInstance("Pollwick", {"/m/ok.mp3"}, 0)) << "still listening";
     ASSERT_TRUE(WaitFor([&] { return received.size() == 1; }));
+}
+
+// Lowers this process's limit of open files to what it has open now plus headroom, for its
+// lifetime.
+class ScopedDescriptorLimit {
+public:
+    explicit ScopedDescriptorLimit(int headroom)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_previous);
+        const auto open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+        rlimit lowered = m_previous;
+        lowered.rlim_cur = rlim_t(open + headroom);
+        m_set = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~ScopedDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_previous); }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_previous{};
+    bool m_set = false;
+};
+
+// A client connected to the instance socket that sends bytes and holds on.
+int ConnectRaw(const QByteArray& bytes = {})
+{
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(InstanceSocketPath("Pollwick"));
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    if (client < 0 || ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::write(client, bytes.constData(), bytes.size()) != bytes.size()) {
+        ADD_FAILURE() << "cannot connect: " << std::strerror(errno);
+    }
+    return client;
+}
+
+TEST_F(InstanceServerTest, OutOfDescriptorsTheSocketStaysAndQueuedClientsAreServedLater)
+{
+    const QString socketPath = InstanceSocketPath("Pollwick");
+    std::vector<int> held;
+    {
+        const ScopedDescriptorLimit limit(40);
+        ASSERT_TRUE(limit.Set());
+        // More clients than the server can take at once; the last one has a file to hand over.
+        for (int i = 0; i < 30; ++i)
+            held.push_back(ConnectRaw());
+        held.push_back(ConnectRaw("POLLWICK_ADD_TRACK_MESSAGE_ID /m/queued.mp3\n"));
+        // The server takes what it can, then runs out of descriptors.
+        QTest::qWait(3 * TInstanceServer::kAcceptPauseMs);
+        EXPECT_TRUE(QFileInfo::exists(socketPath)) << "the socket outlives a failed accept";
+        EXPECT_TRUE(received.isEmpty());
+        for (const int client : held)
+            ::close(client);
+    }
+    // The held clients' ends free the server's descriptors: the queued client is heard.
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 1; }));
+    EXPECT_EQ(received[0].Path, "/m/queued.mp3");
+    EXPECT_TRUE(SendToRunningInstance("Pollwick", {"/m/after.mp3"}, 0));
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 2; }));
+    EXPECT_EQ(received[1].Path, "/m/after.mp3");
 }
 
 TEST(InstanceServer, ASocketLeftByADeadCopyIsReplaced)

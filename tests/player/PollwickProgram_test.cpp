@@ -4,13 +4,17 @@
 #include "PlayerTest.h"
 
 #include "Support/core/InstanceLock.h"
+#include "support/ExternalTools.h"
 #include "support/WaitFor.h"
+#include "support/XvfbServer.h"
+#include "vcl/core/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -18,12 +22,14 @@ namespace {
 class PollwickProgramTest : public PlayerTest {
 protected:
     QString Program() const { return QStringLiteral(POLLWICK_PROGRAM); }
-    // Starts executable from folder with this test's runtime folder.
-    void StartIn(QProcess& process, const QString& executable, const QString& folder, const QStringList& arguments)
+    // Starts executable from folder with this test's runtime folder, on the platform given.
+    void StartIn(QProcess& process, const QString& executable, const QString& folder, const QStringList& arguments,
+                 const QString& platform = QStringLiteral("offscreen"))
     {
         process.setWorkingDirectory(folder);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", temp.File("runtime"));
+        environment.insert("QT_QPA_PLATFORM", platform);
         process.setProcessEnvironment(environment);
         process.start(executable, arguments);
     }
@@ -109,6 +115,66 @@ TEST_F(PollwickProgramTest, TheDesktopsEnqueueAppendsToTheRunningWindowWithoutTo
     ASSERT_TRUE(WaitFor([&] { return window->Playback.Playlist.Count() == 2; }));
     EXPECT_EQ(window->Playback.Playlist[1], songs[1]);
     EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[0]);
+}
+
+TEST_F(PollwickProgramTest, ASecondStartThatCannotHandItsFileOverSaysSoAndFails)
+{
+    // The lock is held, but nothing listens: the running copy lost its socket or hangs.
+    const TInstanceLock lock("Pollwick");
+    ASSERT_TRUE(lock.Acquired());
+    for (const QStringList& arguments : {QStringList{"song.mp3"}, QStringList{}}) {
+        QProcess process;
+        StartIn(process, Program(), temp.Path(), arguments);
+        ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }));
+        EXPECT_NE(process.exitCode(), 0);
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(errors.contains("did not answer")) << errors.toStdString();
+        if (!arguments.isEmpty())
+            EXPECT_TRUE(errors.contains("song.mp3")) << errors.toStdString();
+    }
+}
+
+// The program on an X server of its own, its window moved as a user drags it, then ended by
+// a signal: it closes as its close button closes it, so what only a close stores is stored.
+TEST_F(PollwickProgramTest, EndedByASignalItStoresWhatAClosesStores)
+{
+    const XvfbServer display;
+    if (!display.Started())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const QString program = temp.File("Pollwick/Pollwick");
+    ASSERT_TRUE(QFile::copy(Program(), program));
+    QFile::setPermissions(program, QFile::permissions(Program()));
+    const QStringList songs = MakeSongs(3, 1);
+    const QString store = UserFolder() + "Config/Grelvant/Pollwick.ini";
+    const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int round = 0; round < 3; ++round) {
+        const int signal = endSignals[round];
+        SCOPED_TRACE(signal);
+        const int left = 100 + 60 * round;
+        QProcess player;
+        StartIn(player, program, temp.Path(), {}, "xcb");
+        QString id;
+        ASSERT_TRUE(WaitFor([&] {
+            id = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Pollwick$"}).output.trimmed();
+            return !id.isEmpty() && !id.contains('\n');
+        }));
+        ASSERT_EQ(RunTool("xdotool", {"windowmove", id, QString::number(left), "70"}).exitCode, 0);
+        ASSERT_TRUE(WaitFor([&] {
+            return RunTool("xdotool", {"getwindowgeometry", id}).output.contains(QString("Position: %1,70").arg(left));
+        }));
+        // Once a second start's file is in the standing playlist, the move has reached the program.
+        QProcess second;
+        StartIn(second, program, temp.Path(), {"--enqueue", songs[round]});
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(UserFolder() + "Playlist.pvl").contains(songs[round].toUtf8()); }));
+
+        ::kill(pid_t(player.processId()), signal);
+        ASSERT_TRUE(WaitFor([&] { return player.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+        const TIniFile stored(store);
+        EXPECT_EQ(stored.ReadString("FormPollwick", "Left", ""), QString::number(left));
+        EXPECT_EQ(stored.ReadString("General", "Shuffle", ""), "False") << "Repeat and Shuffle are written at a close";
+        EXPECT_FALSE(QFileInfo::exists(temp.File("runtime/Grelvant.Pollwick.socket")));
+    }
 }
 
 TEST_F(PollwickProgramTest, ACopyUnderAnotherNameRunsOnItsOwn)

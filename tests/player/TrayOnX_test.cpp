@@ -4,6 +4,7 @@
 #include "FakePlayer.h"
 #include "PlayerTest.h"
 
+#include "player/InstanceChannel.h"
 #include "player/TrayQuadrant.h"
 
 #include "Support/core/Configurazione.h"
@@ -44,6 +45,23 @@ protected:
         return {"mousemove", QString::number(point.x()), QString::number(point.y())};
     }
 
+    // A scripted back end that plays the second of three entries.
+    static FakePlayer* PlayTheSecondOfThree(TFormPollwick& window)
+    {
+        window.DestroyPlayer();
+        auto fake = std::make_unique<FakePlayer>();
+        FakePlayer* player = fake.get();
+        window.Playback.SetPlayer(std::move(fake));
+        for (int i = 0; i < 3; ++i) {
+            const QString path = QStringLiteral("/songs/%1.mp3").arg(i);
+            player->lengths[path] = 1000;
+            window.Playback.Playlist.Add(path);
+        }
+        window.Playback.CurrentIndex = 1;
+        window.PlayCurrent();
+        return player;
+    }
+
     // The icon has a size before the tray has taken it in; then it stands in trayer's strip at
     // the top right of the screen.
     static bool PlacedInTheTray(const TCoolTrayIcon& icon)
@@ -56,17 +74,7 @@ protected:
 TEST_F(TrayOnX, TheQuarterUnderTheCursorStepsBackAndADoubleClickOnlyRestores)
 {
     auto window = ShowWindow();
-    window->DestroyPlayer();
-    auto fake = std::make_unique<FakePlayer>();
-    FakePlayer* player = fake.get();
-    window->Playback.SetPlayer(std::move(fake));
-    for (int i = 0; i < 3; ++i) {
-        const QString path = QStringLiteral("/songs/%1.mp3").arg(i);
-        player->lengths[path] = 1000;
-        window->Playback.Playlist.Add(path);
-    }
-    window->Playback.CurrentIndex = 1;
-    window->PlayCurrent();
+    FakePlayer* player = PlayTheSecondOfThree(*window);
     ASSERT_TRUE(WaitFor([&] { return PlacedInTheTray(*window->CoolTrayIcon); })) << window->CoolTrayIcon->IconRect().x();
     const QRect icon = window->CoolTrayIcon->IconRect();
 
@@ -88,6 +96,52 @@ TEST_F(TrayOnX, TheQuarterUnderTheCursorStepsBackAndADoubleClickOnlyRestores)
     QTest::qWait(QApplication::doubleClickInterval() + 300);
     EXPECT_EQ(player->mode, PlayerMode::Playing);
     EXPECT_EQ(window->Playback.CurrentIndex, 0);
+}
+
+// The window goes to the tray and comes back again and again, with quick and with slower double
+// clicks on the Next quarter of the remote, each followed at once by the next minimise: every
+// double click brings it back and none steps the playlist.
+TEST_F(TrayOnX, EveryDoubleClickBringsTheWindowBackAndDoesNothingElse)
+{
+    auto window = ShowWindow();
+    FakePlayer* player = PlayTheSecondOfThree(*window);
+    ASSERT_TRUE(WaitFor([&] { return PlacedInTheTray(*window->CoolTrayIcon); }));
+    const QRect icon = window->CoolTrayIcon->IconRect();
+    Xdo(At(icon.bottomRight() - QPoint(2, 2)));
+    ASSERT_TRUE(WaitFor([&] { return window->CoolTrayIcon->IconIndex() == int(tiNext); }));
+
+    const int folded = window->height();
+    const QPoint placed = window->pos();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        window->ButtonMinimizeClick(window.get());
+        ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+        const QString delay = QString::number(round % 2 == 0 ? 20 : 250);
+        Xdo({"click", "--repeat", "2", "--delay", delay, "1"});
+        ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
+        EXPECT_EQ(window->height(), folded) << "the tag panel the minimise opened folds again";
+        EXPECT_EQ(window->pos(), placed) << "back where it was";
+    }
+    QTest::qWait(QApplication::doubleClickInterval() + 300);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Playback.CurrentIndex, 1);
+    EXPECT_EQ(player->calls.filter("Play").size(), 1) << player->calls.join(", ").toStdString();
+}
+
+// A second start without a file hands an empty line over: the window comes back from the tray.
+TEST_F(TrayOnX, ASecondStartBringsTheWindowBackFromTheTray)
+{
+    auto window = ShowWindow();
+    ASSERT_TRUE(window->RegisterMessages(QStringLiteral("Pollwick")));
+    ASSERT_TRUE(WaitFor([&] { return PlacedInTheTray(*window->CoolTrayIcon); }));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        window->ButtonMinimizeClick(window.get());
+        ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+        ASSERT_TRUE(SendToRunningInstance(QStringLiteral("Pollwick"), {}));
+        ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
+    }
 }
 
 TEST_F(TrayOnX, ThePlayHotKeyWorksWhateverHasTheFocusAlsoWithNumLock)
@@ -126,15 +180,24 @@ TEST_F(TrayOnX, CurrentShowsTheBalloon)
 
 } // namespace
 
-// An X server with trayer as its tray, then the programs' application object on it.
+// An X server with openbox as its window manager and trayer as its tray, then the programs'
+// application object on it.
 int main(int argc, char** argv)
 {
     TestSandbox sandbox;
     std::optional<XvfbServer> display;
+    std::optional<QProcess> manager;
     std::optional<QProcess> tray;
     if (!QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
         display.emplace();
         if (display->Started()) {
+            // Where openbox is missing the tests run without a window manager.
+            if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+                manager.emplace();
+                manager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+                manager->waitForStarted(GenerousWaitMs);
+                WaitFor([&] { return display->XdoTool({QStringLiteral("get_num_desktops")}); });
+            }
             tray.emplace();
             tray->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
                                                     QString::number(kTrayWidth), "--height", QString::number(kTrayHeight)});
@@ -149,9 +212,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     sandbox.KeepForEachTest();
     const int result = RUN_ALL_TESTS();
-    if (tray) {
-        tray->terminate();
-        tray->waitForFinished(3000);
+    for (std::optional<QProcess>* process : {&tray, &manager}) {
+        if (*process) {
+            (*process)->terminate();
+            (*process)->waitForFinished(3000);
+        }
     }
     return result;
 }

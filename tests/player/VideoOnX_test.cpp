@@ -5,6 +5,7 @@
 
 #include "player/CommandPanel.h"
 #include "player/InstanceChannel.h"
+#include "Support/core/InstanceLock.h"
 #include "player/Video.h"
 
 #include "playback/Baseplayer.h"
@@ -161,6 +162,55 @@ TEST_F(VideoOnX, ClosingTheVideoWindowMidVideoLeavesTheNextFileFreeToPlay)
     // The video again: its picture is back in the window.
     window->AppEventsMessage({kAddTrackMessage, video});
     ExpectPictureInTheWindow(*window, video);
+    window->close();
+}
+
+// Counts the times a window is shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget& window) { window.installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        shows += event->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+};
+
+// "Hide the main window during video" holds for a video that a second start hands over, and a
+// second start without a file brings the video window forward, not the hidden main window.
+TEST_F(VideoOnX, AVideoFromASecondStartKeepsTheMainWindowHiddenWhenSoSet)
+{
+    const QString song = MakeSongs(1, 20).value(0);
+    const QString video = MakeVideo();
+    const TInstanceLock lock(QStringLiteral("Pollwick"));
+    ASSERT_TRUE(lock.Acquired());
+    auto window = ShowWindow({song});
+    window->Settings.HideOnVideo = true;
+    ASSERT_TRUE(window->RegisterMessages(QStringLiteral("Pollwick")));
+    ASSERT_TRUE(PlaysOn(*window, song));
+    const auto secondStart = [&](const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp.File(QStringLiteral("runtime")));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(POLLWICK_PROGRAM), arguments);
+        ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(process.exitCode(), 0);
+    };
+
+    const ShowCounter mainWindow(*window);
+    secondStart({video});
+    ASSERT_TRUE(PlaysOn(*window, video));
+    EXPECT_TRUE(window->FormVideo->isVisible());
+    EXPECT_FALSE(window->isVisible());
+    secondStart({});
+    // The song handed over last brings the main window back; until then it was never shown.
+    secondStart({song});
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->FormVideo->isVisible(); }));
+    EXPECT_EQ(mainWindow.shows, 1);
     window->close();
 }
 

@@ -4,6 +4,7 @@
 
 #include "Support/core/InstanceLock.h"
 #include "support/CdImageMaker.h"
+#include "support/ExternalTools.h"
 #include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 #include "support/cddb/CddbTestServer.h"
@@ -18,6 +19,8 @@
 #include <QThread>
 #include <chrono>
 #include <sys/stat.h>
+#include <csignal>
+#include <optional>
 
 namespace {
 
@@ -74,7 +77,106 @@ protected:
     }
 };
 
+// The desktop's AutoRun setting as GLib's own tool reads it: the program inherits this test's
+// configuration folder and keyfile back end.
+QString AutoRunNever()
+{
+    return RunTool(QStringLiteral("gsettings"), {"get", "org.gnome.desktop.media-handling", "autorun-never"})
+        .output.trimmed();
+}
+
+void SetAutoRunNever(const char* value)
+{
+    ASSERT_EQ(RunTool(QStringLiteral("gsettings"), {"set", "org.gnome.desktop.media-handling", "autorun-never", value})
+                  .exitCode,
+              0);
+}
+
+class KestrunAutoRunTest : public KestrunProcessTest {
+protected:
+    void SetUp() override
+    {
+        if (AutoRunNever().isEmpty())
+            GTEST_SKIP() << "the desktop's media-handling settings are not installed";
+    }
+
+    // Starts the program and waits until it holds its lock (it hears signals from then on) and
+    // AutoRun is off.
+    std::unique_ptr<QProcess> StartSwitchingAutoRunOff(const QProcessEnvironment& env)
+    {
+        auto program = Start("Kestrun", env);
+        // The lock file names its holder first; one left by a killed copy names another.
+        const QByteArray holder = QByteArray::number(program->processId());
+        EXPECT_TRUE(WaitFor([&] { return ReadFile(temp.File("runtime/Grelvant.Kestrun")).split('\n').value(0) == holder; }));
+        EXPECT_TRUE(WaitFor([&] { return AutoRunNever() == "true"; }));
+        return program;
+    }
+
+    // What the program keeps of the user's AutoRun while it runs.
+    QString KeptAutoRun() const
+    {
+        return TIniFile(temp.File("data/Kestrun/Config/Grelvant/Sorvell.ini"))
+            .ReadString(QStringLiteral("CdEvents"), QStringLiteral("SavedAutoRun"), QStringLiteral("none"));
+    }
+};
+
 } // namespace
+
+TEST_F(KestrunAutoRunTest, EndedByASignalItPutsTheUsersAutoRunBack)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SetAutoRunNever("false");
+        const auto program = StartSwitchingAutoRunOff(Environment("offscreen"));
+        EXPECT_EQ(KeptAutoRun(), "True");
+        ::kill(pid_t(program->processId()), signal);
+        ASSERT_TRUE(program->waitForFinished(GenerousWaitMs));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "ended as a close ends it";
+        EXPECT_EQ(AutoRunNever(), "false");
+        EXPECT_EQ(KeptAutoRun(), "") << "nothing kept once it is back";
+    }
+}
+
+TEST_F(KestrunAutoRunTest, AStartAfterACrashTakesTheKeptValueForTheUsers)
+{
+    SetAutoRunNever("false");
+    {
+        const auto crashed = StartSwitchingAutoRunOff(Environment("offscreen"));
+        Stop(*crashed);
+    }
+    ASSERT_EQ(AutoRunNever(), "true") << "a crash puts nothing back";
+    EXPECT_EQ(KeptAutoRun(), "True");
+
+    const auto next = StartSwitchingAutoRunOff(Environment("offscreen"));
+    next->terminate();
+    ASSERT_TRUE(next->waitForFinished(GenerousWaitMs));
+    EXPECT_EQ(AutoRunNever(), "false") << "the user's value, not the crashed run's";
+
+    // A user who had AutoRun off keeps it off.
+    SetAutoRunNever("true");
+    const auto again = StartSwitchingAutoRunOff(Environment("offscreen"));
+    EXPECT_TRUE(WaitFor([&] { return KeptAutoRun() == "False"; }));
+    again->terminate();
+    ASSERT_TRUE(again->waitForFinished(GenerousWaitMs));
+    EXPECT_EQ(AutoRunNever(), "true");
+}
+
+TEST_F(KestrunAutoRunTest, TheEndOfTheXServerPutsTheUsersAutoRunBack)
+{
+    SetAutoRunNever("false");
+    std::optional<XvfbServer> display(std::in_place);
+    if (!display->Started())
+        GTEST_SKIP() << "Xvfb is not installed";
+    QProcessEnvironment env = Environment("xcb");
+    env.insert("DISPLAY", display->Display());
+    const auto program = StartSwitchingAutoRunOff(env);
+    // Its window is up, so the program runs its event loop: an end of the display during its
+    // start is left to the value it keeps.
+    ASSERT_TRUE(WaitFor([&] { return display->XdoTool({"search", "--onlyvisible", "--name", "^Sorvell$"}); }));
+    display.reset();
+    ASSERT_TRUE(program->waitForFinished(GenerousWaitMs));
+    EXPECT_EQ(AutoRunNever(), "false");
+}
 
 TEST_F(KestrunProcessTest, SecondCopyEndsAtOnceAndACopyUnderAnotherNameRuns)
 {

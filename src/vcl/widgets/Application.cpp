@@ -1,9 +1,12 @@
 #include "vcl/widgets/Application.h"
 
+#include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/Events.h"
 #include "vcl/widgets/QtMessageBoxes.h"
 
 #include <QWidget>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -12,6 +15,12 @@ constexpr const char* kHiddenInTray = "hiddenInTray";
 bool IsHiddenInTray(const QWidget* window)
 {
     return window->property(kHiddenInTray).toBool();
+}
+
+bool GoesToTheTray(const QWidget* window)
+{
+    const auto* tray = window->findChild<TCoolTrayIcon*>(QString(), Qt::FindDirectChildrenOnly);
+    return tray && tray->HidesMinimized();
 }
 
 } // namespace
@@ -38,8 +47,16 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 void MinimizeApplication()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && !window->isMinimized() && window->windowType() != Qt::ToolTip)
+        if (!window->isVisible() || window->isMinimized() || window->windowType() == Qt::ToolTip)
+            continue;
+        // Straight into the tray: a minimise that the window manager answers after the window
+        // has come back from the tray would send it there again.
+        if (GoesToTheTray(window)) {
+            SetHiddenInTray(window, true);
+            window->hide();
+        } else {
             window->showMinimized();
+        }
     }
 }
 
@@ -50,8 +67,17 @@ void RestoreApplication()
         const bool hidden = IsHiddenInTray(window);
         if (!hidden && !window->isMinimized())
             continue;
+        const bool wasMinimized = window->isMinimized();
         SetHiddenInTray(window, false);
+        // Where it was: a window manager places a hidden window anew when it is shown again.
+        if (!wasMinimized && window->windowHandle())
+            window->windowHandle()->setFramePosition(window->pos());
         window->showNormal();
+        // Back from the tray, the window hears of it as of the end of a minimise.
+        if (!wasMinimized) {
+            QWindowStateChangeEvent restored(Qt::WindowMinimized);
+            QCoreApplication::sendEvent(window, &restored);
+        }
         if (!toActivate)
             toActivate = window;
     }

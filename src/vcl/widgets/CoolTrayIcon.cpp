@@ -7,9 +7,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
-#include <algorithm>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -37,14 +38,23 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner)
     m_cycle.setInterval(500);
     connect(&m_cycle, &QTimer::timeout, this, [this] { NextCycleIcon(); });
     // A click waits for the double-click time, so a double click runs no single-click command.
+    // Even then it waits for the events already queued: the second press of a double click
+    // may be among them when the machine is busy.
     m_singleClick.setSingleShot(true);
     m_singleClick.setInterval(QApplication::doubleClickInterval());
-    connect(&m_singleClick, &QTimer::timeout, this, [this] { Fire(OnMouseUp, this, Qt::LeftButton); });
+    connect(&m_singleClick, &QTimer::timeout, this, [this] {
+        m_clickDue = true;
+        QTimer::singleShot(0, this, [this] {
+            if (std::exchange(m_clickDue, false))
+                Fire(OnMouseUp, this, Qt::LeftButton);
+        });
+    });
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) {
             m_singleClick.start();
         } else if (reason == QSystemTrayIcon::DoubleClick) {
             m_singleClick.stop();
+            m_clickDue = false;
             Fire(OnDblClick, this);
         }
     });
@@ -141,8 +151,7 @@ void TCoolTrayIcon::NextCycleIcon()
 bool TCoolTrayIcon::eventFilter(QObject* watched, QEvent* event)
 {
     auto* window = qobject_cast<QWidget*>(watched);
-    if (window && event->type() == QEvent::WindowStateChange && window->isMinimized() && MinimizeToTray
-        && m_icon.isVisible()) {
+    if (window && event->type() == QEvent::WindowStateChange && window->isMinimized() && HidesMinimized()) {
         // Hidden once the minimise has finished, so the window manager sees a normal unmap.
         QTimer::singleShot(0, window, [window] {
             SetHiddenInTray(window, true);

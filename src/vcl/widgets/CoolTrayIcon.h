@@ -40,6 +40,8 @@ public:
     QRect IconRect() const { return m_icon.geometry(); }
 
     bool MinimizeToTray = false;
+    // A minimise of the owner hides it in the tray.
+    bool HidesMinimized() const { return MinimizeToTray && m_icon.isVisible(); }
     // A double click; the click that began it reaches no OnMouseUp.
     TNotifyEvent OnDblClick;
     // A left click, once it is clear that no second click follows.
@@ -61,6 +63,7 @@ private:
     QTimer m_cycle;
     QTimer m_cursorPoll;
     QTimer m_singleClick;
+    bool m_clickDue = false;
     bool m_cursorOver = false;
     TImageList* m_icons = nullptr;
     int m_iconIndex = 0;
