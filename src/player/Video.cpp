@@ -282,10 +282,25 @@ void TFormVideo::ShowFullScreenView(bool on)
     const int border = on ? 0 : kBorderWidth;
     PannelloBordi->layout()->setContentsMargins(border, border, border, border);
     BorderVideo->layout()->setContentsMargins(on ? 0 : 1, on ? 0 : 1, on ? 0 : 1, on ? 0 : 1);
-    if (on)
+    if (on) {
+        if (!isFullScreen())
+            m_normalGeometry = geometry();
         showFullScreen();
-    else
-        showNormal();
+        return;
+    }
+    showNormal();
+    // The window manager gives the normal bounds back only later: until then the window would
+    // report, and its placement store, the whole screen.
+    if (m_normalGeometry.isValid())
+        setGeometry(m_normalGeometry);
+}
+
+void TFormVideo::setVisible(bool visible)
+{
+    // Full screen holds the ESC key of the whole desktop: it ends before the window goes.
+    if (!visible && m_main->FullScreen)
+        Guarded([&] { m_main->LeaveFullScreen(); });
+    TForm::setVisible(visible);
 }
 
 bool TFormVideo::eventFilter(QObject* watched, QEvent* event)

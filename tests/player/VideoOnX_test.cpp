@@ -1,25 +1,33 @@
-// The video window on an X server and window manager of the test's own: the picture in the
-// window, fitting, and full screen driven by the pointer and the keyboard through xdotool.
+// The player's windows on an X server and window manager of the test's own: the picture in the
+// video window, fitting, full screen driven by the pointer and the keyboard through xdotool, and
+// where the windows stand, open their menus and go when dragged.
 
 #include "PlayerTest.h"
 
 #include "player/CommandPanel.h"
 #include "player/InstanceChannel.h"
+#include "player/Opzioni.h"
 #include "player/Video.h"
 
 #include "playback/Baseplayer.h"
+#include "platform/desktop/HotKey.h"
 #include "support/ExternalTools.h"
+#include "support/OtherXClient.h"
 #include "support/WaitFor.h"
+#include "vcl/core/IniFile.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/Menus.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <map>
 #include <set>
 
@@ -97,6 +105,63 @@ protected:
             << BarColoursIn(PanelOnScreen(form)).size();
     }
 
+    // The user store, also between two runs of the window.
+    TIniFile UserStore() const { return TIniFile(UserFolder() + "Config/Grelvant/Pollwick.ini"); }
+
+    // A window's place as a run before this one left it: position and, given, size.
+    void StorePlace(const QString& section, const QRect& place)
+    {
+        QDir().mkpath(UserFolder() + "Config/Grelvant");
+        TIniFile store = UserStore();
+        store.WriteInteger(section, "Left", place.x());
+        store.WriteInteger(section, "Top", place.y());
+        if (place.isEmpty())
+            return;
+        store.WriteInteger(section, "Width", place.width());
+        store.WriteInteger(section, "Height", place.height());
+        store.WriteString(section, "NormPos",
+                          QStringLiteral("%1,%2,%3,%4").arg(place.left()).arg(place.top()).arg(place.left() + place.width()).arg(place.top() + place.height()));
+    }
+
+    QRect StoredPlace(const QString& section) const
+    {
+        const TIniFile store = UserStore();
+        return QRect(store.ReadInteger(section, "Left", -1), store.ReadInteger(section, "Top", -1),
+                     store.ReadInteger(section, "Width", -1), store.ReadInteger(section, "Height", -1));
+    }
+
+    // Where the X server has the window, asked by another client.
+    static QRect OnXServer(const QWidget& window)
+    {
+        return OtherXClient().PlaceOf(static_cast<xcb_window_t>(window.winId())).value_or(QRect());
+    }
+
+    static QStringList At(const QPoint& point) { return {"mousemove", QString::number(point.x()), QString::number(point.y())}; }
+
+    static void ClickAt(const QPoint& point, int button = 1)
+    {
+        XDoTool(At(point) + QStringList{"click", QString::number(button)});
+    }
+
+    // A press at from, a move in two steps by offset, and the release.
+    static void DragBy(const QPoint& from, const QPoint& offset)
+    {
+        XDoTool(At(from) + QStringList{"mousedown", "1"});
+        XDoTool(At(from + offset / 2));
+        XDoTool(At(from + offset) + QStringList{"mouseup", "1"});
+    }
+
+    // The main window with path playing in the shown video window.
+    std::unique_ptr<TFormPollwick> ShowPlayingVideo(const QString& path)
+    {
+        auto window = ShowWindow({path});
+        TFormVideo& form = *window->FormVideo;
+        EXPECT_TRUE(WaitFor([&] { return form.isVisible(); }));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
+        EXPECT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
+        return window;
+    }
+
     // The program's own choice of video output, as a user gets it.
     ScopedFolderOverrides ChosenVideoOutput()
     {
@@ -168,11 +233,8 @@ TEST_F(VideoOnX, ThePanelFitsThePictureAndFullScreenIsDrivenByThePointerAndEsc)
 {
     const ScopedFolderOverrides picture = ChosenVideoOutput();
     const QString video = MakeVideo();
-    auto window = ShowWindow({video});
+    auto window = ShowPlayingVideo(video);
     TFormVideo& form = *window->FormVideo;
-    ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
-    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
     // Fitted, the panel takes the picture's own size.
     QTest::mouseClick(form.BtnVideoSize, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return form.Panel->size() == QSize(320, 240); })) << form.Panel->width();
@@ -206,6 +268,89 @@ TEST_F(VideoOnX, ThePanelFitsThePictureAndFullScreenIsDrivenByThePointerAndEsc)
     ASSERT_TRUE(WaitFor([&] { return !window->FullScreen; }));
     EXPECT_TRUE(WaitFor([&] { return form.geometry() != screen && form.BarraTitolo->isVisible(); }));
     window->close();
+}
+
+// Options confirmed while the video fills the screen replace the back end and hide the video
+// window: full screen ends with it, and ESC belongs to the other programs again.
+TEST_F(VideoOnX, EscAfterOptionsConfirmedInFullScreenReachesAnotherProgram)
+{
+    const ScopedFolderOverrides picture = ChosenVideoOutput();
+    const QString video = MakeVideo();
+    auto window = ShowPlayingVideo(video);
+    TFormVideo& form = *window->FormVideo;
+    QTest::mouseClick(form.BtnFullScreen, Qt::LeftButton);
+    const QRect screen = form.screen()->geometry();
+    ASSERT_TRUE(WaitFor([&] { return OnXServer(form) == screen; }));
+
+    // The user clicks "Conferma" on the dialog once it is on the screen.
+    bool confirmed = false;
+    QTimer user;
+    user.setInterval(100);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<TFormOpzioni*>(top);
+            if (confirmed || !dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+                continue;
+            confirmed = true;
+            ClickAt(OnXServer(*dialog).topLeft() + dialog->BtnConferma->mapTo(dialog, dialog->BtnConferma->rect().center()));
+        }
+    });
+    user.start();
+    window->OpenOptions();
+    user.stop();
+    ASSERT_TRUE(confirmed);
+    EXPECT_FALSE(window->FullScreen);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(window->FullScreenTimer->Enabled());
+    EXPECT_FALSE(window->EscHotKey->Enabled());
+
+    OtherXClient other;
+    ASSERT_TRUE(other.ShowFocusedWindow());
+    XDoTool({"key", "Escape"});
+    EXPECT_TRUE(other.KeyReached(0xff1b));
+    window->close();
+}
+
+// The command panel's Next leaves a full-screen video for a song; the next video opens at the
+// normal place and size, which the store keeps.
+TEST_F(VideoOnX, AfterFullScreenAndASongTheNextVideoOpensAtItsNormalPlace)
+{
+    const ScopedFolderOverrides picture = ChosenVideoOutput();
+    const QString first = MakeVideo(QStringLiteral("one.mpg"));
+    const QString song = MakeSongs(1, 20).value(0);
+    const QString second = MakeVideo(QStringLiteral("two.mpg"));
+    const QRect normal(60, 40, 400, 300);
+    StorePlace("FormVideo", normal);
+    auto window = ShowWindow({first});
+    window->AddFile(song);
+    window->AddFile(second);
+    TFormVideo& form = *window->FormVideo;
+    ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
+    EXPECT_TRUE(WaitFor([&] { return OnXServer(form) == normal; })) << "it opens where it was";
+    ASSERT_TRUE(PlaysOn(*window, first));
+
+    QTest::mouseClick(form.BtnFullScreen, Qt::LeftButton);
+    const QRect screen = form.screen()->geometry();
+    ASSERT_TRUE(WaitFor([&] { return OnXServer(form) == screen; }));
+    TFormCommandPanel& panel = *window->FormCommandPanel;
+    XDoTool(At({screen.center().x(), screen.bottom()}));
+    ASSERT_TRUE(WaitFor([&] { return panel.isVisible(); }));
+    ClickAt(panel.BtnNext->mapToGlobal(panel.BtnNext->rect().center()));
+    ASSERT_TRUE(PlaysOn(*window, song));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(window->FullScreen);
+    EXPECT_EQ(StoredPlace("FormVideo"), normal);
+
+    ClickAt(OnXServer(*window).topLeft() + window->ButtonNext->mapTo(window.get(), window->ButtonNext->rect().center()));
+    ASSERT_TRUE(PlaysOn(*window, second));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
+    EXPECT_TRUE(WaitFor([&] { return OnXServer(form) == normal; })) << OnXServer(form).x() << "," << OnXServer(form).y()
+                                                                     << " " << OnXServer(form).width() << "x"
+                                                                     << OnXServer(form).height();
+    EXPECT_TRUE(form.BarraTitolo->isVisible());
+    window->close();
+    EXPECT_EQ(StoredPlace("FormVideo"), normal);
 }
 
 } // namespace
