@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -61,7 +60,6 @@ void TFormVideo::CreateFrame()
     BarraTitolo->SetCaption(QStringLiteral("Video"));
     BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(kTitleHeight);
-    BarraTitolo->installEventFilter(this);
     layout->addWidget(BarraTitolo);
     BtnClose = new TFlatButton(this, BarraTitolo);
     BtnClose->SetName(QStringLiteral("BtnClose"));
@@ -320,9 +318,6 @@ bool TFormVideo::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-    } else if (watched == BarraTitolo && event->type() == QEvent::MouseButtonPress && windowHandle()) {
-        windowHandle()->startSystemMove();
-        return true;
     }
     return TForm::eventFilter(watched, event);
 }

@@ -353,6 +353,83 @@ TEST_F(VideoOnX, AfterFullScreenAndASongTheNextVideoOpensAtItsNormalPlace)
     EXPECT_EQ(StoredPlace("FormVideo"), normal);
 }
 
+// A main window restored at its stored place knows where it is: a right click opens the menu at
+// the pointer, start after start (the window manager's placing races with the program's start).
+TEST_F(VideoOnX, ARestoredWindowOpensItsMenuAtThePointerStartAfterStart)
+{
+    for (int start = 0; start < 8; ++start) {
+        SCOPED_TRACE(start);
+        // A place of its own for each start, so that no two clicks make a double click.
+        const QPoint stored(300 + 12 * start, 200 + 9 * start);
+        StorePlace("FormPollwick", QRect(stored, QSize()));
+        auto window = ShowWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
+        ASSERT_TRUE(WaitFor([&] { return OnXServer(*window).topLeft() == stored; }));
+        EXPECT_TRUE(WaitFor([&] { return window->pos() == stored; })) << window->x() << "," << window->y();
+        const QPoint click = stored + window->PannelloInfo->mapTo(window.get(), QPoint(window->PannelloInfo->width() * 2 / 3, 4));
+        ClickAt(click, 3);
+        ASSERT_TRUE(WaitFor([&] { return window->ConfigMenu->Menu()->isVisible(); }));
+        EXPECT_EQ(OnXServer(*window->ConfigMenu->Menu()).topLeft(), click);
+        XDoTool({"key", "Escape"});
+        ASSERT_TRUE(WaitFor([&] { return !window->ConfigMenu->Menu()->isVisible(); }));
+        window->close();
+    }
+}
+
+// Dragged by its own title bar, with a stored place and with a clean profile, the window moves
+// by the pointer's movement; the tag panel leaves it where it is, and the store keeps that place.
+TEST_F(VideoOnX, ADragByTheTitleBarMovesTheWindowByThePointersMovement)
+{
+    for (const bool restored : {true, false}) {
+        SCOPED_TRACE(restored ? "restored" : "clean profile");
+        QFile::remove(UserStore().FileName());
+        if (restored)
+            StorePlace("FormPollwick", QRect(QPoint(420, 260), QSize()));
+        auto window = ShowWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
+        QRect before;
+        ASSERT_TRUE(WaitFor([&] { return (before = OnXServer(*window)).isValid() && window->pos() == before.topLeft(); }))
+            << window->x() << "," << window->y();
+        const QPoint moved = before.topLeft() - QPoint(20, 20);
+        DragBy(before.topLeft() + QPoint(100, 8), QPoint(-20, -20));
+        EXPECT_TRUE(WaitFor([&] { return OnXServer(*window).topLeft() == moved; }))
+            << OnXServer(*window).x() << "," << OnXServer(*window).y();
+        EXPECT_TRUE(WaitFor([&] { return window->pos() == moved; }));
+
+        const int folded = window->height();
+        ClickAt(moved + window->RollTags->mapTo(window.get(), window->RollTags->rect().center()));
+        ASSERT_TRUE(WaitFor([&] { return OnXServer(*window).height() > folded; }));
+        EXPECT_EQ(OnXServer(*window).topLeft(), moved);
+        window->close();
+        EXPECT_EQ(StoredPlace("FormPollwick").topLeft(), moved);
+    }
+}
+
+// Near the screen's bottom edge, the opening tag panel would put the buttons below it: the window
+// moves up by as much, and the panel's save button can be clicked.
+TEST_F(VideoOnX, TheTagPanelOpeningAtTheBottomEdgeMovesTheWindowUp)
+{
+    auto window = ShowWindow();
+    const QRect area = window->screen()->availableGeometry();
+    window->close();
+    window.reset();
+    const QPoint low(200, area.bottom() + 1 - 160);
+    StorePlace("FormPollwick", QRect(low, QSize()));
+    window = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return OnXServer(*window).topLeft() == low; }));
+    const int folded = window->height();
+    ClickAt(low + window->RollTags->mapTo(window.get(), window->RollTags->rect().center()));
+    ASSERT_TRUE(WaitFor([&] { return OnXServer(*window).height() > folded; }));
+    EXPECT_TRUE(WaitFor([&] { return OnXServer(*window).bottom() == area.bottom(); }))
+        << OnXServer(*window).y() << "+" << OnXServer(*window).height();
+    const QRect onScreen = OnXServer(*window);
+    const QRect save(onScreen.topLeft() + window->BtnSaveTag->mapTo(window.get(), QPoint(0, 0)), window->BtnSaveTag->size());
+    EXPECT_TRUE(area.contains(save));
+    EXPECT_EQ(onScreen.x(), low.x());
+    window->close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
