@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
@@ -48,24 +49,30 @@ std::optional<QPoint> PlaceOnXServer(const QWindow& window)
 
 // Makes a window's idea of its place the X server's once each show is on the screen: a window
 // placed before it was mapped may have taken, from the window manager's reparenting, a place it
-// is not at (and would open menus, grow and be saved there).
+// is not at (and would open menus, grow and be saved there). One for all windows, so that no
+// window gains a child.
 class TPlaceCheck : public QObject {
 public:
-    explicit TPlaceCheck(QWidget& window) : QObject(&window), m_window(window) { window.installEventFilter(this); }
+    static TPlaceCheck& Instance()
+    {
+        static TPlaceCheck check;
+        return check;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &m_window && event->type() == QEvent::Show) {
-            if (QWindow* handle = m_window.windowHandle()) {
+        if (event->type() == QEvent::Show) {
+            const auto* window = qobject_cast<QWidget*>(watched);
+            if (QWindow* handle = window ? window->windowHandle() : nullptr) {
                 handle->removeEventFilter(this);
                 handle->installEventFilter(this);
-                m_unchecked = true;
+                m_unchecked.insert(handle);
             }
-        } else if (event->type() == QEvent::Expose && m_unchecked && watched == m_window.windowHandle()
-                   && m_window.windowHandle()->isExposed()) {
-            m_unchecked = false;
-            TakePlaceFromXServer(*m_window.windowHandle());
+        } else if (event->type() == QEvent::Expose) {
+            auto* handle = qobject_cast<QWindow*>(watched);
+            if (handle && handle->isExposed() && m_unchecked.remove(handle))
+                TakePlaceFromXServer(*handle);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -78,15 +85,14 @@ private:
             handle.setPosition(*place);
     }
 
-    QWidget& m_window;
-    bool m_unchecked = false;
+    QSet<const QObject*> m_unchecked;
 };
 
 } // namespace
 
 TForm::TForm(TComponent* owner) : TControlOf<QWidget>(owner, nullptr, Qt::Window)
 {
-    new TPlaceCheck(*this);
+    installEventFilter(&TPlaceCheck::Instance());
 }
 
 TForm::~TForm()
