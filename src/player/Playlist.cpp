@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWindow>
 
 QPointer<TFormPlaylist> FormPlaylist;
 
@@ -121,7 +120,6 @@ void TFormPlaylist::CreateComponents()
     BarraTitolo->SetCaption(QStringLiteral("Pollwick - Playlist"));
     BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(18);
-    BarraTitolo->installEventFilter(this);
     BtnClose = AddButton(BarraTitolo, QStringLiteral("BtnClose"), QStringLiteral("x"), QString(), &TFormPlaylist::BtnCloseClick);
     BtnClose->setFixedSize(14, 14);
     outer->addWidget(BarraTitolo);
@@ -358,9 +356,7 @@ bool TFormPlaylist::eventFilter(QObject* watched, QEvent* event)
     const auto mouse = [event] { return static_cast<const QMouseEvent*>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (watched == BarraTitolo && mouse()->button() == Qt::LeftButton && windowHandle())
-            windowHandle()->startSystemMove();
-        else if (watched == PnlResizer && mouse()->button() == Qt::LeftButton)
+        if (watched == PnlResizer && mouse()->button() == Qt::LeftButton)
             Guarded([&] { PnlResizerMouseDown(mouse()->globalPosition().toPoint()); });
         break;
     case QEvent::MouseMove:

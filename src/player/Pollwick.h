@@ -278,6 +278,8 @@ private:
     void CreateInfoLine(QWidget* body);
     void CreateButtons(QWidget* body);
     void CreateMenus();
+    // A window grown past the screen's bottom edge moves up so that its controls stay reachable.
+    void KeepBottomOnScreen();
     void CreateOptionComponents();
     void CreateVideoWindows();
     void SetFullScreen(bool on);

@@ -29,9 +29,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
-#include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -170,7 +171,6 @@ void TFormPollwick::CreateComponents()
     BarraTitolo->SetCaption(QStringLiteral("Pollwick"));
     BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(18);
-    BarraTitolo->installEventFilter(this);
     auto* titleRow = new QHBoxLayout(BarraTitolo);
     titleRow->setContentsMargins(2, 1, 2, 1);
     titleRow->addStretch();
@@ -571,6 +571,8 @@ void TFormPollwick::SetDisplayMode(bool fileNames)
 void TFormPollwick::RollTagsClick(TObject*)
 {
     ToggleTagPanel();
+    if (m_tagPanelOpen)
+        KeepBottomOnScreen();
 }
 
 void TFormPollwick::ToggleTagPanel()
@@ -592,6 +594,18 @@ void TFormPollwick::ToggleTagPanel()
     RollTags->setChecked(m_tagPanelOpen);
 }
 
+void TFormPollwick::KeepBottomOnScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int overflow = frame.bottom() - area.bottom();
+    if (overflow > 0)
+        move(x(), std::max(area.top(), y() - overflow));
+}
+
 void TFormPollwick::ButtonSplashClick(TObject*)
 {
     if (TFormAboutBox* box = TFormAboutBox::Create(PollwickAboutBox()))
@@ -605,11 +619,7 @@ void TFormPollwick::PopupCambiaColoriClick(TObject*)
 
 bool TFormPollwick::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress && watched == BarraTitolo) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle())
-            windowHandle()->startSystemMove();
-    } else if (event->type() == QEvent::MouseButtonRelease
-               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == PannelloTitolo)
             Guarded([&] { PannelloTitoloClick(PannelloTitolo); });
         else if (watched == PannelloScorrevole)

@@ -28,7 +28,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -131,7 +130,6 @@ TFormRecording::TFormRecording(TComponent* owner) : TForm(owner)
     BarraTitolo->SetCaption(QStringLiteral("Recorder"));
     BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(18);
-    BarraTitolo->installEventFilter(this);
     layout->addWidget(BarraTitolo);
     auto* titleRow = new QHBoxLayout(BarraTitolo);
     titleRow->setContentsMargins(0, 1, 4, 1);
@@ -618,9 +616,6 @@ bool TFormRecording::eventFilter(QObject* watched, QEvent* event)
             Guarded([&] { LVolumeMouseUp(LVolume); });
             return true;
         }
-    } else if (watched == BarraTitolo && event->type() == QEvent::MouseButtonPress && windowHandle()) {
-        windowHandle()->startSystemMove();
-        return true;
     }
     return TForm::eventFilter(watched, event);
 }

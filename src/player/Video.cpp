@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -61,7 +60,6 @@ void TFormVideo::CreateFrame()
     BarraTitolo->SetCaption(QStringLiteral("Video"));
     BarraTitolo->Tag = 3;
     BarraTitolo->setFixedHeight(kTitleHeight);
-    BarraTitolo->installEventFilter(this);
     layout->addWidget(BarraTitolo);
     BtnClose = new TFlatButton(this, BarraTitolo);
     BtnClose->SetName(QStringLiteral("BtnClose"));
@@ -282,10 +280,25 @@ void TFormVideo::ShowFullScreenView(bool on)
     const int border = on ? 0 : kBorderWidth;
     PannelloBordi->layout()->setContentsMargins(border, border, border, border);
     BorderVideo->layout()->setContentsMargins(on ? 0 : 1, on ? 0 : 1, on ? 0 : 1, on ? 0 : 1);
-    if (on)
+    if (on) {
+        if (!isFullScreen())
+            m_normalGeometry = geometry();
         showFullScreen();
-    else
-        showNormal();
+        return;
+    }
+    showNormal();
+    // The window manager gives the normal bounds back only later: until then the window would
+    // report, and its placement store, the whole screen.
+    if (m_normalGeometry.isValid())
+        setGeometry(m_normalGeometry);
+}
+
+void TFormVideo::setVisible(bool visible)
+{
+    // Full screen holds the ESC key of the whole desktop: it ends before the window goes.
+    if (!visible && m_main->FullScreen)
+        Guarded([&] { m_main->LeaveFullScreen(); });
+    TForm::setVisible(visible);
 }
 
 bool TFormVideo::eventFilter(QObject* watched, QEvent* event)
@@ -306,9 +319,6 @@ bool TFormVideo::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-    } else if (watched == BarraTitolo && event->type() == QEvent::MouseButtonPress && windowHandle()) {
-        windowHandle()->startSystemMove();
-        return true;
     }
     return TForm::eventFilter(watched, event);
 }

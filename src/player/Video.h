@@ -7,6 +7,7 @@
 #include "vcl/widgets/Forms.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class TFlatPanel;
@@ -41,8 +42,10 @@ public:
     void FitToVideo();
 
     // Full screen shows the picture alone over the whole screen; leaving it gives the window
-    // back its frame and place.
+    // back its frame, place and size.
     void ShowFullScreenView(bool on);
+    // Hiding, by any road, leaves full screen first.
+    void setVisible(bool visible) override;
 
     TFlatTitlebar* BarraTitolo;
     TFlatButton* BtnClose;
@@ -76,4 +79,6 @@ private:
     QPoint m_gripStart;
     QSize m_gripSize;
     bool m_resumeAfterGrip = false;
+    // The bounds before full screen, given back when it ends.
+    QRect m_normalGeometry;
 };

@@ -1,51 +1,13 @@
 #include "platform/desktop/HotKey.h"
 
+#include "support/OtherXClient.h"
 #include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 
 #include <QCoreApplication>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 namespace {
-
-// Another X client, grabbing keys as programs do.
-class OtherClient {
-public:
-    OtherClient() : m_connection(xcb_connect(nullptr, nullptr)) {}
-    ~OtherClient() { xcb_disconnect(m_connection); }
-    // Grabs the key of keysym with modifiers; true when the server agreed.
-    bool Grab(xcb_keysym_t keysym, uint16_t modifiers)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(m_connection);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_generic_error_t* mappingError = nullptr;
-        auto* mapping = xcb_get_keyboard_mapping_reply(
-            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), &mappingError);
-        if (!mapping) {
-            ADD_FAILURE() << "no keyboard mapping: connection error " << xcb_connection_has_error(m_connection)
-                          << ", error " << (mappingError ? mappingError->error_code : 0);
-            std::free(mappingError);
-            return false;
-        }
-        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
-        xcb_keycode_t keycode = 0;
-        for (int code = 0; code < count && keycode == 0; ++code)
-            if (keysyms[code * mapping->keysyms_per_keycode] == keysym)
-                keycode = static_cast<xcb_keycode_t>(setup->min_keycode + code);
-        std::free(mapping);
-        const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
-        xcb_generic_error_t* error = xcb_request_check(
-            m_connection, xcb_grab_key_checked(m_connection, 1, root, modifiers, keycode, XCB_GRAB_MODE_ASYNC,
-                                               XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return keycode != 0 && error == nullptr;
-    }
-
-private:
-    xcb_connection_t* m_connection;
-};
 
 class HotKeyOnX : public ::testing::Test {
 protected:
@@ -115,7 +77,7 @@ TEST_F(HotKeyOnX, FunctionCursorAndKeypadKeysFireForTheirOwnKeyOnly)
 
 TEST_F(HotKeyOnX, AKeyAnotherClientHoldsStaysInactiveWhileTheOthersWork)
 {
-    OtherClient other;
+    OtherXClient other;
     ASSERT_TRUE(other.Grab('s', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
     Counted taken(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_S));
     Counted next(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_N));
@@ -126,14 +88,14 @@ TEST_F(HotKeyOnX, AKeyAnotherClientHoldsStaysInactiveWhileTheOthersWork)
     EXPECT_EQ(taken.presses, 0);
 }
 
-TEST_F(HotKeyOnX, DisablingReleasesTheKeyForOtherClients)
+TEST_F(HotKeyOnX, DisablingReleasesTheKeyForOtherXClients)
 {
     Counted escape(QKeyCombination(Qt::NoModifier, Qt::Key_Escape));
     ASSERT_TRUE(escape.key.Active());
-    EXPECT_FALSE(OtherClient().Grab(0xff1b, 0));
+    EXPECT_FALSE(OtherXClient().Grab(0xff1b, 0));
     escape.key.SetEnabled(false);
     EXPECT_FALSE(escape.key.Active());
-    EXPECT_TRUE(OtherClient().Grab(0xff1b, 0));
+    EXPECT_TRUE(OtherXClient().Grab(0xff1b, 0));
     ASSERT_TRUE(server.XdoTool({"key", "Escape"}));
     QCoreApplication::processEvents();
     EXPECT_EQ(escape.presses, 0);

@@ -1,26 +1,34 @@
-// The video window on an X server and window manager of the test's own: the picture in the
-// window, fitting, and full screen driven by the pointer and the keyboard through xdotool.
+// The player's windows on an X server and window manager of the test's own: the picture in the
+// video window, fitting, full screen driven by the pointer and the keyboard through xdotool, and
+// where the windows stand, open their menus and go when dragged.
 
 #include "PlayerTest.h"
 
 #include "player/CommandPanel.h"
 #include "player/InstanceChannel.h"
 #include "Support/core/InstanceLock.h"
+#include "player/Opzioni.h"
 #include "player/Video.h"
 
 #include "playback/Baseplayer.h"
+#include "platform/desktop/HotKey.h"
 #include "support/ExternalTools.h"
+#include "support/OtherXClient.h"
 #include "support/WaitFor.h"
+#include "vcl/core/IniFile.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/Menus.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <map>
 #include <set>
 
@@ -96,6 +104,63 @@ protected:
         EXPECT_TRUE(PlaysOn(window, path));
         EXPECT_TRUE(WaitFor([&] { return BarColoursIn(PanelOnScreen(form)).size() >= 5; }))
             << BarColoursIn(PanelOnScreen(form)).size();
+    }
+
+    // The user store, also between two runs of the window.
+    TIniFile UserStore() const { return TIniFile(UserFolder() + "Config/Grelvant/Pollwick.ini"); }
+
+    // A window's place as a run before this one left it: position and, given, size.
+    void StorePlace(const QString& section, const QRect& place)
+    {
+        QDir().mkpath(UserFolder() + "Config/Grelvant");
+        TIniFile store = UserStore();
+        store.WriteInteger(section, "Left", place.x());
+        store.WriteInteger(section, "Top", place.y());
+        if (place.isEmpty())
+            return;
+        store.WriteInteger(section, "Width", place.width());
+        store.WriteInteger(section, "Height", place.height());
+        store.WriteString(section, "NormPos",
+                          QStringLiteral("%1,%2,%3,%4").arg(place.left()).arg(place.top()).arg(place.left() + place.width()).arg(place.top() + place.height()));
+    }
+
+    QRect StoredPlace(const QString& section) const
+    {
+        const TIniFile store = UserStore();
+        return QRect(store.ReadInteger(section, "Left", -1), store.ReadInteger(section, "Top", -1),
+                     store.ReadInteger(section, "Width", -1), store.ReadInteger(section, "Height", -1));
+    }
+
+    // Where the X server has the window, asked by another client.
+    static QRect OnXServer(const QWidget& window)
+    {
+        return OtherXClient().PlaceOf(static_cast<xcb_window_t>(window.winId())).value_or(QRect());
+    }
+
+    static QStringList At(const QPoint& point) { return {"mousemove", QString::number(point.x()), QString::number(point.y())}; }
+
+    static void ClickAt(const QPoint& point, int button = 1)
+    {
+        XDoTool(At(point) + QStringList{"click", QString::number(button)});
+    }
+
+    // A press at from, a move in two steps by offset, and the release.
+    static void DragBy(const QPoint& from, const QPoint& offset)
+    {
+        XDoTool(At(from) + QStringList{"mousedown", "1"});
+        XDoTool(At(from + offset / 2));
+        XDoTool(At(from + offset) + QStringList{"mouseup", "1"});
+    }
+
+    // The main window with path playing in the shown video window.
+    std::unique_ptr<TFormPollwick> ShowPlayingVideo(const QString& path)
+    {
+        auto window = ShowWindow({path});
+        TFormVideo& form = *window->FormVideo;
+        EXPECT_TRUE(WaitFor([&] { return form.isVisible(); }));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
+        EXPECT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
+        return window;
     }
 
     // The program's own choice of video output, as a user gets it.
@@ -218,11 +283,8 @@ TEST_F(VideoOnX, ThePanelFitsThePictureAndFullScreenIsDrivenByThePointerAndEsc)
 {
     const ScopedFolderOverrides picture = ChosenVideoOutput();
     const QString video = MakeVideo();
-    auto window = ShowWindow({video});
+    auto window = ShowPlayingVideo(video);
     TFormVideo& form = *window->FormVideo;
-    ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
-    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
     // Fitted, the panel takes the picture's own size.
     QTest::mouseClick(form.BtnVideoSize, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return form.Panel->size() == QSize(320, 240); })) << form.Panel->width();
@@ -255,6 +317,166 @@ TEST_F(VideoOnX, ThePanelFitsThePictureAndFullScreenIsDrivenByThePointerAndEsc)
     XDoTool({QStringLiteral("key"), QStringLiteral("Escape")});
     ASSERT_TRUE(WaitFor([&] { return !window->FullScreen; }));
     EXPECT_TRUE(WaitFor([&] { return form.geometry() != screen && form.BarraTitolo->isVisible(); }));
+    window->close();
+}
+
+// Options confirmed while the video fills the screen replace the back end and hide the video
+// window: full screen ends with it, and ESC belongs to the other programs again.
+TEST_F(VideoOnX, EscAfterOptionsConfirmedInFullScreenReachesAnotherProgram)
+{
+    const ScopedFolderOverrides picture = ChosenVideoOutput();
+    const QString video = MakeVideo();
+    auto window = ShowPlayingVideo(video);
+    TFormVideo& form = *window->FormVideo;
+    QTest::mouseClick(form.BtnFullScreen, Qt::LeftButton);
+    const QRect screen = form.screen()->geometry();
+    ASSERT_TRUE(WaitFor([&] { return OnXServer(form) == screen; }));
+
+    // The user clicks "Conferma" on the dialog once it is on the screen.
+    bool confirmed = false;
+    QTimer user;
+    user.setInterval(100);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<TFormOpzioni*>(top);
+            if (confirmed || !dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+                continue;
+            confirmed = true;
+            ClickAt(OnXServer(*dialog).topLeft() + dialog->BtnConferma->mapTo(dialog, dialog->BtnConferma->rect().center()));
+        }
+    });
+    user.start();
+    window->OpenOptions();
+    user.stop();
+    ASSERT_TRUE(confirmed);
+    EXPECT_FALSE(window->FullScreen);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(window->FullScreenTimer->Enabled());
+    EXPECT_FALSE(window->EscHotKey->Enabled());
+
+    OtherXClient other;
+    ASSERT_TRUE(other.ShowFocusedWindow());
+    XDoTool({"key", "Escape"});
+    EXPECT_TRUE(other.KeyReached(0xff1b));
+    window->close();
+}
+
+// The command panel's Next leaves a full-screen video for a song; the next video opens at the
+// normal place and size, which the store keeps.
+TEST_F(VideoOnX, AfterFullScreenAndASongTheNextVideoOpensAtItsNormalPlace)
+{
+    const ScopedFolderOverrides picture = ChosenVideoOutput();
+    const QString first = MakeVideo(QStringLiteral("one.mpg"));
+    const QString song = MakeSongs(1, 20).value(0);
+    const QString second = MakeVideo(QStringLiteral("two.mpg"));
+    const QRect normal(60, 40, 400, 300);
+    StorePlace("FormVideo", normal);
+    auto window = ShowWindow({first});
+    window->AddFile(song);
+    window->AddFile(second);
+    TFormVideo& form = *window->FormVideo;
+    ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
+    EXPECT_TRUE(WaitFor([&] { return OnXServer(form) == normal; })) << "it opens where it was";
+    ASSERT_TRUE(PlaysOn(*window, first));
+
+    QTest::mouseClick(form.BtnFullScreen, Qt::LeftButton);
+    const QRect screen = form.screen()->geometry();
+    ASSERT_TRUE(WaitFor([&] { return OnXServer(form) == screen; }));
+    TFormCommandPanel& panel = *window->FormCommandPanel;
+    XDoTool(At({screen.center().x(), screen.bottom()}));
+    ASSERT_TRUE(WaitFor([&] { return panel.isVisible(); }));
+    ClickAt(panel.BtnNext->mapToGlobal(panel.BtnNext->rect().center()));
+    ASSERT_TRUE(PlaysOn(*window, song));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(window->FullScreen);
+    EXPECT_EQ(StoredPlace("FormVideo"), normal);
+
+    ClickAt(OnXServer(*window).topLeft() + window->ButtonNext->mapTo(window.get(), window->ButtonNext->rect().center()));
+    ASSERT_TRUE(PlaysOn(*window, second));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
+    EXPECT_TRUE(WaitFor([&] { return OnXServer(form) == normal; })) << OnXServer(form).x() << "," << OnXServer(form).y()
+                                                                     << " " << OnXServer(form).width() << "x"
+                                                                     << OnXServer(form).height();
+    EXPECT_TRUE(form.BarraTitolo->isVisible());
+    window->close();
+    EXPECT_EQ(StoredPlace("FormVideo"), normal);
+}
+
+// A main window restored at its stored place knows where it is: a right click opens the menu at
+// the pointer, start after start (the window manager's placing races with the program's start).
+TEST_F(VideoOnX, ARestoredWindowOpensItsMenuAtThePointerStartAfterStart)
+{
+    for (int start = 0; start < 8; ++start) {
+        SCOPED_TRACE(start);
+        // A place of its own for each start, so that no two clicks make a double click.
+        const QPoint stored(300 + 12 * start, 200 + 9 * start);
+        StorePlace("FormPollwick", QRect(stored, QSize()));
+        auto window = ShowWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
+        ASSERT_TRUE(WaitFor([&] { return OnXServer(*window).topLeft() == stored; }));
+        EXPECT_TRUE(WaitFor([&] { return window->pos() == stored; })) << window->x() << "," << window->y();
+        const QPoint click = stored + window->PannelloInfo->mapTo(window.get(), QPoint(window->PannelloInfo->width() * 2 / 3, 4));
+        ClickAt(click, 3);
+        ASSERT_TRUE(WaitFor([&] { return window->ConfigMenu->Menu()->isVisible(); }));
+        EXPECT_EQ(OnXServer(*window->ConfigMenu->Menu()).topLeft(), click);
+        XDoTool({"key", "Escape"});
+        ASSERT_TRUE(WaitFor([&] { return !window->ConfigMenu->Menu()->isVisible(); }));
+        window->close();
+    }
+}
+
+// Dragged by its own title bar, with a stored place and with a clean profile, the window moves
+// by the pointer's movement; the tag panel leaves it where it is, and the store keeps that place.
+TEST_F(VideoOnX, ADragByTheTitleBarMovesTheWindowByThePointersMovement)
+{
+    for (const bool restored : {true, false}) {
+        SCOPED_TRACE(restored ? "restored" : "clean profile");
+        QFile::remove(UserStore().FileName());
+        if (restored)
+            StorePlace("FormPollwick", QRect(QPoint(420, 260), QSize()));
+        auto window = ShowWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
+        QRect before;
+        ASSERT_TRUE(WaitFor([&] { return (before = OnXServer(*window)).isValid() && window->pos() == before.topLeft(); }))
+            << window->x() << "," << window->y();
+        const QPoint moved = before.topLeft() - QPoint(20, 20);
+        DragBy(before.topLeft() + QPoint(100, 8), QPoint(-20, -20));
+        EXPECT_TRUE(WaitFor([&] { return OnXServer(*window).topLeft() == moved; }))
+            << OnXServer(*window).x() << "," << OnXServer(*window).y();
+        EXPECT_TRUE(WaitFor([&] { return window->pos() == moved; }));
+
+        const int folded = window->height();
+        ClickAt(moved + window->RollTags->mapTo(window.get(), window->RollTags->rect().center()));
+        ASSERT_TRUE(WaitFor([&] { return OnXServer(*window).height() > folded; }));
+        EXPECT_EQ(OnXServer(*window).topLeft(), moved);
+        window->close();
+        EXPECT_EQ(StoredPlace("FormPollwick").topLeft(), moved);
+    }
+}
+
+// Near the screen's bottom edge, the opening tag panel would put the buttons below it: the window
+// moves up by as much, and the panel's save button can be clicked.
+TEST_F(VideoOnX, TheTagPanelOpeningAtTheBottomEdgeMovesTheWindowUp)
+{
+    auto window = ShowWindow();
+    const QRect area = window->screen()->availableGeometry();
+    window->close();
+    window.reset();
+    const QPoint low(200, area.bottom() + 1 - 160);
+    StorePlace("FormPollwick", QRect(low, QSize()));
+    window = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return OnXServer(*window).topLeft() == low; }));
+    const int folded = window->height();
+    ClickAt(low + window->RollTags->mapTo(window.get(), window->RollTags->rect().center()));
+    ASSERT_TRUE(WaitFor([&] { return OnXServer(*window).height() > folded; }));
+    EXPECT_TRUE(WaitFor([&] { return OnXServer(*window).bottom() == area.bottom(); }))
+        << OnXServer(*window).y() << "+" << OnXServer(*window).height();
+    const QRect onScreen = OnXServer(*window);
+    const QRect save(onScreen.topLeft() + window->BtnSaveTag->mapTo(window.get(), QPoint(0, 0)), window->BtnSaveTag->size());
+    EXPECT_TRUE(area.contains(save));
+    EXPECT_EQ(onScreen.x(), low.x());
     window->close();
 }
 

@@ -10,6 +10,7 @@
 #include "playback/Baseplayer.h"
 #include "support/ExternalTools.h"
 #include "support/WaitFor.h"
+#include "vcl/core/IniFile.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Menus.h"
@@ -110,6 +111,43 @@ TEST_F(VideoTest, TheStoredNormalBoundsGiveTheWindowsSize)
     ASSERT_EQ(stored.size(), 4);
     EXPECT_EQ(stored[2].toInt() - stored[0].toInt(), 640);
     EXPECT_EQ(stored[3].toInt() - stored[1].toInt(), 480);
+}
+
+// Runs of the program that never show a video leave the video window's stored place alone: the
+// next video opens where the last one was.
+TEST_F(VideoTest, AStoredPlaceSurvivesRunsWithNoFileAndWithAudioOnly)
+{
+    const QString song = MakeSongs(1, 3).value(0);
+    const QString video = MakeVideo(QStringLiteral("mpg"));
+    const QRect place(100, 50, 640, 480);
+    QDir().mkpath(UserFolder() + "Config/Grelvant");
+    TIniFile store(UserFolder() + "Config/Grelvant/Pollwick.ini");
+    store.WriteInteger("FormVideo", "Left", place.x());
+    store.WriteInteger("FormVideo", "Top", place.y());
+    store.WriteInteger("FormVideo", "Width", place.width());
+    store.WriteInteger("FormVideo", "Height", place.height());
+    store.WriteString("FormVideo", "NormPos", "100,50,740,530");
+    const auto expectStored = [&](const char* run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(store.ReadString("FormVideo", "NormPos", QString()), "100,50,740,530");
+        EXPECT_EQ(QRect(store.ReadInteger("FormVideo", "Left", -1), store.ReadInteger("FormVideo", "Top", -1),
+                        store.ReadInteger("FormVideo", "Width", -1), store.ReadInteger("FormVideo", "Height", -1)),
+                  place);
+    };
+
+    ShowWindow()->close();
+    expectStored("no file");
+    {
+        auto window = ShowWindow({song});
+        ASSERT_TRUE(PlaysOn(*window, song));
+        window->close();
+    }
+    expectStored("audio only");
+
+    auto window = PlayVideo(video);
+    EXPECT_EQ(window->FormVideo->geometry(), place);
+    window->close();
+    expectStored("the video's own run");
 }
 
 TEST_F(VideoTest, FittingGivesThePictureItsOwnSizeInsideTheFrame)

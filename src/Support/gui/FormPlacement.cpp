@@ -59,7 +59,8 @@ void TFormPlacement::SetStore(TConfigurazione* store, const QString& section)
 
 void TFormPlacement::SavePlacement()
 {
-    if (!Active || !m_store)
+    // A window never shown holds the place it was built with, not the user's.
+    if (!Active || !m_store || !m_restored)
         return;
     // One replace of the file for all values of an ini store.
     std::optional<TIniFile> file;

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps a window's placement in a settings store: restored when the window is first shown,
-// saved whenever it is hidden (every accepted close hides it). Owned by its window; GUI
-// thread only.
+// saved whenever it is hidden (every accepted close hides it) once it has been shown. Owned by
+// its window; GUI thread only.
 
 #include "vcl/widgets/Component.h"
 
@@ -25,6 +25,7 @@ public:
     bool Active = true;
     int Options = fpState | fpPosition;
 
+    // Does nothing until the window's first show has restored the stored placement.
     void SavePlacement();
     void RestorePlacement();
 

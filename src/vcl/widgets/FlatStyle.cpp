@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHoverEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -395,6 +396,27 @@ QColor TFlatTitlebar::CaptionColor() const
 {
     const TControlColor& text = isActiveWindow() ? m_activeText : m_inactiveText;
     return text.IsSet() ? text.ToQColor() : TCustomPanel::CaptionColor();
+}
+
+void TFlatTitlebar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragStart.emplace(event->globalPosition().toPoint(), window()->pos());
+    TCustomPanel::mousePressEvent(event);
+}
+
+void TFlatTitlebar::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragStart && (event->buttons() & Qt::LeftButton))
+        window()->move(m_dragStart->second + event->globalPosition().toPoint() - m_dragStart->first);
+    TCustomPanel::mouseMoveEvent(event);
+}
+
+void TFlatTitlebar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragStart.reset();
+    TCustomPanel::mouseReleaseEvent(event);
 }
 
 TFlatScrollbar::TFlatScrollbar(TComponent* owner, QWidget* parent) : TScrollBar(owner, parent)

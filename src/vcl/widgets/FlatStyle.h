@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 // Face in Color, under the mouse or with the focus in ColorFocused, pressed in ColorDown; edged
 // with ColorBorder, inside which ColorHighLight and ColorShadow give the raised or sunken look.
@@ -282,8 +283,14 @@ protected:
     bool event(QEvent* event) override;
     void PaintBackground(QPainter& painter) override;
     QColor CaptionColor() const override;
+    // Dragged with the left button, the bar moves its window by the pointer's movement.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Where the pointer and the window were when the drag began.
+    std::optional<std::pair<QPoint, QPoint>> m_dragStart;
     TControlColor m_titlebar{clActiveCaption};
     TControlColor m_activeText{clCaptionText};
     TControlColor m_inactiveText{clInactiveCaptionText};

@@ -7,7 +7,14 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -22,9 +29,71 @@ bool NameTakenByOtherForm(const TForm* form, const QString& name)
     });
 }
 
+// Where the X server has the top left corner of window's client area; nothing off X11.
+std::optional<QPoint> PlaceOnXServer(const QWindow& window)
+{
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+        xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window.winId()), root, 0, 0),
+            nullptr),
+        &std::free);
+    if (!reply)
+        return std::nullopt;
+    return QPoint(reply->dst_x, reply->dst_y);
+}
+
+// Makes a window's idea of its place the X server's once each show is on the screen: a window
+// placed before it was mapped may have taken, from the window manager's reparenting, a place it
+// is not at (and would open menus, grow and be saved there). One for all windows, so that no
+// window gains a child.
+class TPlaceCheck : public QObject {
+public:
+    static TPlaceCheck& Instance()
+    {
+        static TPlaceCheck check;
+        return check;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const auto* window = qobject_cast<QWidget*>(watched);
+            if (QWindow* handle = window ? window->windowHandle() : nullptr) {
+                handle->removeEventFilter(this);
+                handle->installEventFilter(this);
+                m_unchecked.insert(handle);
+            }
+        } else if (event->type() == QEvent::Expose) {
+            auto* handle = qobject_cast<QWindow*>(watched);
+            if (handle && handle->isExposed() && m_unchecked.remove(handle))
+                TakePlaceFromXServer(*handle);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void TakePlaceFromXServer(QWindow& handle)
+    {
+        // Asked to stand where it stands, the window manager answers with the true place.
+        if (const std::optional<QPoint> place = PlaceOnXServer(handle); place && *place != handle.position())
+            handle.setPosition(*place);
+    }
+
+    QSet<const QObject*> m_unchecked;
+};
+
 } // namespace
 
-TForm::TForm(TComponent* owner) : TControlOf<QWidget>(owner, nullptr, Qt::Window) {}
+TForm::TForm(TComponent* owner) : TControlOf<QWidget>(owner, nullptr, Qt::Window)
+{
+    installEventFilter(&TPlaceCheck::Instance());
+}
 
 TForm::~TForm()
 {

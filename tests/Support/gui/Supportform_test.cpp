@@ -157,6 +157,32 @@ TEST_F(PlacementTest, SavedByAnAcceptedCloseAndNotByARefusedOne)
     EXPECT_EQ(store.ReadInteger(QStringLiteral("FormClosing"), QStringLiteral("Left"), -1), 60);
 }
 
+// A window hidden or closed before its first show (the player's video window when no video
+// played) has nothing of the user's to store.
+TEST_F(PlacementTest, AWindowNeverShownKeepsTheStoredPlace)
+{
+    const QString section = QStringLiteral("FormUnshown");
+    TIniFile store(GetUserConfig()->GetIniFileName());
+    for (const auto& [key, value] : {std::pair{"Left", 40}, std::pair{"Top", 50}, std::pair{"Width", 300},
+                                     std::pair{"Height", 200}})
+        store.WriteInteger(section, QLatin1String(key), value);
+    TFormPlacement* placement = nullptr;
+    const auto form = PlacedForm(section, &placement);
+    form->setGeometry(0, 0, 480, 360);
+    form->hide();
+    form->close();
+    placement->SavePlacement();
+    EXPECT_EQ(store.ReadInteger(section, QStringLiteral("Left"), -1), 40);
+    EXPECT_EQ(store.ReadInteger(section, QStringLiteral("Width"), -1), 300);
+    EXPECT_FALSE(store.ValueExists(section, QStringLiteral("NormPos")));
+
+    form->show();
+    EXPECT_EQ(form->geometry(), QRect(40, 50, 300, 200));
+    form->setGeometry(60, 70, 320, 240);
+    form->hide();
+    EXPECT_EQ(store.ReadInteger(section, QStringLiteral("Left"), -1), 60);
+}
+
 TEST_F(PlacementTest, PositionOnlyAndInactive)
 {
     TFormPlacement* placement = nullptr;
