@@ -129,8 +129,9 @@ TEST_F(PollwickProgramTest, ASecondStartThatCannotHandItsFileOverSaysSoAndFails)
         EXPECT_NE(process.exitCode(), 0);
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_TRUE(errors.contains("did not answer")) << errors.toStdString();
-        if (!arguments.isEmpty())
+        if (!arguments.isEmpty()) {
             EXPECT_TRUE(errors.contains("song.mp3")) << errors.toStdString();
+        }
     }
 }
 
