@@ -60,8 +60,16 @@ std::optional<QByteArray> ReadListBytes(const QString& path)
         ::close(descriptor);
         return std::nullopt;
     }
-    QByteArray bytes = file.read(kMaxPlaylistBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxPlaylistBytes)
+    // Read in pieces: a single read of the bound would reserve all of it for every list.
+    constexpr qint64 kPieceBytes = qint64(64) << 10;
+    QByteArray bytes;
+    bytes.reserve(facts.st_size);
+    for (QByteArray piece = file.read(kPieceBytes); !piece.isEmpty(); piece = file.read(kPieceBytes)) {
+        bytes += piece;
+        if (bytes.size() > kMaxPlaylistBytes)
+            return std::nullopt;
+    }
+    if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;
 }
