@@ -278,7 +278,7 @@ void TAudioMixer::RefreshDetails(bool keepOpen)
         Open();
         BuildDestinations();
     }
-    if (m_destinationId >= DestinationCount())
+    if (m_destinationId < 0 || m_destinationId >= DestinationCount())
         m_destinationId = 0;
     m_master->RefreshDetails(-1);
     const int sources = m_destinations.empty() ? 0 : static_cast<int>(m_destinations[static_cast<size_t>(m_destinationId)].Sources.size());

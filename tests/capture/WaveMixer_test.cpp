@@ -3,6 +3,7 @@
 #include "support/FakeMixer.h"
 
 #include <cerrno>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,6 +189,23 @@ TEST_F(WaveMixer, MixersAndDestinationsAreChosenByIdAndName)
     TStringList names;
     EXPECT_EQ(mixer.FetchMixerNames(names), 2);
     EXPECT_EQ(names.Strings(1), QStringLiteral("USB Mic"));
+}
+
+// Below zero as at or past the count: the first destination, its lines rebuilt from it.
+TEST_F(WaveMixer, ADestinationIdOutsideTheListSelectsTheFirst)
+{
+    TAudioMixer mixer(nullptr);
+    for (const int id : {-1, std::numeric_limits<int>::min(), 2, 5}) {
+        SCOPED_TRACE(id);
+        mixer.SetDestinationID(1);
+        ASSERT_EQ(mixer.DestinationName(), QStringLiteral("Playback"));
+        mixer.SetDestinationID(id);
+        EXPECT_EQ(mixer.DestinationID(), 0);
+        EXPECT_EQ(mixer.DestinationName(), QStringLiteral("Capture"));
+        EXPECT_EQ(mixer.Master()->ComponentType(), cmDstWaveIn);
+        EXPECT_EQ(LineNames(mixer), (QStringList{QStringLiteral("Mic"), QStringLiteral("Line"), QStringLiteral("CD")}));
+    }
+    EXPECT_EQ(cards->opens, 1) << "rebuilt without reopening";
 }
 
 TEST_F(WaveMixer, ChangesOfTheCardBecomeEvents)
