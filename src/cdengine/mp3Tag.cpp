@@ -145,13 +145,24 @@ void Tmp3Tag::SaveToFile(const QString& path)
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
         throw EFOpenError(path, file.errorString());
     const qint64 size = file.size();
-    QByteArray marker("NON");
+    QByteArray oldBlock;
     if (size >= TagSize && file.seek(size - TagSize))
-        marker = file.read(3);
+        oldBlock = file.read(TagSize);
+    const bool replacing = oldBlock.size() == TagSize && oldBlock.startsWith("TAG");
+    const qint64 blockStart = replacing ? size - TagSize : size;
     char block[TagSize];
     Save(block, TagSize);
-    if (!file.seek(marker == "TAG" ? size - TagSize : size) || WriteAll(file, block, TagSize) != TagSize)
-        throw EWriteError(path, file.errorString());
+    if (file.seek(blockStart) && WriteAll(file, block, TagSize) == TagSize)
+        return;
+    // A failed save leaves the file as it was: the old block back, or the file's old end.
+    const QString reason = file.errorString();
+    if (replacing) {
+        if (file.seek(blockStart))
+            WriteAll(file, oldBlock.constData(), TagSize);
+    } else {
+        file.resize(size);
+    }
+    throw EWriteError(path, reason);
 }
 
 void Tmp3Tag::ResetData()

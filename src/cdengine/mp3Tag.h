@@ -54,7 +54,7 @@ public:
     // Writes the block at the device's position; raises Exception when it cannot.
     void SaveToStream(QIODevice& stream);
     // Overwrites the file's tag in place, or appends one when it has none. Raises EFOpenError
-    // or EWriteError.
+    // or EWriteError; a failed write leaves the file as it was.
     void SaveToFile(const QString& path);
 
     // No tag: empty texts, track 0, genre number 94.

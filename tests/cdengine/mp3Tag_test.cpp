@@ -1,6 +1,7 @@
 #include "cdengine/mp3Tag.h"
 
 #include "support/ExternalTools.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 #include "vcl/core/Exception.h"
 
@@ -103,6 +104,32 @@ TEST(Mp3TagFile, MissingFileRaisesAndCreatesNothing)
         }
     }
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A disk that fills within the block: the song keeps its bytes, and the next save once there
+// is room writes one whole block behind them.
+TEST(Mp3TagFile, AFailedTagSaveLeavesTheSongAsItWas)
+{
+    const QByteArray song(1000, 'a');
+    for (const qint64 room : {0, 50, 127}) {
+        SCOPED_TRACE(room);
+        TempFolder folder;
+        const QString path = folder.Write(QStringLiteral("song.mp3"), song);
+        Tmp3Tag tag;
+        Fill(tag, 5);
+        try {
+            const FileSizeLimit fullDisk(rlim_t(song.size() + room));
+            tag.SaveToFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EWriteError& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("Cannot write file \"%1\". File too large").arg(path));
+        }
+        EXPECT_EQ(ReadAll(path), song);
+
+        tag.SaveToFile(path);
+        EXPECT_EQ(ReadAll(path).size(), song.size() + Tmp3Tag::TagSize);
+        EXPECT_EQ(ReadId3v1(path).value("TIT2"), "Title");
+    }
 }
 
 TEST(Mp3TagBlock, TrackChoosesTheVersion)
