@@ -15,6 +15,9 @@ constexpr int FrameReadLimit = 250;
 constexpr int LanguageSize = 3;
 constexpr int CopyChunk = 64 * 1024;
 constexpr quint8 FooterFlag = 0x10;
+constexpr quint8 UnsynchronisationFlag = 0x80;
+constexpr quint8 ExtendedHeaderFlag = 0x40;
+constexpr int ExtendedHeaderSizeBytes = 4;
 constexpr quint8 Latin1Encoding = 0;
 constexpr quint8 Utf16Encoding = 1;
 constexpr quint8 Utf16BigEndianEncoding = 2;
@@ -171,6 +174,94 @@ QByteArray SyncSafe(qint64 size)
     return bytes;
 }
 
+// The bytes of a tag after its header, read forward only, with the unsynchronisation undone
+// when the tag has it: the zero written after every 0xFF is dropped again.
+class TagBody {
+public:
+    TagBody(QIODevice& stream, qint64 start, qint64 end, bool unsynchronised)
+        : m_stream(stream), m_rawAt(start), m_rawEnd(end), m_unsynchronised(unsynchronised)
+    {
+    }
+
+    // The next count bytes; fewer at the body's end or when the stream fails.
+    QByteArray Take(qint64 count)
+    {
+        while (Available() < count && Fill()) {
+        }
+        const QByteArray taken = m_pending.mid(m_pendingAt, std::min(count, Available()));
+        m_pendingAt += taken.size();
+        return taken;
+    }
+
+    // Passes over count bytes; false when the body ends first.
+    bool Skip(qint64 count)
+    {
+        const qint64 buffered = std::min(count, Available());
+        m_pendingAt += buffered;
+        count -= buffered;
+        if (!m_unsynchronised) {
+            // Sizes count the bytes as stored: nothing to read on the way.
+            m_rawAt += count;
+            return m_rawAt <= m_rawEnd;
+        }
+        while (count > 0 && Fill()) {
+            const qint64 passed = std::min(count, Available());
+            m_pendingAt += passed;
+            count -= passed;
+        }
+        return count == 0;
+    }
+
+private:
+    qint64 Available() const { return m_pending.size() - m_pendingAt; }
+
+    // Adds the next piece of the body to the pending bytes; false when none is left.
+    bool Fill()
+    {
+        const qint64 count = std::min<qint64>(CopyChunk, m_rawEnd - m_rawAt);
+        if (count <= 0 || !m_stream.seek(m_rawAt))
+            return false;
+        const QByteArray raw = m_stream.read(count);
+        if (raw.isEmpty())
+            return false;
+        m_rawAt += raw.size();
+        m_pending.remove(0, m_pendingAt);
+        m_pendingAt = 0;
+        if (m_unsynchronised)
+            AppendResynchronised(raw);
+        else
+            m_pending += raw;
+        return true;
+    }
+
+    void AppendResynchronised(const QByteArray& raw)
+    {
+        for (const char byte : raw) {
+            if (m_afterFF && byte == '\0') {
+                m_afterFF = false;
+                continue;
+            }
+            m_pending += byte;
+            m_afterFF = quint8(byte) == 0xFF;
+        }
+    }
+
+    QIODevice& m_stream;
+    qint64 m_rawAt;
+    qint64 m_rawEnd;
+    bool m_unsynchronised;
+    bool m_afterFF = false; // the last byte read, across pieces
+    QByteArray m_pending;
+    qint64 m_pendingAt = 0;
+};
+
+// Its size counts the bytes after the size itself.
+bool SkipExtendedHeader(TagBody& body)
+{
+    const QByteArray size = body.Take(ExtendedHeaderSizeBytes);
+    return size.size() == ExtendedHeaderSizeBytes && body.Skip(qFromBigEndian<quint32>(size.constData()));
+}
+
 bool CopyRest(QFile& source, TFileReplacement& target)
 {
     QByteArray chunk(CopyChunk, Qt::Uninitialized);
@@ -246,22 +337,22 @@ bool TID3v2::ReadFromStream(QIODevice& stream)
 void TID3v2::ReadFrames(QIODevice& stream, qint64 start, TagInfo& info) const
 {
     // Every step moves forward, and no frame reaches past the tag's end.
-    const qint64 tagEnd = start + m_size;
-    qint64 position = start + Id3v2::HeaderSize;
-    char header[FrameHeaderSize];
-    while (position + FrameHeaderSize <= tagEnd && StreamBytes::ReadAt(stream, position, header, FrameHeaderSize)) {
-        if (header[0] < 'A' || header[0] > 'Z')
+    TagBody body(stream, start + Id3v2::HeaderSize, start + m_size, info.Flags & UnsynchronisationFlag);
+    if ((info.Flags & ExtendedHeaderFlag) && !SkipExtendedHeader(body))
+        return;
+    while (true) {
+        const QByteArray header = body.Take(FrameHeaderSize);
+        if (header.size() < FrameHeaderSize || header[0] < 'A' || header[0] > 'Z')
             return;
-        const qint64 dataStart = position + FrameHeaderSize;
-        const qint64 frameSize = qFromBigEndian<quint32>(header + 4);
-        const int index = FrameIndexOf(QByteArray(header, 4));
+        const qint64 frameSize = qFromBigEndian<quint32>(header.constData() + 4);
+        const int index = FrameIndexOf(header.left(4));
+        qint64 taken = 0;
         if (index >= 0) {
-            const qint64 readable = std::min({frameSize, tagEnd - dataStart, qint64(FrameReadLimit)});
-            if (!stream.seek(dataStart))
-                return;
-            info.Frame[index] = stream.read(readable);
+            info.Frame[index] = body.Take(std::min(frameSize, qint64(FrameReadLimit)));
+            taken = info.Frame[index].size();
         }
-        position = dataStart + frameSize;
+        if (!body.Skip(frameSize - taken))
+            return;
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// TID3v2 reads the ID3v2 tag at the start of an MP3 file (seven text frames of ID3v2.3 tags)
-// and writes or removes an ID3v2.3 tag of those frames in front of the audio, never putting the
-// file at risk: the file is rebuilt beside the original and renamed over it. A plain object for
-// one thread; nothing it does raises.
+// TID3v2 reads the ID3v2 tag at the start of an MP3 file (seven text frames of ID3v2.3 tags,
+// unsynchronised ones and ones with an extended header too) and writes or removes an ID3v2.3 tag
+// of those frames in front of the audio, never putting the file at risk: the file is rebuilt
+// beside the original and renamed over it. A plain object for one thread; nothing it does raises.
 
 #include <QByteArray>
 #include <QIODevice>

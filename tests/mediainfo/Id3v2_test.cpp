@@ -22,10 +22,10 @@ QByteArray Frame(const char* id, const QByteArray& data, quint32 declaredSize = 
 
 QByteArray Text(const QByteArray& latin1) { return '\0' + latin1; }
 
-QByteArray Tag(const QByteArray& frames, quint8 version = 3, qint64 declaredBody = -1)
+QByteArray Tag(const QByteArray& frames, quint8 version = 3, qint64 declaredBody = -1, quint8 flags = 0)
 {
     const qint64 body = declaredBody >= 0 ? declaredBody : frames.size();
-    QByteArray header = QByteArray("ID3") + char(version) + QByteArray(2, '\0');
+    QByteArray header = QByteArray("ID3") + char(version) + '\0' + char(flags);
     for (int shift : {21, 14, 7, 0})
         header += char((body >> shift) & 0x7F);
     return header + frames;
@@ -219,6 +219,80 @@ TEST(Id3v2Read, EveryTextEncodingOfAVersion3TagAsMutagenReadsIt)
         EXPECT_EQ(mutagen["version"], "3");
         EXPECT_EQ(mutagen["TIT2"], tag.Title());
         EXPECT_EQ(mutagen["TPE1"], tag.Artist());
+        EXPECT_EQ(mutagen["COMM"], tag.Comment());
+    }
+}
+
+// As a tagger stores a tag that would hold a false MPEG sync: a zero after every 0xFF that
+// comes before a byte of 0xE0 or more, before a zero, or at the end.
+QByteArray Unsynchronised(const QByteArray& bytes)
+{
+    QByteArray stored;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        stored += bytes[i];
+        const bool falseSync = i + 1 == bytes.size() || quint8(bytes[i + 1]) >= 0xE0 || bytes[i + 1] == '\0';
+        if (quint8(bytes[i]) == 0xFF && falseSync)
+            stored += '\0';
+    }
+    return stored;
+}
+
+// Unsynchronised tags, tags with an extended header and both: every text as mutagen reads it,
+// frames after the UTF-16 title too.
+TEST(Id3v2Read, UnsynchronisedTagsAndTagsWithAnExtendedHeaderAsMutagenReadsThem)
+{
+    constexpr quint8 unsynchronised = 0x80;
+    constexpr quint8 extended = 0x40;
+    const QString title = u"Title \u00FFes \u0418\u0432\u0430\u0440"_qs;
+    const QString artist = u"\u0418\u0432\u0430\u0440 \u0421\u0434\u043e\u0440\u0438\u043d"_qs;
+    const QString comment = u"Hi \u00FF"_qs;
+    const QByteArray frames = Frame("TIT2", '\x01' + Encoded(1, title, true))
+                              + Frame("TPE1", '\x01' + Encoded(1, artist, false)) + Frame("TRCK", Text("4"))
+                              + Frame("COMM", "\x01" "eng" + Encoded(1, "", true) + Encoded(1, comment, false));
+    // Sized and flagged, padding size 0; with a CRC of the frames.
+    const QByteArray shortExtended("\0\0\0\x06\0\0\0\0\0\0", 10);
+    const QByteArray crcExtended("\0\0\0\x0A\x80\0\0\0\0\0\x12\x34\x56\x78", 14);
+    // A frame long enough that its unsynchronisation crosses the pieces a reader takes, with a
+    // 0xFF the last byte of the first 64 KiB of the tag's body.
+    const QByteArray longFrame = Frame("PRIV", 'x' + QByteArray(70000, '\xFF'));
+    const struct {
+        const char* name;
+        quint8 flags;
+        QByteArray body;
+    } cases[] = {
+        {"unsynchronised", unsynchronised, Unsynchronised(frames)},
+        {"unsynchronised, a long frame first", unsynchronised, Unsynchronised(longFrame + frames)},
+        {"an extended header", extended, shortExtended + frames},
+        {"an extended header with a CRC", extended, crcExtended + frames},
+        {"both", unsynchronised | extended, Unsynchronised(crcExtended + longFrame + frames)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.body.contains("\xFF\xFE"), bool(c.flags & unsynchronised)) << "no mark left whole";
+        TempFolder folder;
+        const QString path = folder.Write("song.mp3", Tag(c.body, 3, -1, c.flags) + QByteArray(2000, '\x11'));
+
+        TID3v2 tag;
+        ASSERT_TRUE(tag.ReadFromFile(path));
+        EXPECT_EQ(tag.Size(), 10 + c.body.size());
+        EXPECT_EQ(tag.Title(), title);
+        EXPECT_EQ(tag.Artist(), artist);
+        EXPECT_EQ(tag.Track(), 4);
+        EXPECT_EQ(tag.Comment(), comment);
+
+        const ToolValues mutagen = PythonValues(
+            "from mutagen.id3 import ID3\n"
+            "t = ID3(sys.argv[1], translate=False)\n"
+            "print('flags=%d' % t.f_unsynch)\n"
+            "print('TIT2=' + str(t['TIT2']))\n"
+            "print('TPE1=' + str(t['TPE1']))\n"
+            "print('TRCK=' + str(t['TRCK']))\n"
+            "print('COMM=' + str(t.getall('COMM')[0]))\n",
+            {path});
+        EXPECT_EQ(mutagen["flags"], c.flags & unsynchronised ? "1" : "0");
+        EXPECT_EQ(mutagen["TIT2"], tag.Title());
+        EXPECT_EQ(mutagen["TPE1"], tag.Artist());
+        EXPECT_EQ(mutagen["TRCK"], QString::number(tag.Track()));
         EXPECT_EQ(mutagen["COMM"], tag.Comment());
     }
 }
