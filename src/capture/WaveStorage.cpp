@@ -1,7 +1,32 @@
 #include "capture/WaveStorage.h"
 
+#include "vcl/core/Exception.h"
+#include "vcl/core/FileReplacement.h"
+#include "vcl/core/WriteAll.h"
+
 #include <QFileDevice>
 #include <cstring>
+
+namespace {
+
+[[noreturn]] void RaiseWriteError(const QIODevice& stream)
+{
+    if (const auto* file = qobject_cast<const QFileDevice*>(&stream))
+        throw EWriteError(file->fileName(), file->errorString());
+    throw Exception(QStringLiteral("Stream write error. %1").arg(stream.errorString()));
+}
+
+// All of bytes at the stream's position, through a file's own buffer onto the disk; raises when
+// the stream does not take them.
+void WriteWhole(QIODevice& stream, const QByteArray& bytes)
+{
+    auto* file = qobject_cast<QFileDevice*>(&stream);
+    const qint64 written = file ? WriteAll(*file, bytes.constData(), bytes.size()) : stream.write(bytes);
+    if (written != bytes.size() || (file && !file->flush()))
+        RaiseWriteError(stream);
+}
+
+} // namespace
 
 TWaveStreamAdapter::TWaveStreamAdapter(QIODevice* stream, TStreamOwnership ownership)
     : m_stream(stream), m_ownership(ownership)
@@ -261,18 +286,24 @@ void TWaveStreamAdapter::LoadFromStream(QIODevice& source)
     DoChanging();
     m_handle.reset();
     const QByteArray bytes = source.readAll();
-    if (m_stream->seek(0))
-        m_stream->write(bytes);
-    SetStreamSize(*m_stream, bytes.size());
+    // Whatever a failed write left, the next question reads the stream again.
     m_state = wssReady;
     m_infoDirty = true;
+    if (!m_stream->seek(0))
+        RaiseWriteError(*m_stream);
+    WriteWhole(*m_stream, bytes);
+    SetStreamSize(*m_stream, bytes.size());
     UpdateWaveInfo();
+}
+
+QByteArray TWaveStreamAdapter::WholeStream()
+{
+    return m_stream->seek(0) ? m_stream->readAll() : QByteArray();
 }
 
 void TWaveStreamAdapter::SaveToStream(QIODevice& target)
 {
-    if (m_stream->seek(0))
-        target.write(m_stream->readAll());
+    WriteWhole(target, WholeStream());
 }
 
 void TWaveStreamAdapter::LoadFromFile(const QString& fileName)
@@ -285,10 +316,12 @@ void TWaveStreamAdapter::LoadFromFile(const QString& fileName)
 
 void TWaveStreamAdapter::SaveToFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(fileName, file.errorString());
-    SaveToStream(file);
+    // The file keeps what it held until the whole image is on the disk.
+    TFileReplacement target(fileName);
+    if (!target.IsGood())
+        throw EFCreateError(fileName, target.ErrorString());
+    if (!target.Write(WholeStream()) || !target.Commit())
+        throw EWriteError(fileName, target.ErrorString());
 }
 
 void TWaveStreamAdapter::Assign(TWaveStreamAdapter& source)

@@ -69,9 +69,11 @@ public:
     virtual bool LockData(char*& data, bool copy);
     virtual bool UnlockData(char* data, bool writeBack);
 
+    // A stream or file that does not take every byte raises EWriteError (a file) or Exception.
     void LoadFromStream(QIODevice& source);
     void SaveToStream(QIODevice& target);
-    // Raise EFOpenError / EFCreateError when the file cannot be opened.
+    // Raise EFOpenError / EFCreateError when the file cannot be opened. A save replaces the
+    // file only once the whole image is written, and leaves it as it was when it fails.
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName);
     void Assign(TWaveStreamAdapter& source);
@@ -99,6 +101,8 @@ protected:
     void DoChange();
     // The bytes of the samples; empty when there are none or they cannot be read.
     QByteArray ReadData();
+    // The whole image; empty when the stream cannot be read from its start.
+    QByteArray WholeStream();
     // Writes a new image of format holding data; true when all of it was written.
     bool Rewrite(const TWaveFormatEx& format, const QByteArray& data);
     qint64 CappedOffset(qint64 position);

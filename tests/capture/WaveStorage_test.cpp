@@ -1,10 +1,13 @@
 #include "CaptureTestSupport.h"
 #include "capture/WaveStorage.h"
 #include "support/ExternalTools.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
+#include <QDir>
 #include <QtEndian>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -249,6 +252,54 @@ TEST(WaveStreams, FilesLoadSaveCompareAndCrop)
     EXPECT_FALSE(loaded.Valid());
     EXPECT_EQ(loaded.PeakLevel(), -1);
     EXPECT_EQ(loaded.AudioFormat(), QString());
+}
+
+// What the write raises at a file size limit: the write error's message, or "none".
+QString WriteErrorAt(rlim_t limit, const std::function<void()>& write)
+{
+    try {
+        const FileSizeLimit fullDisk(limit);
+        write();
+    } catch (const EWriteError& error) {
+        return error.Message();
+    }
+    return QStringLiteral("none");
+}
+
+// A disk that fills within the image's last 16 KiB: every road that writes the image says so,
+// and a file saved over keeps what it held, with no temporary left beside it.
+TEST(WaveStreams, AFullDiskRaisesOnEveryWriteAndASaveKeepsTheOldFile)
+{
+    TempFolder folder;
+    TWave wave;
+    Fill(wave, Stereo16bit44100Hz, FakeRecording(100000));
+    const qint64 imageSize = wave.Stream()->size();
+    const QString path = folder.Write(QStringLiteral("a.wav"), QByteArray("the older take"));
+    const QString streamed = folder.File(QStringLiteral("streamed.wav"));
+    const QString loaded = folder.File(QStringLiteral("loaded.wav"));
+    const QString message = QStringLiteral("Cannot write file \"%1\". File too large");
+    for (const qint64 missing : {1, 5000, 16 * 1024}) {
+        SCOPED_TRACE(missing);
+        const rlim_t limit = rlim_t(imageSize - missing);
+        EXPECT_EQ(WriteErrorAt(limit, [&] { wave.SaveToFile(path); }), message.arg(path));
+        EXPECT_EQ(ReadFile(path), "the older take");
+        EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{QStringLiteral("a.wav")});
+
+        QFile target(streamed);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        EXPECT_EQ(WriteErrorAt(limit, [&] { wave.SaveToStream(target); }), message.arg(streamed));
+        target.close();
+        QFile::remove(streamed);
+
+        TWaveFile file(loaded, QIODevice::ReadWrite);
+        wave.Stream()->seek(0);
+        EXPECT_EQ(WriteErrorAt(limit, [&] { file.LoadFromStream(*wave.Stream()); }), message.arg(loaded));
+        QFile::remove(loaded);
+    }
+    wave.SaveToFile(path);
+    TWave saved;
+    saved.LoadFromFile(path);
+    EXPECT_TRUE(saved.Equals(wave));
 }
 
 // sox's own conversion of the same input is the judge: the same length and loudness.
