@@ -42,6 +42,7 @@ class TPanel;
 class TPopupMenu;
 class TSecretPanel;
 class TTimer;
+class Tmp3Tag;
 struct TInstanceMessage;
 struct TTrackInfo;
 
@@ -118,7 +119,8 @@ public:
     int ReadWmaInfo(const QString& path);
     int ReadOggInfo(const QString& path);
     bool IsMp3File(const QString& path) const;
-    void WriteMp3Tags(const QString& fileName, int track);
+    // The tag panel's edits, with the checked track number.
+    void TakeTagEdits(Tmp3Tag& tag, int track) const;
     // True when the tag edits fit an ID3v1 tag, or the user agrees to lose what does not.
     bool MayLoseTagCharacters();
     void BtnSaveTagClick(TObject* Sender);
@@ -303,4 +305,6 @@ private:
     mutable TDisplayNames m_displayNames;
     bool m_shown = false;
     bool m_tagPanelOpen = true;
+    // Counts the fillings of the tag panel: a save asked about tells whether its edits still stand.
+    quint64 m_tagPanelFills = 0;
 };

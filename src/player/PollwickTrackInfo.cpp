@@ -41,6 +41,7 @@ QString CaptionBeside(TEdit* edit)
 
 void TFormPollwick::ClearTrackInfo()
 {
+    ++m_tagPanelFills;
     for (TEdit* edit : {TagArtista, TagTitolo, TagAlbum, TagAnno, TagCommento, TagTraccia, TagGenere})
         edit->clear();
     LabelBitRate->SetCaption(QStringLiteral("0 kBit/s"));
@@ -49,6 +50,7 @@ void TFormPollwick::ClearTrackInfo()
 
 int TFormPollwick::ShowTrackInfo(const TTrackInfo& info)
 {
+    ++m_tagPanelFills;
     TagTitolo->setText(info.Title);
     TagArtista->setText(info.Artist);
     TagAlbum->setText(info.Album);
@@ -111,11 +113,27 @@ void TFormPollwick::BtnSaveTagClick(TObject*)
     // Checked before anything stops: restarting the entry would read the file's tags back
     // over the other edits.
     const std::optional<int> track = CheckedTrackNumber(TagTraccia->text());
-    if (!track || !MayLoseTagCharacters())
+    if (!track)
         return;
+    // The edits as the question names them are what goes into the file, whatever the panel
+    // shows once it is answered.
+    Tmp3Tag tag;
+    TakeTagEdits(tag, *track);
+    const quint64 fillsBefore = m_tagPanelFills;
+    if (!MayLoseTagCharacters())
+        return;
+    // Meanwhile the entry may have ended or been changed, and the panel filled for another one.
+    player = Playback.GetPlayer();
+    if (m_tagPanelFills != fillsBefore || !player || player->GetFileName() != fileName) {
+        ShowErrorBox(Translate(QStringLiteral("MSG_TAG_TRACKCHANGED"),
+                               QStringLiteral("La traccia è cambiata mentre la domanda era aperta: i tag non sono stati salvati")),
+                     ApplicationTitle());
+        return;
+    }
     StopPlayback();
     player->Close();
-    WriteMp3Tags(fileName, *track);
+    // A failed write leaves this handler and the entry stopped; the exception display shows it.
+    tag.SaveToFile(fileName);
     PlayCurrent();
 }
 
@@ -134,9 +152,8 @@ bool TFormPollwick::MayLoseTagCharacters()
         == mrYes;
 }
 
-void TFormPollwick::WriteMp3Tags(const QString& fileName, int track)
+void TFormPollwick::TakeTagEdits(Tmp3Tag& tag, int track) const
 {
-    Tmp3Tag tag;
     tag.SetAlbum(TagAlbum->text());
     tag.SetArtist(TagArtista->text());
     tag.SetComment(TagCommento->text());
@@ -148,6 +165,4 @@ void TFormPollwick::WriteMp3Tags(const QString& fileName, int track)
     tag.SetTitle(TagTitolo->text());
     tag.SetTrack(track);
     tag.SetYear(TagAnno->text());
-    // A failed write leaves this handler and the entry stopped; the exception display shows it.
-    tag.SaveToFile(fileName);
 }

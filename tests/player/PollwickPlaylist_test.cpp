@@ -31,6 +31,7 @@
 #include <thread>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -617,6 +618,90 @@ TEST_F(TagSavingTest, SavingOnAnOggFileSaysSoAndChangesNothing)
     EXPECT_EQ(Bytes(path), before);
     EXPECT_EQ(window->TagTitolo->text(), "Changed") << "the edits stay";
     EXPECT_EQ(window->GetPlayer()->GetMode(), PlayerMode::Playing) << "playback goes on";
+}
+
+// The tag-loss question is open while the player goes on: a save goes only into the file the
+// edits were made for, with the values asked about, and when another entry took the panel
+// meanwhile nothing is saved and a box says so.
+TEST_F(TagSavingTest, TheTrackChangesDuringTheTagQuestion)
+{
+    const QString wav = temp.File("tone.wav");
+    MakeRightToneWav(wav, 20, 44100);
+    const QString c2 = temp.File("c2.mp3");
+    const QString s1 = temp.File("s1.mp3");
+    const QString other = temp.File("other.mp3");
+    RunTool("lame", {"--quiet", "--tt", "Old", wav, c2});
+    RunTool("lame", {"--quiet", "--tt", "Song 1", "--ta", "Artist 1", wav, s1});
+    QFile::copy(s1, other);
+    const QString artist = QString::fromUtf8("\u0418\u0432\u0430\u0440 \u0421\u0434\u043e\u0440\u0438\u043d");
+    RunPython(R"(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1, TRCK
+tags = ID3()
+tags.add(TIT2(encoding=1, text='Brano A'))
+tags.add(TPE1(encoding=1, text=sys.argv[2]))
+tags.add(TRCK(encoding=1, text='4'))
+tags.save(sys.argv[1], v1=0, v2_version=3)
+)",
+              {c2, artist});
+    const QByteArray c2Before = Bytes(c2);
+    const QByteArray s1Before = Bytes(s1);
+
+    const struct {
+        const char* name;
+        std::function<void(TFormPollwick&)> meanwhile;
+        bool changesTrack;
+    } cases[] = {
+        {"c2 ends and s1 starts",
+         [](TFormPollwick& window) {
+             window.GetPlayer()->SetPosition(window.GetPlayer()->GetLength() - 300);
+         },
+         true},
+        {"Next", [](TFormPollwick& window) { QTest::mouseClick(window.ButtonNext, Qt::LeftButton); }, true},
+        {"a second start with s1", [&](TFormPollwick& window) { window.AppEventsMessage({kAddTrackMessage, s1}); },
+         true},
+        {"a second start enqueueing", [&](TFormPollwick& window) { window.AppEventsMessage({kEnqueueTrackMessage, other}); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp.Write("c2.mp3", c2Before);
+        auto window = ShowWindow({c2});
+        window->AddFile(s1);
+        QTest::mouseClick(window->RollTags, Qt::LeftButton);
+        ASSERT_TRUE(PlaysOn(*window, c2));
+        ASSERT_EQ(window->TagArtista->text(), artist);
+        ASSERT_EQ(window->TagTraccia->text(), "4");
+        Type(window->TagAnno, "2001");
+        Type(window->TagAlbum, "Disco");
+        Type(window->TagCommento, "Note");
+        boxes->boxes.clear();
+        boxes->answers = {mrYes};
+        bool asked = false;
+        boxes->onShow = [&](const RecordedBox&) {
+            if (std::exchange(asked, true))
+                return;
+            c.meanwhile(*window);
+            if (c.changesTrack) {
+                ASSERT_TRUE(WaitFor([&] { return window->TagTitolo->text() == "Song 1"; }));
+            }
+        };
+        QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+        ASSERT_GE(boxes->boxes.size(), 1);
+        EXPECT_EQ(boxes->boxes[0].text, "These fields cannot be kept in the tag: Artist. Save anyway?");
+        EXPECT_EQ(Bytes(s1), s1Before);
+        if (c.changesTrack) {
+            ASSERT_EQ(boxes->boxes.size(), 2);
+            EXPECT_EQ(boxes->boxes[1].text, "The track changed while the question was open: the tags were not saved");
+            EXPECT_EQ(Bytes(c2), c2Before);
+            EXPECT_EQ(window->TagTitolo->text(), "Song 1") << "the panel keeps the entry that plays";
+            EXPECT_TRUE(PlaysOn(*window, s1)) << "playback goes on";
+        } else {
+            EXPECT_EQ(boxes->boxes.size(), 1);
+            EXPECT_EQ(Id3v1ByMutagen(c2).section(u'|', 0, 5), "Brano A|???? ??????|Disco|2001|4|Note");
+            EXPECT_TRUE(PlaysOn(*window, c2)) << "started again";
+        }
+    }
 }
 
 TEST_F(PollwickPlaylistTest, EnqueueingRefusesFoldersAndPipes)
