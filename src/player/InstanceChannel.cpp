@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QThread>
@@ -113,6 +114,9 @@ TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent)
     m_resume.setSingleShot(true);
     m_resume.setInterval(kAcceptPauseMs);
     connect(&m_resume, &QTimer::timeout, this, [this] { m_pending->setEnabled(true); });
+    m_next.setSingleShot(true);
+    m_next.setInterval(0);
+    connect(&m_next, &QTimer::timeout, this, &TInstanceServer::HandleNext);
 }
 
 TInstanceServer::~TInstanceServer()
@@ -203,7 +207,36 @@ void TInstanceServer::Serve(int descriptor)
         socket->abort();
         line.chop(1);
         TInstanceMessage message;
-        if (line.size() <= kMaxLineBytes && ParseInstanceLine(line, message) && m_handler)
-            m_handler(message);
+        if (line.size() <= kMaxLineBytes && ParseInstanceLine(line, message))
+            Receive(message);
     });
+}
+
+void TInstanceServer::Receive(const TInstanceMessage& message)
+{
+    if (!m_waiting.empty() && m_waiting.back() == message && message.Name != kEnqueueTrackMessage)
+        return;
+    if (m_waiting.size() >= kMaxWaiting)
+        return;
+    m_waiting.push_back(message);
+    if (!m_handling)
+        m_next.start();
+}
+
+void TInstanceServer::HandleNext()
+{
+    if (m_handling || m_waiting.empty())
+        return;
+    const TInstanceMessage message = m_waiting.front();
+    m_waiting.pop_front();
+    m_handling = true;
+    // The handler may end the program's listening, and this server with it.
+    const QPointer<TInstanceServer> alive(this);
+    if (m_handler)
+        m_handler(message);
+    if (!alive)
+        return;
+    m_handling = false;
+    if (!m_waiting.empty())
+        m_next.start();
 }

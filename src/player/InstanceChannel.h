@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,7 @@ inline const QString kEnqueueTrackMessage = QStringLiteral("POLLWICK_ENQUEUE_TRA
 struct TInstanceMessage {
     QString Name;
     QString Path;
+    bool operator==(const TInstanceMessage&) const = default;
 };
 
 // The socket of the executable named executableFileName, in the runtime folder.
@@ -47,6 +49,11 @@ bool SendToRunningInstance(const QString& executableFileName, const QStringList&
 // that never ends is dropped with its client. It listens for the whole run: when the process
 // has no descriptor left for a client, the clients wait in the socket's queue until one is
 // free, instead of the socket going away.
+// The handler gets one message at a time, from the event loop, never while it is still
+// handling another (a box it opened runs a loop that goes on receiving): messages received
+// meanwhile wait their turn. A message equal to the last one waiting, other than an enqueue,
+// joins it, since handling it twice in a row ends as handling it once; past kMaxWaiting
+// waiting messages, the newer ones are dropped, as a full queue drops them.
 class TInstanceServer : public QObject {
     Q_OBJECT
 public:
@@ -55,10 +62,12 @@ public:
     static constexpr int kClientTimeoutMs = 5000;
     // How long accepting pauses when no descriptor is free.
     static constexpr int kAcceptPauseMs = 200;
+    static constexpr int kMaxWaiting = 32;
 
     explicit TInstanceServer(QObject* parent = nullptr);
     ~TInstanceServer() override;
-    // Call only while holding the instance lock: a socket left by a dead copy is removed.
+    // Call only while holding the instance lock: a socket left by a dead copy is removed. The
+    // handler must not throw: it runs from the event loop.
     bool Listen(const QString& executableFileName, Handler handler);
     QString SocketPath() const { return m_path; }
 
@@ -66,10 +75,15 @@ private:
     void AcceptPending();
     void Serve(int descriptor);
     void StopListening();
+    void Receive(const TInstanceMessage& message);
+    void HandleNext();
 
     QString m_path;
     int m_listener = -1;
     std::unique_ptr<QSocketNotifier> m_pending;
     QTimer m_resume;
     Handler m_handler;
+    std::deque<TInstanceMessage> m_waiting;
+    QTimer m_next;
+    bool m_handling = false;
 };

@@ -197,22 +197,24 @@ void TFormPlaylist::CreateComponents()
 
 void TFormPlaylist::RefreshList()
 {
-    const TStringList& playlist = m_main->Playback.Playlist;
+    const QStringList entries = m_main->Playback.Playlist.ToStringList();
     QStringList names;
-    names.reserve(playlist.Count());
-    for (int i = 0; i < playlist.Count(); ++i)
-        names.append(m_main->DisplayName(playlist[i]));
+    names.reserve(entries.size());
+    for (const QString& entry : entries)
+        names.append(m_main->DisplayName(entry));
     TStrings& lines = PlaylistView->Items();
-    if (lines.Count() == names.size()) {
+    if (entries == m_listedEntries) {
         // Only the names that changed: a long list keeps its ticks and its place.
         for (int i = 0; i < lines.Count(); ++i)
             if (lines[i] != names[i])
                 lines.SetStrings(i, names[i]);
     } else {
+        // Other entries: a tick set on a line would now mark an entry the user never ticked.
         lines.Clear();
         lines.AddStrings(names);
+        m_listedEntries = entries;
     }
-    LblNumeroTracce->SetCaption(QString::number(playlist.Count()) + u' '
+    LblNumeroTracce->SetCaption(QString::number(entries.size()) + u' '
                                 + Translate(QStringLiteral("LBL_NUMTRACCE"), QStringLiteral("tracce")));
 }
 

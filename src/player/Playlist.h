@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class TFlatCheckListBox;
@@ -83,6 +84,8 @@ private:
                                 void (TFormPlaylist::*handler)(TObject*));
 
     TFormPollwick* m_main;
+    // The entries the lines show, in their order.
+    QStringList m_listedEntries;
     QPoint m_gripStart;
     QSize m_sizeAtGrip;
 };

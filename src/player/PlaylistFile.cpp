@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,25 +41,33 @@ QString LocalPathOf(const QString& address)
     return IsStorablePath(path) && !path.contains(QChar(0)) ? path : QString();
 }
 
-// Far above any real list: a bigger file is no playlist, and reading it would only fill memory.
-constexpr qint64 kMaxPlaylistBytes = qint64(64) << 20;
-
-// The bytes of a regular file no bigger than the bound. Anything else is never opened: a FIFO
-// would block the open, a device may never end. Opened without waiting and read no further
-// than the bound, should something else have taken the file's place since.
-std::optional<QByteArray> ReadListBytes(const QString& path)
+// The bytes of a regular file no bigger than the bound, or why not. Anything else is never
+// opened: a FIFO would block the open, a device may never end. Opened without waiting and read
+// no further than the bound, should something else have taken the file's place since.
+std::optional<QByteArray> ReadListBytes(const QString& path, TPlaylistRefusal& refusal)
 {
+    using Reason = TPlaylistRefusal::Reason;
+    const auto refuse = [&refusal](Reason why, const QString& words = QString()) {
+        refusal = {why, words};
+        return std::nullopt;
+    };
     const QByteArray name = QFile::encodeName(path);
     struct stat facts {};
-    if (stat(name.constData(), &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size > kMaxPlaylistBytes)
-        return std::nullopt;
+    if (stat(name.constData(), &facts) != 0) {
+        const int error = errno;
+        return refuse(error == ENOENT ? Reason::Missing : Reason::System, qt_error_string(error));
+    }
+    if (!S_ISREG(facts.st_mode))
+        return refuse(Reason::NotRegular);
+    if (facts.st_size > kMaxPlaylistBytes)
+        return refuse(Reason::TooLarge);
     const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        return std::nullopt;
+        return refuse(Reason::System, qt_error_string(errno));
     QFile file;
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        return std::nullopt;
+        return refuse(Reason::System, file.errorString());
     }
     // Read in pieces: a single read of the bound would reserve all of it for every list.
     constexpr qint64 kPieceBytes = qint64(64) << 10;
@@ -67,24 +76,28 @@ std::optional<QByteArray> ReadListBytes(const QString& path)
     for (QByteArray piece = file.read(kPieceBytes); !piece.isEmpty(); piece = file.read(kPieceBytes)) {
         bytes += piece;
         if (bytes.size() > kMaxPlaylistBytes)
-            return std::nullopt;
+            return refuse(Reason::TooLarge);
     }
     if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+        return refuse(Reason::System, file.errorString());
     return bytes;
 }
 
 } // namespace
 
-std::optional<QStringList> ReadPlaylistFile(const QString& path)
+std::optional<QStringList> ReadPlaylistFile(const QString& path, TPlaylistRefusal* refusal)
 {
-    const std::optional<QByteArray> bytes = ReadListBytes(path);
+    TPlaylistRefusal unasked;
+    TPlaylistRefusal& why = refusal ? *refusal : unasked;
+    const std::optional<QByteArray> bytes = ReadListBytes(path, why);
     if (!bytes)
         return std::nullopt;
     const QString text = TextCodec::Decode(*bytes);
     // A playlist is text: anything else (a media file, a UTF-16 list) would give lines of noise.
-    if (text.contains(QChar(0)))
+    if (text.contains(QChar(0))) {
+        why = {TPlaylistRefusal::Reason::NotText, QString()};
         return std::nullopt;
+    }
     const bool m3u = IsM3u(path);
     const QDir folder = QFileInfo(path).absoluteDir();
     QStringList entries;

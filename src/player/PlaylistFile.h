@@ -8,9 +8,21 @@
 #include <QStringList>
 #include <optional>
 
-// The entries of a playlist file; nothing when it cannot be read, is not text, or is no
-// regular file of a playlist's size (a FIFO, a device, a file of over 64 MiB).
-std::optional<QStringList> ReadPlaylistFile(const QString& path);
+// Why a playlist file gave no entries.
+struct TPlaylistRefusal {
+    enum class Reason { Missing, NotRegular, TooLarge, NotText, System };
+    Reason Why = Reason::System;
+    // The system's words, for Reason::System.
+    QString SystemReason;
+};
+
+// The bound above which a file is no playlist.
+constexpr qint64 kMaxPlaylistBytes = qint64(64) << 20;
+
+// The entries of a playlist file; nothing, with the reason in refusal, when it is missing,
+// cannot be read, is not text, or is no regular file of a playlist's size (a FIFO, a device, a
+// file of over kMaxPlaylistBytes).
+std::optional<QStringList> ReadPlaylistFile(const QString& path, TPlaylistRefusal* refusal = nullptr);
 // False with the system's reason in error when the file cannot be written; the previous file
 // then stays whole.
 bool WritePlaylistFile(const QString& path, const QStringList& entries, QString* error = nullptr);

@@ -100,23 +100,28 @@ void TFormPollwick::LoadStartupPlaylist(const QStringList& arguments)
     RemoveStaleTemporaries(GetUserDir() + QStringLiteral("Playlist.pvl"));
     RemoveStaleTemporaries(GetUserDir() + QStringLiteral("Playlist.tmp"));
     Playback.Playlist.Clear();
+    Playback.CurrentIndex = 0;
     const QString argument = arguments.value(0);
-    if (!argument.isEmpty()) {
-        // Made absolute, as a second start hands its file over.
-        const QString path = QFileInfo(argument).absoluteFilePath();
-        if (IsPlaylistFile(path))
-            OpenPlaylist(path);
-        else
-            Playback.Playlist.Add(path);
-        Playback.CurrentIndex = 0;
-        PlayOnActivate = true;
+    // Made absolute, as a second start hands its file over.
+    const QString path = argument.isEmpty() ? QString() : QFileInfo(argument).absoluteFilePath();
+    if (path.isEmpty()) {
+        LoadStandingPlaylist();
+    } else if (IsPlaylistFile(path)) {
+        // A playlist that is missing or refused leaves the standing one, and nothing plays.
+        LoadStandingPlaylist();
+        PlayOnActivate = OpenPlaylist(path);
     } else {
-        // A standing playlist that cannot be read leaves the list empty.
-        if (const auto entries = ReadPlaylistFile(GetUserDir() + QStringLiteral("Playlist.pvl")))
-            Playback.Playlist.AddStrings(*entries);
-        Playback.CurrentIndex = 0;
+        Playback.Playlist.Add(path);
+        PlayOnActivate = true;
     }
     ReadVolume();
+}
+
+void TFormPollwick::LoadStandingPlaylist()
+{
+    // A standing playlist that cannot be read leaves the list empty.
+    if (const auto entries = ReadPlaylistFile(GetUserDir() + QStringLiteral("Playlist.pvl")))
+        Playback.Playlist.AddStrings(*entries);
 }
 
 bool TFormPollwick::RegisterMessages(const QString& executableFileName)

@@ -73,7 +73,8 @@ public:
     void AddFile(const QString& path);
     void AddFiles(const QStringList& paths);
     void StorePlaylist();
-    void OpenPlaylist(const QString& path);
+    // False, the list and its files left as they were, when the file is missing or refused.
+    bool OpenPlaylist(const QString& path);
     // Writes the playlist to a file of the user's choice; false (and said) when it cannot.
     bool SavePlaylistAs(const QString& path);
     bool IsPlaylistFile(const QString& path) const;
@@ -293,6 +294,8 @@ private:
     void RunActivation();
     // Copies what the readers found into the panels; returns the length in milliseconds.
     int ShowTrackInfo(const TTrackInfo& info);
+    // Adds the entries of the standing playlist, when it can be read.
+    void LoadStandingPlaylist();
     // Replaces the playlist by entries, keeping CurrentIndex as it is.
     void SetPlaylist(const QStringList& entries);
     void ReportWriteFailure(const QString& path, const QString& reason);

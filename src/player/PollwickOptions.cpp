@@ -112,7 +112,9 @@ std::unique_ptr<TStringList> TFormPollwick::BuildAssociationEntries(const TStrin
 void TFormPollwick::ShellCmdCmdOpenFile(const QString& FileName, const QString&)
 {
     if (IsPlaylistFile(FileName)) {
-        OpenPlaylist(FileName);
+        // A list missing or refused leaves playback as it was.
+        if (!OpenPlaylist(FileName))
+            return;
     } else {
         Playback.Playlist.Clear();
         AddFile(FileName);

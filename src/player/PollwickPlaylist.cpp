@@ -29,6 +29,23 @@ QString BackupPlaylistPath()
     return GetUserDir() + QStringLiteral("Playlist.tmp");
 }
 
+QString RefusalReason(const TPlaylistRefusal& refusal)
+{
+    using Reason = TPlaylistRefusal::Reason;
+    switch (refusal.Why) {
+    case Reason::NotRegular:
+        return Translate(QStringLiteral("MSG_PLAYLIST_NOT_REGULAR"), QStringLiteral("non è un file normale"));
+    case Reason::TooLarge:
+        return TranslateFormat(QStringLiteral("MSG_PLAYLIST_TOO_LARGE"), QStringLiteral("più grande di {0} MiB"),
+                               {QString::number(kMaxPlaylistBytes >> 20)});
+    case Reason::NotText:
+        return Translate(QStringLiteral("MSG_PLAYLIST_NOT_TEXT"), QStringLiteral("non è un testo"));
+    case Reason::Missing:
+    case Reason::System: break;
+    }
+    return refusal.SystemReason;
+}
+
 } // namespace
 
 void TFormPollwick::AddFile(const QString& path)
@@ -77,27 +94,30 @@ void TFormPollwick::SetPlaylist(const QStringList& entries)
     Playback.Playlist.AddStrings(entries);
 }
 
-void TFormPollwick::OpenPlaylist(const QString& path)
+bool TFormPollwick::OpenPlaylist(const QString& path)
 {
-    if (!QFileInfo::exists(path))
-        return;
-    const QStringList previous = Playback.Playlist.ToStringList();
-    QString reason;
-    if (!WritePlaylistFile(BackupPlaylistPath(), previous, &reason))
-        ReportWriteFailure(BackupPlaylistPath(), reason);
-    if (const auto entries = ReadPlaylistFile(path)) {
-        SetPlaylist(*entries);
-        MRUManager.Add(QFileInfo(path).absoluteFilePath());
-        ShowRecentPlaylists();
-    } else {
-        // The list in memory is the one to put back: the backup may not have been written.
-        SetPlaylist(previous);
-        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_CANTREADPLAYLIST"),
-                                         QStringLiteral("Impossibile leggere la playlist {0}"), {path}));
+    TPlaylistRefusal refusal;
+    const std::optional<QStringList> entries = ReadPlaylistFile(path, &refusal);
+    if (!entries) {
+        // A missing file is passed over quietly; either way the list and its files stay.
+        if (refusal.Why != TPlaylistRefusal::Reason::Missing)
+            ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_CANTREADPLAYLIST"),
+                                             QStringLiteral("Impossibile leggere la playlist {0}: {1}"),
+                                             {path, RefusalReason(refusal)}));
+        return false;
     }
+    QString backupFailure;
+    const bool backedUp = WritePlaylistFile(BackupPlaylistPath(), Playback.Playlist.ToStringList(), &backupFailure);
+    SetPlaylist(*entries);
+    MRUManager.Add(QFileInfo(path).absoluteFilePath());
+    ShowRecentPlaylists();
     StorePlaylist();
     if (FormPlaylist)
         FormPlaylist->RefreshList();
+    // Told last: the box's loop must not see a list half replaced.
+    if (!backedUp)
+        ReportWriteFailure(BackupPlaylistPath(), backupFailure);
+    return true;
 }
 
 bool TFormPollwick::SavePlaylistAs(const QString& path)

@@ -1,3 +1,4 @@
+#include "HandOverClient.h"
 #include "player/InstanceChannel.h"
 
 #include "Support/core/Supportfolders.h"
@@ -5,17 +6,21 @@
 #include "support/WaitFor.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -178,6 +183,60 @@ TEST_F(InstanceServerTest, OutOfDescriptorsTheSocketStaysAndQueuedClientsAreServ
     EXPECT_TRUE(SendToRunningInstance("Pollwick", {"/m/after.mp3"}, 0));
     ASSERT_TRUE(WaitFor([&] { return received.size() == 2; }));
     EXPECT_EQ(received[1].Path, "/m/after.mp3");
+}
+
+// The first message is held by its handler in a loop of its own, as a box holds it, while the
+// others arrive: they wait, in their order, and are handled one at a time after it.
+TEST_F(InstanceServerTest, HandOversWhileABoxIsOpenWaitTheirTurn)
+{
+    const auto open = [](const QString& path) { return kOpenPlaylistMessage + ' ' + path; };
+    const auto add = [](const QString& path) { return kAddTrackMessage + ' ' + path; };
+    const auto enqueue = [](const QString& path) { return kEnqueueTrackMessage + ' ' + path; };
+    QStringList beyondTheBound;
+    for (int i = 0; i < TInstanceServer::kMaxWaiting + 10; ++i)
+        beyondTheBound.append(add(QStringLiteral("/m/%1.mp3").arg(i)));
+    const struct {
+        const char* what;
+        QStringList whileHeld;
+        QStringList handledAfter;
+    } cases[] = {
+        {"in their order", {add("/m/b.mp3"), open("/m/c.pvl"), ""}, {add("/m/b.mp3"), open("/m/c.pvl"), ""}},
+        {"a repeat joins the one waiting", {open("/z.m3u"), open("/z.m3u"), open("/z.m3u"), "", ""}, {open("/z.m3u"), ""}},
+        {"repeats apart stay", {add("/m/b.mp3"), add("/m/c.mp3"), add("/m/b.mp3")},
+         {add("/m/b.mp3"), add("/m/c.mp3"), add("/m/b.mp3")}},
+        {"enqueues all count", {enqueue("/m/e.mp3"), enqueue("/m/e.mp3")}, {enqueue("/m/e.mp3"), enqueue("/m/e.mp3")}},
+        {"past the bound the newer ones are dropped", beyondTheBound, beyondTheBound.mid(0, TInstanceServer::kMaxWaiting)},
+    };
+    for (const auto& c : cases) {
+        QStringList handled;
+        int depth = 0;
+        int deepest = 0;
+        ASSERT_TRUE(server.Listen("Pollwick", [&](const TInstanceMessage& message) {
+            deepest = std::max(deepest, ++depth);
+            handled.append(message.Name.isEmpty() ? QString() : message.Name + ' ' + message.Path);
+            QEventLoop box;
+            std::jthread sender;
+            if (handled.size() == 1) {
+                sender = std::jthread([&] {
+                    for (const QString& line : c.whileHeld)
+                        EXPECT_TRUE(HandOverAndWaitTillRead(line.toUtf8())) << c.what;
+                    QMetaObject::invokeMethod(&box, &QEventLoop::quit, Qt::QueuedConnection);
+                });
+            } else {
+                QTimer::singleShot(1, &box, &QEventLoop::quit);
+            }
+            box.exec();
+            --depth;
+        }));
+        // From this thread, which serves the socket: sent without waiting for the reading.
+        ASSERT_TRUE(SendToRunningInstance("Pollwick", {"/m/first.mp3"}, 0));
+        const QStringList expected = QStringList{add("/m/first.mp3")} + c.handledAfter;
+        EXPECT_TRUE(WaitFor([&] { return handled.size() >= expected.size(); })) << c.what;
+        // Nothing more comes.
+        QTest::qWait(50);
+        EXPECT_EQ(handled, expected) << c.what;
+        EXPECT_EQ(deepest, 1) << c.what << ": never one inside another";
+    }
 }
 
 TEST(InstanceServer, ASocketLeftByADeadCopyIsReplaced)

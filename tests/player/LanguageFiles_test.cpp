@@ -117,6 +117,27 @@ TEST_F(PlayerTest, WhyAFileCannotPlayIsToldInTheLanguageSet)
     }
 }
 
+// Why a playlist is refused is told in the language set too.
+TEST_F(PlayerTest, WhyAPlaylistIsRefusedIsToldInTheLanguageSet)
+{
+    const QString pipe = temp.File("pipe.pvl");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString binary = temp.Write("binary.m3u", QByteArray("/a.mp3\r\n\0\r\n", 11));
+    const auto main = ShowWindow();
+    GetUserConfig()->WriteString(QStringLiteral("General"), QStringLiteral("Language"), QStringLiteral("Italiano"));
+    main->LoadSettings();
+    const std::pair<QString, QString> cases[] = {
+        {pipe, QStringLiteral("Impossibile leggere la playlist ") + pipe + QStringLiteral(": non è un file normale")},
+        {binary, QStringLiteral("Impossibile leggere la playlist ") + binary + QStringLiteral(": non è un testo")},
+    };
+    for (const auto& [path, told] : cases) {
+        boxes->boxes.clear();
+        EXPECT_FALSE(main->OpenPlaylist(path));
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_EQ(boxes->boxes[0].text, told);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PlayerLanguageTest,
                          ::testing::Values(LanguagePair{"English", "Italiano"}, LanguagePair{"Italiano", "English"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,12 +115,33 @@ TEST(PlaylistFile, HashLinesOfAPvlAreEntries)
     EXPECT_EQ(ReadPlaylistFile(list), QStringList({"/x/#1.mp3", temp.File("#odd.mp3")}));
 }
 
-TEST(PlaylistFile, UnreadableFilesGiveNothing)
+TEST(PlaylistFile, UnreadableFilesGiveNothingAndSayWhy)
 {
+    using Reason = TPlaylistRefusal::Reason;
     TempFolder temp;
     QDir().mkpath(temp.File("folder.pvl"));
-    EXPECT_FALSE(ReadPlaylistFile(temp.File("folder.pvl")));
-    EXPECT_FALSE(ReadPlaylistFile(temp.File("missing.pvl")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(temp.File("fifo.pvl")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", temp.File("zero.m3u")));
+    temp.Write("file", "a file where a folder is expected");
+    temp.Write("nul.pvl", QByteArray("/a.mp3\r\n\0/b.mp3\r\n", 17));
+    const struct {
+        const char* name;
+        Reason why;
+        const char* systemReason;
+    } cases[] = {
+        {"missing.pvl", Reason::Missing, "No such file or directory"},
+        {"folder.pvl", Reason::NotRegular, ""},
+        {"fifo.pvl", Reason::NotRegular, ""},
+        {"zero.m3u", Reason::NotRegular, ""},
+        {"file/list.pvl", Reason::System, "Not a directory"},
+        {"nul.pvl", Reason::NotText, ""},
+    };
+    for (const auto& c : cases) {
+        TPlaylistRefusal refusal;
+        EXPECT_FALSE(ReadPlaylistFile(temp.File(c.name), &refusal)) << c.name;
+        EXPECT_EQ(refusal.Why, c.why) << c.name;
+        EXPECT_EQ(refusal.SystemReason, c.systemReason) << c.name;
+    }
 }
 
 TEST(PlaylistFile, AFailedWriteIsReportedAndLeavesThePreviousFileWhole)

@@ -2,10 +2,12 @@
 // panel saving into the playing file.
 
 #include "FakePlayer.h"
+#include "HandOverClient.h"
 #include "PlayerTest.h"
 
 #include "player/InstanceChannel.h"
 #include "player/Playlist.h"
+#include "player/PlaylistFile.h"
 #include "support/ExternalTools.h"
 #include "support/FakeDialogs.h"
 #include "support/WaitFor.h"
@@ -17,12 +19,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <functional>
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <QtEndian>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -294,21 +299,142 @@ TEST_F(PollwickPlaylistTest, AStartRemovesTheTemporariesOfKilledPlaylistSaves)
     EXPECT_EQ(left, (QStringList{"Mine.pvl.a1B2c3", "Playlist.pvl.Live01", "Playlist.pvl.bak"}));
 }
 
-TEST_F(PollwickPlaylistTest, APlaylistThatCannotBeReadPutsThePreviousListBack)
+TEST_F(PollwickPlaylistTest, ABackupThatCannotBeWrittenIsToldOnceTheListIsReplaced)
 {
     auto window = WindowWithEntries(3);
-    const QStringList before = window->Playback.Playlist.ToStringList();
-    QDir().mkpath(temp.File("broken.pvl"));
-    // The backup cannot be written either: the list comes back from memory.
+    const QString list = temp.Write("lists/new.pvl", "/m/one.mp3\r\n/m/two.mp3\r\n");
     QDir().mkpath(UserFolder() + "Playlist.tmp");
-    window->OpenPlaylist(temp.File("broken.pvl"));
-    EXPECT_EQ(window->Playback.Playlist.ToStringList(), before);
-    EXPECT_EQ(Lines(StandingPlaylist()), before);
-    EXPECT_TRUE(window->MRUManager.Strings().isEmpty());
-    EXPECT_EQ(boxes->boxes.size(), 2) << "the backup that could not be written, the list that could not be read";
+    QStringList listWhileTold;
+    boxes->onShow = [&](const RecordedBox&) { listWhileTold = window->Playback.Playlist.ToStringList(); };
+    EXPECT_TRUE(window->OpenPlaylist(list));
+    const QStringList opened{"/m/one.mp3", "/m/two.mp3"};
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), opened);
+    EXPECT_EQ(Lines(StandingPlaylist()), opened);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_TRUE(boxes->boxes[0].text.startsWith("Cannot write the playlist " + UserFolder() + "Playlist.tmp: "))
+        << boxes->boxes[0].text.toStdString();
+    EXPECT_EQ(listWhileTold, opened) << "the box comes once the list is whole";
+}
 
-    window->OpenPlaylist(temp.File("missing.pvl"));
-    EXPECT_EQ(window->Playback.Playlist.ToStringList(), before) << "a missing file changes nothing";
+// A playlist given at start, or loaded, that is missing or cannot be read changes neither the
+// list nor the files the player keeps it in; given at start, the saved list is there and
+// nothing plays.
+TEST_F(PollwickPlaylistTest, ARefusedPlaylistKeepsTheSavedList)
+{
+    const QStringList songs = MakeSongs(2, 3);
+    const QByteArray saved = (songs.join("\r\n") + "\r\n").toUtf8();
+    const QByteArray backup = "/older/backup.mp3\r\n";
+    const struct {
+        const char* name;
+        void (*make)(const QString& path);
+        const char* told;
+    } cases[] = {
+        {"fifo", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "not a regular file"},
+        {"link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         "not a regular file"},
+        {"missing", [](const QString&) {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const bool atStart : {true, false}) {
+            const std::string where = std::string(c.name) + (atStart ? " at start" : " by Load");
+            const TempFolder folder;
+            const QString list = folder.File("list.pvl");
+            c.make(list);
+            temp.Write("Pollwick/User/Playlist.pvl", saved);
+            temp.Write("Pollwick/User/Playlist.tmp", backup);
+            boxes->boxes.clear();
+            std::unique_ptr<TFormPollwick> window;
+            if (atStart) {
+                window = ShowWindow({list});
+            } else {
+                window = ShowWindow();
+                OpenPlaylistWindow(*window);
+                FormPlaylist->PlaylistView->SetChecked(1, true);
+                dialogs->answers.push_back(list);
+                QTest::mouseClick(FormPlaylist->BtnCaricaPlaylist, Qt::LeftButton);
+                EXPECT_TRUE(FormPlaylist->PlaylistView->Checked(1)) << where << ": the same entries keep their ticks";
+            }
+            EXPECT_EQ(window->Playback.Playlist.ToStringList(), songs) << where;
+            EXPECT_EQ(Bytes(StandingPlaylist()), saved) << where;
+            EXPECT_EQ(Bytes(UserFolder() + "Playlist.tmp"), backup) << where;
+            if (c.told) {
+                ASSERT_EQ(boxes->boxes.size(), 1) << where;
+                EXPECT_EQ(boxes->boxes[0].text, "Cannot read the playlist " + list + ": " + c.told) << where;
+            } else {
+                EXPECT_TRUE(boxes->boxes.isEmpty()) << where << ": a missing file is passed over";
+            }
+            EXPECT_TRUE(window->MRUManager.Strings().isEmpty()) << where;
+            QTest::qWait(300);
+            EXPECT_NE(window->GetPlayer()->GetMode(), PlayerMode::Playing) << where << ": nothing plays";
+            // The next change keeps the saved entries.
+            window->AddFile(temp.File("more.mp3"));
+            EXPECT_EQ(Lines(StandingPlaylist()), songs + QStringList{temp.File("more.mp3")}) << where;
+        }
+    }
+}
+
+// A second start handing over a list that is missing or refused leaves the playing entry
+// playing, and no later activation starts the list over.
+TEST_F(PollwickPlaylistTest, ARefusedHandOverLeavesPlaybackAsItWas)
+{
+    const QStringList songs = MakeSongs(2, 20);
+    auto window = ShowWindow({songs[0]});
+    ASSERT_TRUE(PlaysOn(*window, songs[0]));
+    window->AddFile(songs[1]);
+    QTest::mouseClick(window->ButtonNext, Qt::LeftButton);
+    ASSERT_TRUE(PlaysOn(*window, songs[1]));
+    const QString fifo = temp.File("fifo.m3u");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& list : {temp.File("missing.pvl"), fifo}) {
+        window->AppEventsMessage({kOpenPlaylistMessage, list});
+        EXPECT_EQ(window->Playback.CurrentIndex, 1) << list.toStdString();
+        EXPECT_FALSE(window->PlayOnActivate) << list.toStdString();
+        window->FormActivate(window.get());
+        EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[1]) << list.toStdString();
+        EXPECT_EQ(window->GetPlayer()->GetMode(), PlayerMode::Playing) << list.toStdString();
+        EXPECT_EQ(window->Playback.Playlist.ToStringList(), songs) << list.toStdString();
+    }
+}
+
+// A tick marks an entry: a list with other entries, as many as before, comes with no ticks, so
+// "−" deletes nothing the user did not tick.
+TEST_F(PollwickPlaylistTest, TicksDoNotOutliveTheirEntries)
+{
+    enum class Route { HandOver, Load, Recent };
+    for (const Route route : {Route::HandOver, Route::Load, Route::Recent}) {
+        const std::string where = route == Route::HandOver ? "hand-over" : route == Route::Load ? "Load" : "recent menu";
+        auto window = WindowWithEntries(2);
+        const QString list = temp.Write("lists/list.m3u", "a.mp3\r\nb.mp3\r\n");
+        const QStringList replacing{temp.File("lists/a.mp3"), temp.File("lists/b.mp3")};
+        OpenPlaylistWindow(*window);
+        FormPlaylist->PlaylistView->SetChecked(1, true);
+        // The same entries shown by other names keep their ticks.
+        QTest::mouseClick(FormPlaylist->BtnViewMode, Qt::LeftButton);
+        EXPECT_TRUE(FormPlaylist->PlaylistView->Checked(1)) << where;
+        QTest::mouseClick(FormPlaylist->BtnViewMode, Qt::LeftButton);
+
+        switch (route) {
+        case Route::HandOver: window->AppEventsMessage({kOpenPlaylistMessage, list}); break;
+        case Route::Load:
+            dialogs->answers.push_back(list);
+            QTest::mouseClick(FormPlaylist->BtnCaricaPlaylist, Qt::LeftButton);
+            break;
+        case Route::Recent:
+            window->MRUManager.Add(list);
+            window->ShowRecentPlaylists();
+            window->PopupPlaylist->Items(0)->trigger();
+            break;
+        }
+        ASSERT_EQ(window->Playback.Playlist.ToStringList(), replacing) << where;
+        EXPECT_EQ(ViewLines(), QStringList({"a.mp3", "b.mp3"})) << where;
+        for (int row = 0; row < 2; ++row)
+            EXPECT_FALSE(FormPlaylist->PlaylistView->Checked(row)) << where << ", line " << row;
+        QTest::mouseClick(FormPlaylist->BtnEliminaTraccia, Qt::LeftButton);
+        EXPECT_EQ(window->Playback.Playlist.ToStringList(), replacing) << where << ": nothing was ticked";
+        EXPECT_EQ(Lines(StandingPlaylist()), replacing) << where;
+        delete FormPlaylist.data();
+    }
 }
 
 // While it lives, opens a FIFO for writing now and then, so that a reader stuck in its open()
@@ -345,13 +471,16 @@ private:
 struct NoListCase {
     const char* name;
     void (*make)(const QString& path);
+    const char* reason;
     bool fifo = false;
 };
 
 const NoListCase kNoLists[] = {
-    {"fifo", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); }, true},
-    {"link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
-    {"link to /dev/urandom", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/urandom", path)); }},
+    {"fifo", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+     "not a regular file", true},
+    {"link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }, "not a regular file"},
+    {"link to /dev/urandom", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/urandom", path)); },
+     "not a regular file"},
     {"text of over 64 MiB",
      [](const QString& path) {
          // Good lines all through, so only its size tells it from a list.
@@ -362,7 +491,15 @@ const NoListCase kNoLists[] = {
          ASSERT_TRUE(file.open(QIODevice::WriteOnly));
          for (qint64 written = 0; written <= (qint64(64) << 20); written += block.size())
              ASSERT_EQ(file.write(block), block.size());
-     }},
+     },
+     "larger than 64 MiB"},
+    {"behind a file where a folder is expected",
+     [](const QString& path) {
+         const QString plain = QFileInfo(path).path() + "/plain";
+         ASSERT_TRUE(QFile(plain).open(QIODevice::WriteOnly));
+         ASSERT_TRUE(QFile::link(plain + "/list.m3u", path));
+     },
+     "Not a directory"},
 };
 
 TEST_F(PollwickPlaylistTest, APlaylistThatIsNoListSizedRegularFileIsRefusedAndThePlayerGoesOn)
@@ -379,7 +516,8 @@ TEST_F(PollwickPlaylistTest, APlaylistThatIsNoListSizedRegularFileIsRefusedAndTh
                 probe.emplace(list);
             boxes->boxes.clear();
             std::unique_ptr<TFormPollwick> window;
-            QStringList before;
+            // At start, the saved list.
+            QStringList before = ReadPlaylistFile(StandingPlaylist()).value_or(QStringList());
             if (atStart) {
                 window = ShowWindow({list});
             } else {
@@ -388,7 +526,7 @@ TEST_F(PollwickPlaylistTest, APlaylistThatIsNoListSizedRegularFileIsRefusedAndTh
                 window->AppEventsMessage({kOpenPlaylistMessage, list});
             }
             ASSERT_EQ(boxes->boxes.size(), 1) << where;
-            EXPECT_EQ(boxes->boxes[0].text, "Cannot read the playlist " + list) << where;
+            EXPECT_EQ(boxes->boxes[0].text, "Cannot read the playlist " + list + ": " + c.reason) << where;
             EXPECT_EQ(window->Playback.Playlist.ToStringList(), before) << where << ": the list stays";
             if (probe) {
                 EXPECT_FALSE(probe->ReaderSeen()) << where << ": never opened";
@@ -397,6 +535,99 @@ TEST_F(PollwickPlaylistTest, APlaylistThatIsNoListSizedRegularFileIsRefusedAndTh
             window->AppEventsMessage({kAddTrackMessage, song});
             EXPECT_TRUE(PlaysOn(*window, song)) << where;
         }
+    }
+}
+
+// Each refused list handed over opens a box. Boxes here run a loop of their own, as real ones
+// do, and count how deep they stand in one another.
+class HandOverBoxesTest : public PollwickPlaylistTest {
+protected:
+    // The first box stays open while handOver runs on a thread; later ones close at once.
+    void HoldFirstBoxWhile(std::function<void()> handOver)
+    {
+        boxes->onShow = [this, handOver](const RecordedBox&) {
+            deepest = std::max(deepest, ++depth);
+            QEventLoop box;
+            std::jthread sender;
+            if (boxes->boxes.size() == 1) {
+                sender = std::jthread([&] {
+                    handOver();
+                    QMetaObject::invokeMethod(&box, &QEventLoop::quit, Qt::QueuedConnection);
+                });
+            } else {
+                QTimer::singleShot(1, &box, &QEventLoop::quit);
+            }
+            box.exec();
+            --depth;
+        };
+    }
+
+    // Lists that are links to /dev/zero, each of its own name.
+    QStringList RefusedLists(int count) const
+    {
+        QDir().mkpath(temp.File("zero"));
+        QStringList lists;
+        for (int i = 0; i < count; ++i) {
+            lists.append(temp.File(QStringLiteral("zero/%1.m3u").arg(i)));
+            EXPECT_TRUE(QFile::link("/dev/zero", lists.last()));
+        }
+        return lists;
+    }
+
+    static QByteArray OpenLine(const QString& list) { return InstanceLine({list}); }
+
+    int depth = 0;
+    int deepest = 0;
+};
+
+TEST_F(HandOverBoxesTest, HandOversWhileABoxIsOpenWaitTheirTurn)
+{
+    const QString song = MakeSongs(1, 20).value(0);
+    auto window = ShowWindow();
+    ASSERT_TRUE(window->RegisterMessages("Pollwick"));
+    const QStringList lists = RefusedLists(3);
+    HoldFirstBoxWhile([&] {
+        EXPECT_TRUE(HandOverAndWaitTillRead(OpenLine(lists[1])));
+        EXPECT_TRUE(HandOverAndWaitTillRead(OpenLine(lists[2])));
+        EXPECT_TRUE(HandOverAndWaitTillRead(InstanceLine({song})));
+    });
+    ASSERT_TRUE(SendToRunningInstance("Pollwick", {lists[0]}, 0));
+    EXPECT_TRUE(PlaysOn(*window, song)) << "the song handed over last plays once the boxes are answered";
+    ASSERT_EQ(boxes->boxes.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(boxes->boxes[i].text.startsWith("Cannot read the playlist " + lists[i] + ":"))
+            << boxes->boxes[i].text.toStdString();
+    EXPECT_EQ(deepest, 1) << "one box at a time";
+}
+
+// Thousands of hand-overs while a box is open: no box inside another, and what waits is
+// bounded: a repeat joins the one waiting, past the bound newer ones are dropped.
+TEST_F(HandOverBoxesTest, HandOversWhileABoxIsOpenFloodingCostBoundedMemory)
+{
+    constexpr int kFlood = 3000;
+    const QStringList lists = RefusedLists(kFlood + 1);
+    const QString song = MakeSongs(1, 20).value(0);
+    for (const bool sameList : {false, true}) {
+        const std::string what = sameList ? "the same list" : "lists of their own";
+        boxes->boxes.clear();
+        deepest = 0;
+        auto window = ShowWindow();
+        ASSERT_TRUE(window->RegisterMessages("Pollwick"));
+        const QStringList before = window->Playback.Playlist.ToStringList();
+        HoldFirstBoxWhile([&] {
+            for (int i = 1; i <= kFlood; ++i)
+                ASSERT_TRUE(HandOverAndWaitTillRead(OpenLine(lists[sameList ? 1 : i]))) << what;
+        });
+        ASSERT_TRUE(SendToRunningInstance("Pollwick", {lists[0]}, 0));
+        const int expected = 1 + (sameList ? 1 : TInstanceServer::kMaxWaiting);
+        EXPECT_TRUE(WaitFor([&] { return boxes->boxes.size() >= expected; })) << what;
+        QTest::qWait(200);
+        EXPECT_EQ(boxes->boxes.size(), expected) << what;
+        EXPECT_EQ(deepest, 1) << what;
+        EXPECT_EQ(window->Playback.Playlist.ToStringList(), before) << what;
+        // The window still answers.
+        ASSERT_TRUE(SendToRunningInstance("Pollwick", {song}, 0));
+        EXPECT_TRUE(PlaysOn(*window, song)) << what;
     }
 }
 
