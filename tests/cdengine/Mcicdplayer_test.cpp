@@ -53,6 +53,11 @@ protected:
             return wave.State().framesWritten >= frames;
         }));
     }
+    int OpenOutputs()
+    {
+        const std::lock_guard guard(wave.State().lock);
+        return wave.State().openOutputs;
+    }
     bool OutputPaused()
     {
         const std::lock_guard guard(wave.State().lock);
@@ -174,6 +179,27 @@ TEST_F(CdPlayerTest, AnEarlierPlaysEndNeverStopsTheNext)
     QTest::qWait(100);
     EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});
     EXPECT_FALSE(player.IsPlaying(true));
+}
+
+// Through the pulse plug-in an output never reports an empty queue after its last frame: the
+// play ends all the same, heard to the track's end.
+TEST_F(CdPlayerTest, PlaybackEndsWhenTheOutputKeepsReportingADelayAfterItsEnd)
+{
+    wave.State().delayAfterEnd = 2000;
+    TMciCdPlayer& player = probe.player;
+    ASSERT_EQ(player.Play(3, false), 0u);
+    WaitWritten(TrackFrames(150));
+    wave.State().Advance(2000);
+    // The play's own end, before its notification is delivered: no events are processed here.
+    for (const QDeadlineTimer deadline(GenerousWaitMs); OpenOutputs() > 0 && !deadline.hasExpired();)
+        QThread::msleep(20);
+    ASSERT_EQ(OpenOutputs(), 0) << "the play never ended";
+    EXPECT_EQ(player.Elapsed(), 2000);
+
+    EXPECT_TRUE(WaitFor([&] { return !probe.notifications.empty(); }));
+    EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});
+    EXPECT_FALSE(player.IsPlaying(true));
+    EXPECT_TRUE(boxes->boxes.isEmpty());
 }
 
 // With disc events off the device stays open across a disc change: the next play finds the new
