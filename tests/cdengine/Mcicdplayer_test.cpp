@@ -202,6 +202,27 @@ TEST_F(CdPlayerTest, PlaybackEndsWhenTheOutputKeepsReportingADelayAfterItsEnd)
     EXPECT_TRUE(boxes->boxes.isEmpty());
 }
 
+// A pause after the last write holds the rest of the track however long it lasts: the resumed
+// play ends once the output has played it, not at once.
+TEST_F(CdPlayerTest, APauseAfterTheLastWriteKeepsTheRestOfTheTrack)
+{
+    TMciCdPlayer& player = probe.player;
+    ASSERT_EQ(player.Play(3, false), 0u);
+    WaitWritten(TrackFrames(150));
+    ASSERT_EQ(player.Pause(true, false), 0u);
+    ASSERT_TRUE(WaitFor([&] { return OutputPaused(); }));
+    QTest::qWait(2600); // longer than the 2 s the output holds
+    ASSERT_EQ(player.Pause(false, false), 0u);
+    ASSERT_TRUE(WaitFor([&] { return !OutputPaused(); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(probe.notifications.empty());
+    EXPECT_TRUE(player.IsPlaying(true));
+
+    wave.State().Advance(2000);
+    EXPECT_TRUE(WaitFor([&] { return !probe.notifications.empty(); }));
+    EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});
+}
+
 // With disc events off the device stays open across a disc change: the next play finds the new
 // disc's tracks, also one the old disc did not have.
 TEST_F(CdPlayerTest, APlayAfterTheDiscWasChangedPlaysTheNewDisc)
