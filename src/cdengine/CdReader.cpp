@@ -14,19 +14,22 @@ namespace {
 constexpr int kSampleBytes = 4; // one stereo sample: the overlap search never splits one
 // Lead-out, lead-in and pregap between the audio session and the data session of an Enhanced CD.
 constexpr int kSessionGapSectors = 11400;
+// A block whose audio cannot be placed is read this often before the track fails.
+constexpr int kReadsOfABlock = 2;
 
-// Bytes at the start of current that repeat the end of previous, found by comparing the
-// first window bytes of current with the overlap region of previous; 0 when nothing matches.
-int OverlapSkip(const quint8* current, const quint8* previous, const TCdReadSettings& settings)
+// Where the first window bytes of current lie in the first previousBytes of previous: the
+// matching offset nearest to expected (silence or a steady tone matches anywhere, and there
+// the block is taken to be where it was asked for), or -1 when they match nowhere.
+int MatchOffset(const quint8* current, const quint8* previous, int previousBytes, int expected, int window)
 {
-    const int overlapBytes = settings.OverlapBlocchi * CdSectorBytes;
-    const int overlapStart = (settings.LetturaSettori - settings.OverlapBlocchi) * CdSectorBytes;
-    const int window = settings.FinestraConfronto;
-    for (int k = 0; k + window <= overlapBytes; k += kSampleBytes) {
-        if (TCdReader::Compare(current, 0, previous, overlapStart + k, window))
-            return overlapBytes - k;
+    const int lastOffset = previousBytes - window;
+    for (int distance = 0; expected - distance >= 0 || expected + distance <= lastOffset; distance += kSampleBytes) {
+        for (const int offset : {expected - distance, expected + distance}) {
+            if (offset >= 0 && offset <= lastOffset && TCdReader::Compare(current, 0, previous, offset, window))
+                return offset;
+        }
     }
-    return 0;
+    return -1;
 }
 
 // Collects the blocks of a track and hands them to the writer in batches: every hand-off
@@ -272,38 +275,64 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
     const bool correction = settings.AbilitaCorrezione;
     std::vector<quint8> current(size_t(blockSectors) * CdSectorBytes);
     std::vector<quint8> previous(correction ? current.size() : 0);
-    // A block that arrives late ends beyond the track: the file never takes more than the track.
-    qint64 bytesLeft = qint64(last - first + 1) * CdSectorBytes;
+    // Places in the track are bytes from its first sector. With the correction a block's audio
+    // is placed where it continues the previous block, which may be before or after the place
+    // asked for; the next read starts the overlap before the end of what is in (after late
+    // blocks, no further on than the reads asked so far), until all of the track is in.
+    const qint64 trackBytes = qint64(last - first + 1) * CdSectorBytes;
+    qint64 written = 0;
+    int previousSector = first;
+    qint64 previousStart = 0;
+    int previousBytes = 0;
+    int tries = 0;
     ProgressReport report(progress, first, last);
     BatchedWriter batches(writer, blockSectors);
     bool ok = true;
 
-    for (int sector = first; sector <= last && !m_cancelled; sector += blockSectors) {
-        if (correction && sector > first && sector > overlap)
-            sector -= overlap;
+    while (written < trackBytes && !m_cancelled) {
+        int sector = first + int(written / CdSectorBytes);
+        if (correction && written > 0)
+            sector = std::min(sector, previousSector + blockSectors) - overlap;
         const int sectors = std::min(blockSectors, last - sector + 1);
+        const int blockBytes = sectors * CdSectorBytes;
         if (!m_drive->ReadAudio(sector, sectors, current.data())) {
             SetLastError(QStringLiteral("Read error at sector %1").arg(sector));
             ok = false;
             break;
         }
-        int skip = 0;
-        if (correction && sector > first) {
-            skip = OverlapSkip(current.data(), previous.data(), settings);
-            // The whole overlap is what every exact read drops: only a block that arrived
-            // late was corrected.
-            if (skip != 0 && skip != settings.OverlapBlocchi * CdSectorBytes)
+        const qint64 askedStart = qint64(sector - first) * CdSectorBytes;
+        qint64 start = askedStart;
+        if (correction && written > 0) {
+            const int offset = MatchOffset(current.data(), previous.data(), previousBytes,
+                                           int(askedStart - previousStart), settings.FinestraConfronto);
+            // A block that continues nothing, or brings nothing new, is read once more.
+            if (offset < 0 || previousStart + offset + blockBytes <= written) {
+                if (++tries < kReadsOfABlock)
+                    continue;
+                SetLastError(QStringLiteral("The audio read at sector %1 does not continue the audio before it")
+                                 .arg(sector));
+                ok = false;
+                break;
+            }
+            start = previousStart + offset;
+            if (start != askedStart)
                 ++m_correctionCount;
         }
-        const int count = int(std::min<qint64>(qint64(sectors) * CdSectorBytes, skip + bytesLeft));
-        if (!batches.Add(current.data() + skip, count - skip)) {
+        tries = 0;
+        const int skip = int(written - start);
+        const int count = int(std::min<qint64>(blockBytes - skip, trackBytes - written));
+        if (!batches.Add(current.data() + skip, count)) {
             ok = false;
             break;
         }
-        bytesLeft -= count - skip;
+        written += count;
         report.BlockStartedAt(sector);
-        if (correction)
+        if (correction) {
             std::swap(previous, current); // the next read overwrites what was previous
+            previousSector = sector;
+            previousStart = start;
+            previousBytes = blockBytes;
+        }
     }
     // What was read reaches the file, also before a failed read or a cancel.
     if (!batches.Flush())
@@ -311,13 +340,6 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
     const bool cancelled = m_cancelled;
     if (!writer.Stop())
         ok = false;
-    if (writer.ErrorText().isEmpty() && ok && !cancelled && bytesLeft > 0) {
-        SetLastError(QStringLiteral("Track %1 gave %2 of its %3 samples")
-                         .arg(track)
-                         .arg(writer.DataSize() / kSampleBytes)
-                         .arg(qint64(last - first + 1) * CdSectorBytes / kSampleBytes));
-        ok = false;
-    }
     LockDoor(false);
     // The file system's failure, not the disc's: raised as the file's creation is.
     if (!writer.ErrorText().isEmpty())

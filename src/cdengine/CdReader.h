@@ -69,14 +69,14 @@ public:
     void Cancel();
     // The run's begin step clears a cancel left from an earlier run.
     void ResetCancel();
-    // The blocks of the last ReadTrack that arrived late and were put back in place.
+    // The blocks of the last ReadTrack that arrived early or late and were put in place.
     int Corrections() const { return m_correctionCount; }
     QString LastError() const;
 
     void SetReadSettings(const TCdReadSettings& settings);
     // Rips track into wavFile. True only when the whole track reached the file; false, with
-    // LastError() telling why, after a failed read or a track without sectors, and after a
-    // cancel. progress gets rising percentages, and 100 only for a whole track. Raises
+    // LastError() telling why, after a failed read, a block that twice did not continue the
+    // audio before it, or a track without sectors, and after a cancel. progress gets rising percentages, and 100 only for a whole track. Raises
     // Exception when the file cannot be created, EWriteError when it cannot be written.
     bool ReadTrack(int track, const QString& wavFile, const TProgressCallback& progress);
 

@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,33 @@ void ApplyVolume(quint8* buffer, int bytes, int volume)
     for (int i = 0; i < bytes / 2; ++i)
         samples[i] = static_cast<qint16>(samples[i] * volume / MaxVolume);
 }
+
+// Tells when the last frame written has been heard. Some outputs never report an empty queue
+// after their last frame (the pulse plug-in's delay stays at a few frames, or thousands): a delay
+// that has not fallen for longer than the audio it claims, and a grace, counts as heard too.
+class EndOfAudio {
+public:
+    // The clock starts anew: before the first look, and after a pause.
+    void Restart() { m_lowest = -1; }
+
+    bool Heard(int queued)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (queued <= 0)
+            return true;
+        if (m_lowest < 0 || queued < m_lowest) {
+            m_lowest = queued;
+            m_fellAt = now;
+            return false;
+        }
+        return now - m_fellAt > std::chrono::milliseconds(qint64(m_lowest) * 1000 / SampleRate) + StuckGrace;
+    }
+
+private:
+    static constexpr auto StuckGrace = std::chrono::milliseconds(300);
+    int m_lowest = -1;
+    std::chrono::steady_clock::time_point m_fellAt;
+};
 
 } // namespace
 
@@ -100,6 +128,7 @@ private:
         int next = m_span.first + m_offset;
         qint64 written = m_heardFrames;
         bool outputPaused = false;
+        EndOfAudio end;
         for (;;) {
             bool paused = false;
             {
@@ -117,8 +146,12 @@ private:
             if (paused || next > m_span.last) {
                 const int queued = m_output->Delay();
                 m_heardFrames = written - queued;
-                if (!paused && queued == 0)
+                if (paused) {
+                    end.Restart();
+                } else if (end.Heard(queued)) {
+                    m_heardFrames = written; // the track's end, whatever the output still claims
                     return {};
+                }
                 std::unique_lock lock(m_lock);
                 m_changed.wait_for(lock, IdleWait, [&] { return m_stop || m_paused != paused; });
                 continue;

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <random>
 #include <thread>
 
 namespace {
@@ -222,6 +223,68 @@ TEST_F(FakeDriveRip, JitteredReadsGiveExactAudioWithTheCorrection)
     ASSERT_TRUE(m_reader.ReadTrack(2, Wav(), {}));
     EXPECT_FALSE(AudioOf(Wav()) == TrackAudio(1000, 2000)); // what the correction is for
     EXPECT_EQ(m_reader.Corrections(), 0);
+}
+
+struct JitterCase {
+    const char* name;
+    // Samples late (negative: early) of a read, given the reads since the track's first.
+    std::function<int(int readIndex, int lsn, int count)> shift;
+    std::vector<std::pair<int, int>> silences;
+};
+
+// Blocks that come back early or late, once or on every read, are put where they belong: the
+// file is the track, byte for byte, and each block out of place counts as one correction.
+TEST_F(FakeDriveRip, JitterBothWaysGivesTheExactTrack)
+{
+    std::mt19937 random(41);
+    std::uniform_int_distribution<int> within250(-250, 250);
+    bool lastReadShifted = false;
+    const JitterCase cases[] = {
+        {"the 6th read 100 samples late", [](int read, int, int) { return read == 5 ? 100 : 0; }, {}},
+        {"the 6th read 100 samples early", [](int read, int, int) { return read == 5 ? -100 : 0; }, {}},
+        {"the last read early",
+         [&](int, int lsn, int count) {
+             const bool last = lsn + count == 3000 && !lastReadShifted;
+             lastReadShifted = lastReadShifted || last;
+             return last ? -100 : 0;
+         },
+         {}},
+        {"every read within 250 samples", [&](int read, int, int) { return read == 0 ? 0 : within250(random); }, {}},
+        {"every other read 50 samples late", [](int read, int, int) { return read % 2 ? 50 : 0; }, {}},
+        {"exact reads through silence", [](int, int, int) { return 0; }, {{1100, 300}}},
+    };
+    for (const JitterCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<int> shifts;
+        {
+            const std::lock_guard guard(m_state->lock);
+            m_state->reads.clear();
+            m_state->silences = test.silences;
+            m_state->shiftSamples = [&](int read, int lsn, int count) {
+                shifts.push_back(test.shift(read, lsn, count));
+                return shifts.back();
+            };
+        }
+        m_reader.SetReadSettings(Settings(13, true, 1, 256));
+        ASSERT_TRUE(m_reader.ReadTrack(2, Wav(), {})) << m_reader.LastError().toStdString();
+        const QByteArray audio = AudioOf(Wav());
+        const QByteArray track = m_state->Audio(1000 * kSector, 2000 * kSector);
+        ASSERT_EQ(audio.size(), track.size());
+        EXPECT_TRUE(audio == track);
+        EXPECT_EQ(m_reader.Corrections(), int(shifts.size()) - int(std::count(shifts.begin(), shifts.end(), 0)));
+    }
+}
+
+TEST_F(FakeDriveRip, JitterBothWaysFailsATrackWhoseBlocksContinueNothing)
+{
+    // Every read after the first brings audio from far away on the disc.
+    m_state->shiftSamples = [](int read, int, int) { return read == 0 ? 0 : 400000; };
+    m_reader.SetReadSettings(Settings(13, true, 1, 256));
+    EXPECT_FALSE(m_reader.ReadTrack(2, Wav(), {}));
+    EXPECT_EQ(m_reader.LastError(), QStringLiteral("The audio read at sector 1012 does not continue the audio before it"));
+    const std::vector<std::pair<int, int>> reads{{1000, 13}, {1012, 13}, {1012, 13}};
+    EXPECT_EQ(m_state->reads, reads) << "read once more before it fails";
+    EXPECT_TRUE(AudioOf(Wav()) == TrackAudio(1000, 13)) << "what continued the track is kept";
 }
 
 TEST_F(FakeDriveRip, AReadErrorLeavesAValidPartialFileAndFails)

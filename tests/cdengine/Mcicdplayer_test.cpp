@@ -53,6 +53,11 @@ protected:
             return wave.State().framesWritten >= frames;
         }));
     }
+    int OpenOutputs()
+    {
+        const std::lock_guard guard(wave.State().lock);
+        return wave.State().openOutputs;
+    }
     bool OutputPaused()
     {
         const std::lock_guard guard(wave.State().lock);
@@ -174,6 +179,48 @@ TEST_F(CdPlayerTest, AnEarlierPlaysEndNeverStopsTheNext)
     QTest::qWait(100);
     EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});
     EXPECT_FALSE(player.IsPlaying(true));
+}
+
+// Through the pulse plug-in an output never reports an empty queue after its last frame: the
+// play ends all the same, heard to the track's end.
+TEST_F(CdPlayerTest, PlaybackEndsWhenTheOutputKeepsReportingADelayAfterItsEnd)
+{
+    wave.State().delayAfterEnd = 2000;
+    TMciCdPlayer& player = probe.player;
+    ASSERT_EQ(player.Play(3, false), 0u);
+    WaitWritten(TrackFrames(150));
+    wave.State().Advance(2000);
+    // The play's own end, before its notification is delivered: no events are processed here.
+    for (const QDeadlineTimer deadline(GenerousWaitMs); OpenOutputs() > 0 && !deadline.hasExpired();)
+        QThread::msleep(20);
+    ASSERT_EQ(OpenOutputs(), 0) << "the play never ended";
+    EXPECT_EQ(player.Elapsed(), 2000);
+
+    EXPECT_TRUE(WaitFor([&] { return !probe.notifications.empty(); }));
+    EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});
+    EXPECT_FALSE(player.IsPlaying(true));
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+// A pause after the last write holds the rest of the track however long it lasts: the resumed
+// play ends once the output has played it, not at once.
+TEST_F(CdPlayerTest, APauseAfterTheLastWriteKeepsTheRestOfTheTrack)
+{
+    TMciCdPlayer& player = probe.player;
+    ASSERT_EQ(player.Play(3, false), 0u);
+    WaitWritten(TrackFrames(150));
+    ASSERT_EQ(player.Pause(true, false), 0u);
+    ASSERT_TRUE(WaitFor([&] { return OutputPaused(); }));
+    QTest::qWait(2600); // longer than the 2 s the output holds
+    ASSERT_EQ(player.Pause(false, false), 0u);
+    ASSERT_TRUE(WaitFor([&] { return !OutputPaused(); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(probe.notifications.empty());
+    EXPECT_TRUE(player.IsPlaying(true));
+
+    wave.State().Advance(2000);
+    EXPECT_TRUE(WaitFor([&] { return !probe.notifications.empty(); }));
+    EXPECT_EQ(probe.notifications, std::vector<int>{MCI_NOTIFY_SUCCESSFUL});
 }
 
 // With disc events off the device stays open across a disc change: the next play finds the new

@@ -1,6 +1,8 @@
 #include "platform/wave/AlsaWaveOut.h"
+#include "support/SoundServer.h"
 #include "support/TestAlsa.h"
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -46,6 +48,26 @@ TEST(AlsaWaveOut, DefaultOutputTakesEveryFrameThroughPauseDropAndDrain)
 
     const QByteArray expected = Bytes(first) + Bytes(second) + Bytes(first).left(400);
     EXPECT_EQ(ReadFile(outputFile), expected);
+}
+
+// Through the pulse plug-in the delay after the last frame often stays above 0 for good (a few
+// frames, or thousands), while the stream is in an underrun: that counts as everything heard.
+TEST(AlsaWaveOut, PlaybackEndsWhenTheOutputGoesThroughASoundServer)
+{
+    TempFolder folder;
+    const SoundServer server(folder.Path());
+    ASSERT_TRUE(server.Started()) << server.Errors().toStdString();
+    UseTestAlsaPulseOutput();
+    const std::vector<qint16> tenthOfASecond = Ramp(4410, 1);
+    // Not every stream shows it: several are played.
+    for (int stream = 0; stream < 3; ++stream) {
+        QString error;
+        std::unique_ptr<IWaveOut> output = WaveSystem().Get().OpenOutput(WaveFormat{}, error);
+        ASSERT_TRUE(output) << error.toStdString();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(output->Write(tenthOfASecond.data(), 4410).ok);
+        EXPECT_TRUE(WaitFor([&] { return output->Delay() == 0; })) << "stream " << stream << ": " << output->Delay();
+    }
 }
 
 TEST(AlsaWaveOut, AnOutputThatCannotOpenGivesAlsasReason)

@@ -51,8 +51,10 @@ public:
         const bool startsTrack = std::find(disc.trackStarts.begin(), disc.trackStarts.end(), lsn)
             != disc.trackStarts.end();
         m_state->readsSinceTrackStart = startsTrack ? 0 : m_state->readsSinceTrackStart + 1;
-        const qint64 shift = qint64(m_state->readsSinceTrackStart) * m_state->jitterSamples * 4;
-        FillPositionalAudio(qint64(lsn) * CdSectorBytes + shift, buffer, qint64(count) * CdSectorBytes);
+        qint64 shiftSamples = qint64(m_state->readsSinceTrackStart) * m_state->jitterSamples;
+        if (m_state->shiftSamples)
+            shiftSamples += m_state->shiftSamples(m_state->readsSinceTrackStart, lsn, count);
+        m_state->FillAudio(qint64(lsn) * CdSectorBytes + shiftSamples * 4, buffer, qint64(count) * CdSectorBytes);
         return true;
     }
 
@@ -91,6 +93,24 @@ private:
 };
 
 } // namespace
+
+void FakeDriveState::FillAudio(qint64 firstByte, quint8* out, qint64 bytes) const
+{
+    FillPositionalAudio(firstByte, out, bytes);
+    for (const auto& [start, count] : silences) {
+        const qint64 from = std::max(firstByte, qint64(start) * CdSectorBytes);
+        const qint64 to = std::min(firstByte + bytes, qint64(start + count) * CdSectorBytes);
+        if (from < to)
+            std::fill(out + (from - firstByte), out + (to - firstByte), quint8(0));
+    }
+}
+
+QByteArray FakeDriveState::Audio(qint64 firstByte, qint64 bytes) const
+{
+    QByteArray audio(bytes, '\0');
+    FillAudio(firstByte, reinterpret_cast<quint8*>(audio.data()), bytes);
+    return audio;
+}
 
 CdRawToc RawTocOf(const FakeDisc& disc)
 {

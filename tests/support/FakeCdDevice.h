@@ -6,6 +6,7 @@
 
 #include "platform/cdrom/CdDevice.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <functional>
 #include <memory>
@@ -29,6 +30,11 @@ struct FakeDriveState {
     // A drive that drifts: each read after the one that starts a track delivers audio this
     // many samples later than the read before it.
     int jitterSamples = 0;
+    // A drive that jitters: how many samples later (negative: earlier) than asked a read's
+    // audio lies, given the reads since the one that started the track (0 for that one), its
+    // first sector and its count. Added to the drift above; called under the lock.
+    std::function<int(int readIndex, int lsn, int count)> shiftSamples;
+    std::vector<std::pair<int, int>> silences; // (first sector, count) that hold digital silence
     int errorSector = -1; // a read covering this sector fails
     int readDelayMs = 0;
     bool ejectRefused = false;
@@ -40,6 +46,10 @@ struct FakeDriveState {
     int ejects = 0;
     int opens = 0;
     int readsSinceTrackStart = 0;
+
+    // The bytes the disc holds from firstByte on (its silences included); under the lock.
+    void FillAudio(qint64 firstByte, quint8* out, qint64 bytes) const;
+    QByteArray Audio(qint64 firstByte, qint64 bytes) const;
 };
 
 class FakeCdSystem : public ICdSystem {

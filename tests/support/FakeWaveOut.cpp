@@ -75,7 +75,10 @@ public:
     int Delay() override
     {
         const std::lock_guard guard(m_state->lock);
-        return Current() ? static_cast<int>(m_state->Queued()) : 0;
+        if (!Current())
+            return 0;
+        const qint64 queued = m_state->Queued();
+        return static_cast<int>(queued == 0 && m_state->currentWritten > 0 ? m_state->delayAfterEnd : queued);
     }
 
 private:

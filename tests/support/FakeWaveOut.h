@@ -20,6 +20,9 @@ struct FakeWaveState {
     int delayFrames = 0;          // unpaced: frames a write leaves queued
     bool paced = false;           // Delay is what Advance has not played yet
     bool keepBytes = true;        // false: count long plays without keeping them
+    // Once everything written was heard, Delay still reports this many frames, as the pulse
+    // plug-in does after its last frame.
+    int delayAfterEnd = 0;
 
     WaveFormat format;
     QByteArray written;           // every frame taken, in order

@@ -23,6 +23,11 @@ void UseTestAlsaFileCapture(const QString& inputFile)
     UseTestAlsaConfig("file-capture.conf");
 }
 
+void UseTestAlsaPulseOutput()
+{
+    UseTestAlsaConfig("pulse-output.conf");
+}
+
 void UseTestAlsaNoOutput()
 {
     UseTestAlsaConfig("no-output.conf");

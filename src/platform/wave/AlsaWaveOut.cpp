@@ -134,6 +134,12 @@ WaveResult AlsaWaveOut::Drain()
 
 int AlsaWaveOut::Delay()
 {
+    // An underrun: everything written was heard, whatever delay a plug-in still reports (the
+    // pulse plug-in goes on reporting a few frames, or thousands). The update lets a plug-in's
+    // stream tell.
+    snd_pcm_avail_update(m_pcm);
+    if (snd_pcm_state(m_pcm) == SND_PCM_STATE_XRUN)
+        return 0;
     snd_pcm_sframes_t delay = 0;
     if (snd_pcm_delay(m_pcm, &delay) < 0)
         return 0;

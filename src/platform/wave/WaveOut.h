@@ -39,7 +39,8 @@ public:
     virtual void Drop() = 0;
     // Waits until everything queued has been heard; the stream stays ready for writes.
     virtual WaveResult Drain() = 0;
-    // Frames written but not heard yet (0 when the device cannot tell).
+    // Frames written but not heard yet (0 when the device cannot tell, and after an underrun).
+    // Some outputs never come down to 0 after their last frame.
     virtual int Delay() = 0;
 };
 
