@@ -51,8 +51,7 @@ QString TargetFolder(const QString& typed)
         return QDir::homePath() + folder.mid(1);
     if (!QDir::isAbsolutePath(folder))
         throw Exception(TranslateFormat(QStringLiteral("MSG_DIRECTORY_NOT_ABSOLUTE"),
-                                        QStringLiteral("La destinazione \"{0}\" non è un percorso completo: "
-                                                       "indicare la cartella a partire da /"),
+                                        QStringLiteral("La destinazione \"{0}\" non è un percorso completo (che inizia con / o ~)"),
                                         {folder}));
     return folder;
 }

@@ -385,8 +385,8 @@ TEST_F(VantrelRipTest, TheDestinationIsTakenInFullWithTildeAsTheHomeFolder)
         QCoreApplication::processEvents();
         EXPECT_FALSE(listed);
         ASSERT_EQ(boxes->boxes.size(), 1);
-        EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("The destination \"%1\" is not a full path: give the folder "
-                                                       "starting from /").arg(QString::fromUtf8(typed).trimmed()));
+        EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("The destination \"%1\" is not a full path (one starting with / or ~)")
+                                            .arg(QString::fromUtf8(typed).trimmed()));
         EXPECT_FALSE(window->Processing());
         EXPECT_TRUE(window->LedRed->isVisible());
     }
