@@ -24,18 +24,27 @@ QPointer<TFormListaFiles> FormListaFiles;
 namespace {
 
 // Where renaming a target starts: its own folder, or, as folders are made only when the run
-// starts, the deepest folder of its path that exists; with its file name.
-QString RenameStartPath(const QString& target)
+// starts, the deepest folder of its path that exists.
+QString RenameStartFolder(const QString& target)
 {
-    const QFileInfo file(target);
-    QString folder = file.absolutePath();
+    QString folder = QFileInfo(target).absolutePath();
     while (!QFileInfo(folder).isDir()) {
         const QString parent = QFileInfo(folder).path();
         if (parent == folder)
             break;
         folder = parent;
     }
-    return QDir(folder).filePath(file.fileName());
+    return folder;
+}
+
+// The target a rename names. A name saved in the folder the dialog started in keeps the
+// target's own folder, which may not exist yet; a folder the user went to stands.
+QString RenamedTarget(const QString& target, const QString& startFolder, const QString& chosen)
+{
+    const QFileInfo file(chosen);
+    if (QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(startFolder))
+        return chosen;
+    return QDir(QFileInfo(target).absolutePath()).filePath(file.fileName());
 }
 
 } // namespace
@@ -130,11 +139,14 @@ void TFormListaFiles::CheckListFilesDblClick(TObject*)
     DialogSalva->DefaultExt = FormatCode;
     DialogSalva->Filter = FormatCode + QStringLiteral(" files (*.") + FormatCode.toLower() + QStringLiteral(")|*.")
         + FormatCode + QStringLiteral("|All files (*.*)|*.*");
-    DialogSalva->FileName = RenameStartPath((*Files)[index]);
+    const QString target = (*Files)[index];
+    const QString startFolder = RenameStartFolder(target);
+    DialogSalva->FileName = QDir(startFolder).filePath(QFileInfo(target).fileName());
     if (!DialogSalva->Execute())
         return;
-    Files->SetStrings(index, DialogSalva->FileName);
-    CheckListFiles->Items().SetStrings(index, DialogSalva->FileName);
+    const QString renamed = RenamedTarget(target, startFolder, DialogSalva->FileName);
+    Files->SetStrings(index, renamed);
+    CheckListFiles->Items().SetStrings(index, renamed);
     ShowTargetCheck();
 }
 

@@ -44,6 +44,18 @@ QString FirstOutput(const QString& target, const QString& formatCode)
 
 } // namespace
 
+QString TargetFolder(const QString& typed)
+{
+    const QString folder = typed.trimmed();
+    if (folder == u'~' || folder.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + folder.mid(1);
+    if (!QDir::isAbsolutePath(folder))
+        throw Exception(TranslateFormat(QStringLiteral("MSG_DIRECTORY_NOT_ABSOLUTE"),
+                                        QStringLiteral("La destinazione \"{0}\" non è un percorso completo (che inizia con / o ~)"),
+                                        {folder}));
+    return folder;
+}
+
 QStringList BuildFileList(const TTrackList& tracks, const std::vector<bool>& checked, const TTargetNaming& naming)
 {
     QStringList targets;

@@ -18,6 +18,11 @@ struct TTargetNaming {
     QString FormatCode;     // "MP3", "OGG" or "WAV"
 };
 
+// The folder a destination as typed names: without the blanks around it, a leading "~" standing
+// for the home folder. Raises Exception naming it when it is not an absolute path, which
+// would otherwise name a folder under whatever the working folder happens to be.
+QString TargetFolder(const QString& typed);
+
 // One entry per track: the full target path of a checked track (folder from the folder
 // template inside the target folder, file name from the file template, "." and the format
 // code), NotSelectedTarget for the others. Creates nothing. Raises Exception when a path

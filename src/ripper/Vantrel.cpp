@@ -26,6 +26,7 @@
 #include "vcl/widgets/PngButton.h"
 
 #include <QFile>
+#include <algorithm>
 
 QPointer<TFormVantrel> FormVantrel;
 
@@ -124,8 +125,15 @@ void TFormVantrel::ApplyFormLanguage()
     const QString status = LblProgress->Caption();
     SetCurrentLanguage(RipperSettings().Lingua);
     ApplyLanguage(this, CurrentLanguage());
+    CopyTrayPlaybackCaptions();
     if (m_shown)
         LblProgress->SetCaption(status);
+}
+
+void TFormVantrel::CopyTrayPlaybackCaptions()
+{
+    for (int i = 0; i < std::min(PopPlayback->Count(), PopTrayPlayback->Count()); ++i)
+        PopTrayPlayback->Items(i)->SetCaption(PopPlayback->Items(i)->Caption());
 }
 
 QString TFormVantrel::SelectedDriveLetter() const

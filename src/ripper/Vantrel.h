@@ -395,6 +395,8 @@ private:
     void DisableUnbuiltCommands();
     void ShowMenuImages(TMenuItem* root);
     void CopyTrayPlaybackItems();
+    // The tray's copies carry names of their own, which no language line reaches.
+    void CopyTrayPlaybackCaptions();
     TNotifyEvent Handler(void (TFormVantrel::*handler)(TObject*));
     template <class Control>
     Control* Make(QWidget* parent, const char* name);

@@ -114,9 +114,9 @@ void TFormVantrel::PrepareAndStart(bool silent)
         ShowNoCdBox();
         return;
     }
-    if (EditDirectory->text().isEmpty())
+    if (EditDirectory->text().trimmed().isEmpty())
         BtnSelezionaDirectoryClick(this);
-    if (EditDirectory->text().isEmpty())
+    if (EditDirectory->text().trimmed().isEmpty())
         return;
     const std::vector<bool> checks = TrackChecks();
     const QString listedQuery = DiscQueryText;
@@ -126,7 +126,7 @@ void TFormVantrel::PrepareAndStart(bool silent)
             ConfigureLame();
         TargetFiles = std::make_unique<TStringList>();
         TargetFiles->AddStrings(::BuildFileList(
-            *TrackList, checks, {EditDirectory->text(), EditFormatoFile->Text(), EditFormatoFolder->Text(), FormatCode()}));
+            *TrackList, checks, {TargetFolder(EditDirectory->text()), EditFormatoFile->Text(), EditFormatoFolder->Text(), FormatCode()}));
     });
     if (!prepared || !TargetsAccepted(silent))
         return;

@@ -85,6 +85,36 @@ TEST_F(ProcessingRunTest, LongTitlesGiveNamesTheFileSystemTakes)
     EXPECT_TRUE(wav.open(QIODevice::WriteOnly)) << wav.errorString().toStdString();
 }
 
+// The destination as typed: "~" is the home folder, blanks around it are no part of it, and
+// anything not absolute would land under the working folder, so it is refused by name.
+TEST(TargetFolder, IsTheTypedFolderInFullWithTildeForTheHomeFolder)
+{
+    const QString home = QDir::homePath();
+    const struct {
+        const char* typed;
+        QString folder;
+    } accepted[] = {
+        {"/music/rips", "/music/rips"},
+        {"  /music/my rips \t", "/music/my rips"},
+        {"~", home},
+        {"~/Music", home + "/Music"},
+        {" ~/Music/ ", home + "/Music/"},
+        {"/music/~/rips", "/music/~/rips"},
+    };
+    for (const auto& c : accepted)
+        EXPECT_EQ(TargetFolder(QString::fromUtf8(c.typed)), c.folder) << c.typed;
+
+    for (const char* typed : {"Music", " ./Music", "../Music", "~other/Music", "Music/~"}) {
+        const QString named = QStringLiteral("\"%1\"").arg(QString::fromUtf8(typed).trimmed());
+        try {
+            TargetFolder(QString::fromUtf8(typed));
+            ADD_FAILURE() << typed << " was taken";
+        } catch (const Exception& refused) {
+            EXPECT_TRUE(refused.Message().contains(named)) << refused.Message().toStdString();
+        }
+    }
+}
+
 TEST_F(ProcessingRunTest, AFolderThatCannotBeMadeRaises)
 {
     QFile blocker(InFolder(QStringLiteral("Band - Album")));

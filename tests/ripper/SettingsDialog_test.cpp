@@ -9,6 +9,7 @@
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
+#include "vcl/widgets/Menus.h"
 #include "vcl/widgets/PngButton.h"
 
 #include <QTimer>
@@ -146,6 +147,36 @@ TEST_F(SettingsDialogFromWindow, OkWritesTheStoreAndTheWindowTakesTheNewSettings
     EXPECT_EQ(RipperSettings().Lingua, "Italiano");
     EXPECT_EQ(CurrentLanguage(), "Italiano");
     EXPECT_EQ(window->BtnScanCD->Caption(), "Esamina disco");
+}
+
+// The tray's copies of the Play menu show what the Play menu shows, in the language just set.
+TEST_F(SettingsDialogFromWindow, TheTrayPlaybackItemsFollowTheLanguageBothWays)
+{
+    const auto shown = [](TMenuItem* menu) {
+        QStringList texts;
+        for (const QAction* action : menu->SubMenu()->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts.join(u'|').toStdString();
+    };
+    const auto switchTo = [&](const QString& language) {
+        RunDialog([&](TFormImpostazioni& dialog) {
+            dialog.AlberoImpostazioni->SelectNode(Store().IndexOfTemplateSection("OpzioniInternazionali"));
+            Enter(FieldEditor<TComboBox>(dialog, "Lingua"), language);
+            dialog.BtnConferma->click();
+        });
+        ASSERT_EQ(CurrentLanguage(), language);
+    };
+    const std::string english = "Play selected track|Pause playback|Stop playback|-|Next track|Previous track|-|Eject CD";
+    ASSERT_EQ(shown(window->PopTrayPlayback), english);
+
+    switchTo("Italiano");
+    EXPECT_EQ(shown(window->PopTrayPlayback), shown(window->PopPlayback));
+    EXPECT_TRUE(shown(window->PopTrayPlayback).starts_with("Riproduci traccia selezionata|"));
+    EXPECT_EQ(window->PopTrayPlayback->Caption(), "Riproduci");
+
+    switchTo("English");
+    EXPECT_EQ(shown(window->PopTrayPlayback), english);
+    EXPECT_EQ(window->PopTrayPlayback->Caption(), "Play");
 }
 
 TEST_F(SettingsDialogFromWindow, CancelAfterEditsOnSeveralPagesChangesNoSetting)

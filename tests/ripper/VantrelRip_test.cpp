@@ -102,6 +102,15 @@ protected:
         window.BtnRipCD->click();
     }
 
+    // Double-clicks the file list's entry of row as a user does: the first click selects it.
+    static void DoubleClickEntry(int row)
+    {
+        QListWidget* list = FormListaFiles->CheckListFiles;
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
     void WaitForTheRunToEnd(TFormVantrel& window)
     {
         EXPECT_TRUE(WaitFor([&] { return !window.Processing(); })) << "the run did not end";
@@ -343,6 +352,61 @@ TEST_F(VantrelRipTest, CancellingTheFileListStartsNoRunAndCreatesNothing)
     EXPECT_FALSE(window->Processing());
     EXPECT_FALSE(QFileInfo::exists(Target()));
     EXPECT_TRUE(dialogs->asked.isEmpty());
+}
+
+// A destination is a folder named in full: "~" stands for the home folder and blanks around it
+// are no part of it; a relative one, which would land under the working folder, is refused at
+// Start by name, before anything is listed or made.
+TEST_F(VantrelRipTest, TheDestinationIsTakenInFullWithTildeAsTheHomeFolder)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    Check(*window, {1});
+    const QString working = temp.File("working");
+    QDir().mkpath(working);
+    struct InFolder {
+        QString before = QDir::currentPath();
+        explicit InFolder(const QString& folder) { QDir::setCurrent(folder); }
+        ~InFolder() { QDir::setCurrent(before); }
+    } inWorking(working);
+
+    for (const char* typed : {"Music", " ./Music", "~other/Music"}) {
+        SCOPED_TRACE(typed);
+        boxes->boxes.clear();
+        window->EditDirectory->setText(QString::fromUtf8(typed));
+        bool listed = false;
+        QTimer::singleShot(0, [&] {
+            if (FormListaFiles) {
+                listed = true;
+                FormListaFiles->BtnAnnulla->click();
+            }
+        });
+        window->BtnRipCD->click();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(listed);
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("The destination \"%1\" is not a full path (one starting with / or ~)")
+                                            .arg(QString::fromUtf8(typed).trimmed()));
+        EXPECT_FALSE(window->Processing());
+        EXPECT_TRUE(window->LedRed->isVisible());
+    }
+    EXPECT_TRUE(dialogs->asked.isEmpty());
+    EXPECT_TRUE(QDir(working).isEmpty());
+
+    const QString music = QDir::homePath() + QStringLiteral("/Music");
+    window->EditDirectory->setText(QStringLiteral("  ~/Music  "));
+    QTimer::singleShot(0, [this] {
+        ASSERT_TRUE(FormListaFiles);
+        m_listed = FormListaFiles->CheckListFiles->Items().ToStringList();
+        FormListaFiles->BtnConferma->click();
+    });
+    window->BtnRipCD->click();
+    WaitForTheRunToEnd(*window);
+
+    EXPECT_EQ(m_listed.value(0).toStdString(), (music + QStringLiteral("/[CdArtist] - [CdTitle]/1. Track 1.WAV")).toStdString());
+    EXPECT_TRUE(ReadFile(music + u'/' + TrackFile(1)).mid(WavHeaderSize) == TrackAudio(1));
+    EXPECT_TRUE(QDir(working).isEmpty());
+    EXPECT_EQ(boxes->boxes.size(), 1);
 }
 
 // The same target for several tracks would leave only the last: the start is refused before
@@ -588,9 +652,7 @@ TEST_F(VantrelRipTest, RenamingStartsInTheEntrysFolderOrTheDeepestOneThatExists)
         for (const auto& c : cases) {
             if (!c.folderMade.isEmpty())
                 QDir().mkpath(c.folderMade);
-            const QPoint at = list->visualItemRect(list->item(1)).center();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            DoubleClickEntry(1);
             started << dialogs->fileNames.value(dialogs->fileNames.size() - 1);
             entriesAfter << list->item(1)->text();
         }
@@ -605,6 +667,57 @@ TEST_F(VantrelRipTest, RenamingStartsInTheEntrysFolderOrTheDeepestOneThatExists)
         // Cancelled, the entry keeps its place.
         EXPECT_EQ(entriesAfter[int(i)], album + u'/' + fileName);
     }
+}
+
+// Only the name changed, in the folder the dialog started in, the entry stays in its own
+// folder, which the run makes; a folder the user went to stands.
+TEST_F(VantrelRipTest, ARenameSavedWhereTheDialogStartedKeepsTheEntrysFolder)
+{
+    AddImageDrive();
+    const auto window = ScannedWindow();
+    Check(*window, {2});
+    const QString target = temp.File("music/deeper");
+    window->EditDirectory->setText(target);
+    const QString album = target + QStringLiteral("/[CdArtist] - [CdTitle]");
+    const struct {
+        const char* name;
+        QString folderMade; // empty: none
+        QString savedAs;
+        QString entry;
+    } cases[] = {
+        {"no folder of the path, saved where it started", {}, temp.File("2 - Secondo"), album + "/2 - Secondo.WAV"},
+        {"another folder chosen", temp.File("elsewhere"), temp.File("elsewhere/altro"), temp.File("elsewhere/altro.WAV")},
+        {"the target folder's parent, saved where it started", temp.File("music"), temp.File("music/2 - Rinominato.WAV"),
+         album + "/2 - Rinominato.WAV"},
+    };
+    QStringList entries;
+    const auto renameEntry = [&](const auto& c) {
+        if (!c.folderMade.isEmpty())
+            QDir().mkpath(c.folderMade);
+        dialogs->answers.push_back(c.savedAs);
+        DoubleClickEntry(1);
+        entries << FormListaFiles->CheckListFiles->item(1)->text();
+    };
+    // Each start lists the entries anew from the templates.
+    QTimer::singleShot(0, [&] {
+        renameEntry(cases[0]);
+        renameEntry(cases[1]);
+        FormListaFiles->BtnAnnulla->click();
+    });
+    window->BtnRipCD->click();
+    QTimer::singleShot(0, [&] {
+        renameEntry(cases[2]);
+        FormListaFiles->BtnConferma->click();
+    });
+    window->BtnRipCD->click();
+    WaitForTheRunToEnd(*window);
+
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(entries[int(i)].toStdString(), cases[i].entry.toStdString()) << cases[i].name;
+    EXPECT_EQ(FilesBelow(temp.File("music")).join(u'|').toStdString(), "deeper/[CdArtist] - [CdTitle]/2 - Rinominato.wav");
+    EXPECT_TRUE(ReadFile(album + QStringLiteral("/2 - Rinominato.wav")).mid(WavHeaderSize) == TrackAudio(2));
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
 }
 
 TEST_F(VantrelRipTest, TheMp3EncoderTakesTheOptionsAndABadNumberFailsTheStart)

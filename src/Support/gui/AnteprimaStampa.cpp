@@ -11,6 +11,7 @@
 #include "Support/gui/Supportlanguage.h"
 #include "Support/gui/Supporto.h"
 #include "vcl/core/MessageBoxes.h"
+#include "vcl/core/Paths.h"
 #include "vcl/core/StringList.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -19,9 +20,13 @@
 #include "vcl/widgets/PrintDialogs.h"
 #include "vcl/widgets/StdCtrls.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 QPointer<TFormAnteprimaStampa> FormAnteprimaStampa;
@@ -45,19 +50,26 @@ struct ExportChoice {
     std::optional<TReportExportFormat> Format;
 };
 
+// Both HTML choices offer the same files.
+constexpr const char* HtmlFilter = "File HTML (*.htm)|*.HTM|File HTML (Opzioni avanzate) (*.html)|*.HTML";
 
+// A filter's second entry ("Opzioni avanzate") exports as its first does: the exports have no
+// options to ask for.
 const ExportChoice ExportChoices[] = {
     {"PopupPdfStandard", "Esporta come PDF (Standard, *.PDF)", "File PDF (*.pdf)|*.PDF", ".pdf", TReportExportFormat::Pdf},
     {"PopupPdfImmagine", "Esporta come PDF (Immagine, *.PDF)", "File PDF (*.pdf)|*.PDF", ".pdf", std::nullopt},
     {"PopupBMP", "Esporta come BMP (*.BMP)", "File BMP (*.bmp)|*.BMP", ".bmp", std::nullopt},
     {"PopupJPG", "Esporta come JPEG (*.JPG)", "File JPG (*.jpg)|*.JPG", ".jpg", std::nullopt},
-    {"PopupTXT", "Esporta come TXT (*.TXT)", "File TXT (*.txt)|*.TXT", ".txt", TReportExportFormat::Txt},
-    {"PopupCSV", "Esporta come CSV (*.CSV)", "File CSV (*.csv)|*.CSV", ".csv", TReportExportFormat::Csv},
-    {"PopupXLS", "Esporta come XLS (*.XLS)", "File XLS (*.xls)|*.XLS", ".xls", TReportExportFormat::Xls},
+    {"PopupTXT", "Esporta come TXT (*.TXT)", "File TXT (*.txt)|*.TXT|File TXT (Opzioni avanzate) (*.txt)|*.TXT", ".txt",
+     TReportExportFormat::Txt},
+    {"PopupCSV", "Esporta come CSV (*.CSV)", "File CSV (*.csv)|*.CSV|File CSV (Opzioni avanzate) (*.csv)|*.CSV", ".csv",
+     TReportExportFormat::Csv},
+    {"PopupXLS", "Esporta come XLS (*.XLS)", "File XLS (*.xls)|*.XLS|File XLS (Opzioni avanzate) (*.xls)|*.XLS", ".xls",
+     TReportExportFormat::Xls},
     {"PopupRTFTesto", "Esporta come RTF (Solo Testo) (*.RTF)", "File RTF (*.rtf)|*.RTF", ".rtf", TReportExportFormat::RtfText},
     {"PopupRTF", "Esporta come RTF (*.RTF)", "File RTF (*.rtf)|*.RTF", ".rtf", TReportExportFormat::Rtf},
-    {"PopupHTMLTesto", "Esporta come HTML (Solo Testo) (*.HTM)", "File HTML (*.htm)|*.HTM", ".html", TReportExportFormat::HtmlText},
-    {"EsportacomeHTMLSoloHTMLHTML1", "Esporta come HTML (*.HTML)", "File HTML (*.htm)|*.HTM", ".html", TReportExportFormat::Html},
+    {"PopupHTMLTesto", "Esporta come HTML (Solo Testo) (*.HTM)", HtmlFilter, ".html", TReportExportFormat::HtmlText},
+    {"EsportacomeHTMLSoloHTMLHTML1", "Esporta come HTML (*.HTML)", HtmlFilter, ".html", TReportExportFormat::Html},
     {"PopupEMF", "Esporta come EMF (*.EMF)", "File EMF (*.emf)|*.EMF", ".emf", std::nullopt},
     {"PopupWMF", "Esporta come WMF (*.WMF)", "File WMF (*.wmf)|*.WMF", ".wmf", std::nullopt},
 };
@@ -91,6 +103,24 @@ const ButtonSpec Buttons[] = {
      &TFormAnteprimaStampa::BtnRicercaClick},
     {&TFormAnteprimaStampa::BtnChiudiPagina, "BtnChiudiPagina", "BtnChiudiPagina", "", &TFormAnteprimaStampa::BtnChiudiPaginaClick},
 };
+
+// Where the export dialog of this run was left.
+QString& LastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The first export of a run starts in the user's documents (or home) folder, later ones where
+// the dialog was left, while that folder is there.
+QString ExportStartFolder()
+{
+    const QString last = LastExportFolder();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return IncludeTrailingPathDelimiter(!documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
 
 TReportExportFormat ImageFormatOf(const QString& defaultExt)
 {
@@ -145,7 +175,6 @@ TFormAnteprimaStampa::TFormAnteprimaStampa()
 
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
-    OnKeyDown = [this](TObject* sender, int& key, Qt::KeyboardModifiers shift) { FormKeyUp(sender, key, shift); };
     FormCreate();
 }
 
@@ -193,11 +222,15 @@ void TFormAnteprimaStampa::CreateToolBar()
     PannelloAllineaDestra = new TPanel(this, BarraPulsantiStampa);
     PannelloAllineaDestra->SetName(QStringLiteral("PannelloAllineaDestra"));
     PannelloAllineaDestra->setFrameShape(QFrame::NoFrame);
+    // The rest of the bar, its close button at the right end: a double click on its free part
+    // dumps the window's texts.
+    PannelloAllineaDestra->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* right = new QHBoxLayout(PannelloAllineaDestra);
     right->setContentsMargins(0, 0, 0, 0);
+    right->addStretch();
     right->addWidget(makeButton(Buttons[std::size(Buttons) - 1], PannelloAllineaDestra));
     PannelloAllineaDestra->installEventFilter(this);
-    BarraPulsantiStampa->AddControl(PannelloAllineaDestra, true);
+    BarraPulsantiStampa->AddControl(PannelloAllineaDestra);
 }
 
 void TFormAnteprimaStampa::CreateMenus()
@@ -375,8 +408,6 @@ void TFormAnteprimaStampa::BtnEsportaClick(TObject*)
 
 bool TFormAnteprimaStampa::AskExportFile(const QString& filter, const QString& defaultExt)
 {
-    if (ExportFolder.isEmpty())
-        ExportFolder = GetAppDir();
     DialogoEsporta->Filter = filter;
     const QString extension = defaultExt.mid(1);
     if (DialogoEsporta->DefaultExt != extension)
@@ -384,12 +415,12 @@ bool TFormAnteprimaStampa::AskExportFile(const QString& filter, const QString& d
     DialogoEsporta->DefaultExt = extension;
     const QString proposed = DialogoEsporta->FileName;
     if (proposed.isEmpty())
-        DialogoEsporta->FileName = ExportFolder;
+        DialogoEsporta->FileName = ExportStartFolder();
     if (!DialogoEsporta->Execute()) {
         DialogoEsporta->FileName = proposed;
         return false;
     }
-    ExportFolder = QFileInfo(DialogoEsporta->FileName).absolutePath() + u'/';
+    LastExportFolder() = IncludeTrailingPathDelimiter(QFileInfo(DialogoEsporta->FileName).absolutePath());
     return true;
 }
 
@@ -444,7 +475,23 @@ bool TFormAnteprimaStampa::eventFilter(QObject* watched, QEvent* event)
         Guarded([&] { PannelloAllineaDestraDblClick(PannelloAllineaDestra); });
         return true;
     }
+    // With key preview the window sees every key of the application: a release counts once,
+    // where it is delivered first, and only in this window.
+    if (event->type() == QEvent::KeyRelease && IsFirstReceiverHere(watched)) {
+        auto* release = static_cast<QKeyEvent*>(event);
+        int key = release->key();
+        if (!release->isAutoRepeat())
+            Guarded([&] { FormKeyUp(this, key, release->modifiers()); });
+        if (key == 0)
+            return true;
+    }
     return TForm::eventFilter(watched, event);
+}
+
+bool TFormAnteprimaStampa::IsFirstReceiverHere(const QObject* receiver) const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? receiver == focus && focus->window() == this : receiver == this;
 }
 
 bool CreateFormAnteprimaStampa(const QString& language)

@@ -104,8 +104,6 @@ public:
     QString Language;
     // Lives until the window closes.
     std::unique_ptr<TContesto> PrintContext;
-    // Where the export dialog starts when it proposes no file.
-    QString ExportFolder;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,6 +113,8 @@ private:
     void CreateMenus();
     void LayToolBar();
     bool AskExportFile(const QString& filter, const QString& defaultExt);
+    // True when a key event delivered to receiver is one of this window's, at its first stop.
+    bool IsFirstReceiverHere(const QObject* receiver) const;
     // True when no other file of the export exists, or the user agreed to replace them.
     bool ConfirmReplacingPageFiles(TReportExportFormat format) const;
 

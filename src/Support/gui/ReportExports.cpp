@@ -1,5 +1,6 @@
 #include "Support/gui/ReportExports.h"
 
+#include "Support/core/Supportlanguage.h"
 #include "Support/gui/ReportMetafiles.h"
 #include "Support/gui/ReportXls.h"
 #include "vcl/core/Exception.h"
@@ -29,7 +30,8 @@ constexpr double GridLineMm = 4.2;
 
 [[noreturn]] void Fail(const QString& path, const QString& reason)
 {
-    throw Exception(QStringLiteral("Cannot export the report to \"%1\": %2").arg(path, reason));
+    throw Exception(TranslateFormat(QStringLiteral("MSG_REPORT_EXPORT_FAILED"),
+                                    QStringLiteral("Impossibile esportare il report in \"{0}\": {1}"), {path, reason}));
 }
 
 QImage PageImage(const TReportPage& page, double dpi)

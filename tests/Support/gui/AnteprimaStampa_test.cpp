@@ -49,11 +49,12 @@ protected:
             QFile::copy(QStringLiteral(KESTRUN_RESOURCES "/Langs/") + name, temp.File("Kestrun/Langs/" + name));
     }
 
-    // Opens the preview of the English template and runs use on it while it shows.
+    // Opens the preview of the English template in language and runs use on it while it shows.
     void Preview(const std::function<void(TFormAnteprimaStampa&)>& use,
-                 const QString& file = ShippedTemplate(QStringLiteral("English")))
+                 const QString& file = ShippedTemplate(QStringLiteral("English")),
+                 const QString& language = QStringLiteral("English"))
     {
-        ASSERT_TRUE(CreateFormAnteprimaStampa(QStringLiteral("English")));
+        ASSERT_TRUE(CreateFormAnteprimaStampa(language));
         QPointer<TFormAnteprimaStampa> form = FormAnteprimaStampa;
         ModalLook look;
         LookAtNextModal(look, [&](QWidget&) {
@@ -187,12 +188,104 @@ TEST_F(AnteprimaStampaTest, ChangingTheExportKindClearsTheProposedName)
         ExportItem(form, "PopupCSV")->trigger();
     });
     ASSERT_EQ(dialogs->fileNames.size(), 3);
-    EXPECT_EQ(dialogs->fileNames[0], GetAppDir());
     EXPECT_EQ(dialogs->fileNames[1], temp.Path() + u'/');
     EXPECT_EQ(dialogs->fileNames[2], temp.File("b.csv"));
-    EXPECT_EQ(dialogs->filters[1], "File CSV (*.CSV)");
     for (const char* file : {"a.pdf", "b.csv", "c.csv"})
         EXPECT_TRUE(QFile::exists(temp.File(file))) << file;
+}
+
+// The program's folder is neither the user's nor writable once installed: the first export of
+// a run starts in the documents folder (home without one), the later ones, in this window or
+// the next, where the dialog was last left.
+TEST_F(AnteprimaStampaTest, TheFirstExportOfARunStartsInTheDocumentsFolderTheLaterOnesWhereTheLastWasLeft)
+{
+    const QString home = QDir::homePath() + u'/';
+    const QString documents = home + QStringLiteral("Documents/");
+    QDir().mkpath(temp.File("reports"));
+    Preview([&](TFormAnteprimaStampa& form) {
+        ExportItem(form, "PopupPdfStandard")->trigger(); // cancelled: nothing to remember
+        QDir().mkpath(documents);
+        dialogs->answers = {temp.File("reports/list.csv")};
+        ExportItem(form, "PopupCSV")->trigger();
+    });
+    Preview([&](TFormAnteprimaStampa& form) {
+        ExportItem(form, "PopupTXT")->trigger();
+        // A folder that went away meanwhile is no place to start.
+        QDir(temp.File("reports")).removeRecursively();
+        ExportItem(form, "PopupXLS")->trigger();
+    });
+    EXPECT_EQ(dialogs->fileNames, QStringList({home, documents, temp.File("reports/"), documents}));
+    EXPECT_TRUE(QDir(GetAppDir()).entryList(QDir::Files).isEmpty());
+}
+
+// Each export kind offers its filter; an "advanced" entry, where there is one, exports the
+// same report, as there are no options to ask for.
+TEST_F(AnteprimaStampaTest, TheExportFiltersOfferTheAdvancedEntriesWhichExportTheSame)
+{
+    const struct {
+        const char* item;
+        const char* filter;
+        const char* ext;
+    } kinds[] = {
+        {"PopupTXT", "File TXT (*.TXT);;File TXT (Opzioni avanzate) (*.TXT)", "txt"},
+        {"PopupCSV", "File CSV (*.CSV);;File CSV (Opzioni avanzate) (*.CSV)", "csv"},
+        {"PopupXLS", "File XLS (*.XLS);;File XLS (Opzioni avanzate) (*.XLS)", "xls"},
+        {"PopupHTMLTesto", "File HTML (*.HTM);;File HTML (Opzioni avanzate) (*.HTML)", "html"},
+        {"EsportacomeHTMLSoloHTMLHTML1", "File HTML (*.HTM);;File HTML (Opzioni avanzate) (*.HTML)", "html"},
+        {"PopupPdfStandard", "File PDF (*.PDF)", "pdf"},
+        {"PopupRTFTesto", "File RTF (*.RTF)", "rtf"},
+    };
+    Preview([&](TFormAnteprimaStampa& form) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.item);
+            const int asked = int(dialogs->filters.size());
+            const QString plain = temp.File(QStringLiteral("plain_%1").arg(QString::fromLatin1(kind.item)));
+            const QString advanced = temp.File(QStringLiteral("advanced_%1").arg(QString::fromLatin1(kind.item)));
+            dialogs->answers = {plain, advanced};
+            dialogs->filterIndexes = {1, 2};
+            ExportItem(form, kind.item)->trigger();
+            ExportItem(form, kind.item)->trigger();
+            ASSERT_EQ(dialogs->filters.size(), asked + 2);
+            EXPECT_EQ(dialogs->filters[asked].toStdString(), kind.filter);
+            const QString ext = u'.' + QString::fromLatin1(kind.ext);
+            const QByteArray plainBytes = ReadFile(plain + ext);
+            EXPECT_GT(plainBytes.size(), 100);
+            if (QString::fromLatin1(kind.ext) != u"pdf") // a PDF carries the time it was made
+                EXPECT_TRUE(ReadFile(advanced + ext) == plainBytes);
+            else
+                EXPECT_TRUE(QFile::exists(advanced + ext));
+        }
+    });
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
+}
+
+// An export that fails is told in the language set, with the file and the system's reason.
+TEST_F(AnteprimaStampaTest, AFailedExportIsToldInTheLanguageSet)
+{
+    // A file where the folder should be: the export cannot be written.
+    const QString blocked = temp.Write(QStringLiteral("blocker"), "x") + QStringLiteral("/list.csv");
+    const struct {
+        const char* language;
+        const char* text;
+    } languages[] = {
+        {"Italiano", "Impossibile esportare il report in \"%1\": "},
+        {"English", "Cannot export the report to \"%1\": "},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language);
+        boxes->boxes.clear();
+        Preview(
+            [&](TFormAnteprimaStampa& form) {
+                dialogs->answers = {blocked};
+                ExportItem(form, "PopupCSV")->trigger();
+                EXPECT_TRUE(form.isVisible());
+            },
+            ShippedTemplate(QStringLiteral("English")), QString::fromLatin1(language.language));
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_TRUE(boxes->boxes[0].text.startsWith(QString::fromUtf8(language.text).arg(blocked)))
+            << boxes->boxes[0].text.toStdString();
+        EXPECT_GT(boxes->boxes[0].text.size(), QString::fromUtf8(language.text).arg(blocked).size() + 3) << "a reason";
+    }
 }
 
 // An export that the disk cannot take whole says why and leaves the user's file as it was.
@@ -302,21 +395,44 @@ TEST_F(AnteprimaStampaTest, TheToolBarGoesToTopOrBottomOnly)
     });
 }
 
-TEST_F(AnteprimaStampaTest, ADoubleClickDumpsTheTextsToTheUserTempFolder)
+// The panel at the bar's right end holds the close button and the bar's free room: a double
+// click there, where the user sees nothing but the bar, writes the dump.
+TEST_F(AnteprimaStampaTest, ADoubleClickOnTheBarsFreeRoomDumpsTheTextsToTheUserTempFolder)
 {
-    Preview([&](TFormAnteprimaStampa& form) { QTest::mouseDClick(form.PannelloAllineaDestra, Qt::LeftButton); });
-    const QString dump = QString::fromUtf8(ReadFile(GetUserAppDataSubDir(QStringLiteral("Temp")) + QStringLiteral("ante.txt")));
-    EXPECT_TRUE(dump.contains(QStringLiteral("BtnStampa"))) << dump.toStdString();
+    const QString dumpFile = GetUserAppDataSubDir(QStringLiteral("Temp")) + QStringLiteral("ante.txt");
+    Preview([&](TFormAnteprimaStampa& form) {
+        ASSERT_TRUE(WaitFor([&] { return form.isMaximized() && form.BtnChiudiPagina->isVisible(); }));
+        // Half-way between the search button and the close button, at the bar's height.
+        const QRect search(form.BtnRicerca->mapTo(&form, QPoint(0, 0)), form.BtnRicerca->size());
+        const QPoint close = form.BtnChiudiPagina->mapTo(&form, QPoint(0, 0));
+        ASSERT_GT(close.x() - search.right(), 100) << "no free room on the bar";
+        const QPoint free((search.right() + close.x()) / 2, search.center().y());
+        QWidget* hit = form.childAt(free);
+        ASSERT_EQ(hit, form.PannelloAllineaDestra) << (hit ? hit->metaObject()->className() : "nothing");
+        QTest::mouseDClick(hit, Qt::LeftButton, {}, hit->mapFrom(&form, free));
+        EXPECT_TRUE(form.isVisible());
+    });
+    const QString dump = QString::fromUtf8(ReadFile(dumpFile));
+    EXPECT_TRUE(dump.contains(QStringLiteral("FormAnteprimaStampa.BtnStampa.Hint="))) << dump.toStdString();
 }
 
-TEST_F(AnteprimaStampaTest, F1OpensTheWindowsHelpPage)
+// Help opens when F1 is let go, as the window's key-up handler has it, from wherever the focus is.
+TEST_F(AnteprimaStampaTest, F1OpensTheWindowsHelpPageWhenReleased)
 {
+    const QString page = temp.File("Kestrun/Help/FormAnteprimaStampa.htm");
     Preview([&](TFormAnteprimaStampa& form) {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : &form, Qt::Key_F1);
+        QWidget* target = focus ? focus : &form;
+        QTest::keyPress(target, Qt::Key_F1);
+        EXPECT_FALSE(QFile::exists(page)) << "the press alone opened help";
+        QTest::keyRelease(target, Qt::Key_F1);
+        // Without a page of its own, the window gets a placeholder page and no viewer starts.
+        EXPECT_TRUE(QFile::exists(page));
+        QFile::remove(page);
+        form.EditRicerca->setFocus();
+        QTest::keyClick(form.EditRicerca, Qt::Key_F1);
+        EXPECT_TRUE(QFile::exists(page)) << "F1 in the search text";
     });
-    // Without a page of its own, the window gets a placeholder page and no viewer starts.
-    EXPECT_TRUE(QFile::exists(temp.File("Kestrun/Help/FormAnteprimaStampa.htm")));
 }
 
 TEST(Contesto, GetValueReadsTheNamedLine)
