@@ -3,6 +3,7 @@
 #include "ripper/Vantrel.h"
 
 #include "ripper/Settings.h"
+#include "ripper/StatusLog.h"
 #include "ripper/TrackList.h"
 
 #include "Support/core/Configurazione.h"
@@ -38,9 +39,6 @@ TFormVantrel::TFormVantrel() : TForm(nullptr)
     resize(860, 680);
     CreateComponents();
     LoadSettings(*this);
-    // AutoRun goes off only once the user's own state is kept where the next start finds it.
-    CdEvents->Options().KeepSavedStateIn(UserStoreAutoRunRecord());
-    CdEvents->Options().SetAutoRun(false);
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
     TrackList = std::make_unique<TTrackList>();
     LoadingTags = false;
@@ -65,6 +63,8 @@ TFormVantrel::~TFormVantrel()
 void TFormVantrel::FormCreate(TObject*)
 {
     OperationsLog = std::make_unique<TStringList>();
+    if (const QString notOff = SwitchAutoRunOff(CdEvents->Options()); !notOff.isEmpty())
+        AddLogLine(LogPrefix(2) + notOff);
     EditDrives->Items().Assign(CdEvents->DriveList());
     if (EditDrives->Items().Count() > 0)
         EditDrives->setCurrentIndex(0);
