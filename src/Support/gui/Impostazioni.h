@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TBitBtn;
 class TColorDialog;
@@ -93,7 +94,7 @@ private:
     };
 
     void WriteLanguageList();
-    void LoadSectionTree();
+    void LoadSectionTree(const TStrings& captions);
     void FitTreeToCaptions();
     void ColorTitlePanels();
     TPanel* CreateRowPanel(TPanel* parent, int height);
@@ -108,7 +109,12 @@ private:
     void LoadFieldValue(const QString& section, const QString& key);
     void SaveFieldValue(const QString& section, const QString& key);
     void LoadPageValues();
-    void SavePageValues();
+    // Writes the page's editors to the store in one replace; the reason when the store
+    // refused it, and then the store holds what it held before.
+    std::optional<QString> SavePageValues();
+    // Selects the page's node again without leaving the page.
+    void ReturnToPage();
+    void ShowSaveRefusal(const QString& reason);
     // Runs action for each key of the section at position index, each guarded, so one key's
     // failure leaves the others loaded or saved.
     template <class Action>
@@ -120,6 +126,7 @@ private:
 
     QVBoxLayout* m_rows;
     bool m_backupTaken = false;
+    bool m_returningToPage = false;
     // Per key: what its editor showed when its unshowable stored value was loaded.
     std::map<QString, QString> m_keptValues;
 };
