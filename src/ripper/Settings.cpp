@@ -4,7 +4,6 @@
 
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportfiles.h"
-#include "Support/core/Supportlanguage.h"
 #include "cdengine/CDEvents.h"
 #include "vcl/core/Exception.h"
 #include "vcl/core/IniFile.h"
@@ -137,9 +136,7 @@ QString SwitchAutoRunOff(TCDOptions& options)
     try {
         options.KeepSavedStateIn(UserStoreAutoRunRecord());
     } catch (const Exception& error) {
-        return TranslateFormat(QStringLiteral("MSG_AUTORUN_NOT_KEPT"),
-                               QStringLiteral("L'avvio automatico dei CD resta com'era: non è stato possibile conservarne lo stato ({0})"),
-                               {error.Message()});
+        return error.Message();
     }
     options.SetAutoRun(false);
     return {};

@@ -59,5 +59,5 @@ void ApplySettings(TFormVantrel& form);
 std::unique_ptr<IAutoRunRecord> UserStoreAutoRunRecord();
 // Switches CD AutoRun off once the state found is kept in the user store, so that a start
 // after a killed run can put the user's state back. When it cannot be kept AutoRun is left
-// as it is, and the text returned says why; empty once AutoRun is off.
+// as it is, and the reason is returned; empty once AutoRun is off.
 QString SwitchAutoRunOff(TCDOptions& options);

@@ -63,8 +63,7 @@ TFormVantrel::~TFormVantrel()
 void TFormVantrel::FormCreate(TObject*)
 {
     OperationsLog = std::make_unique<TStringList>();
-    if (const QString notOff = SwitchAutoRunOff(CdEvents->Options()); !notOff.isEmpty())
-        AddLogLine(LogPrefix(2) + notOff);
+    m_autoRunLeftOn = SwitchAutoRunOff(CdEvents->Options());
     EditDrives->Items().Assign(CdEvents->DriveList());
     if (EditDrives->Items().Count() > 0)
         EditDrives->setCurrentIndex(0);
@@ -79,6 +78,13 @@ void TFormVantrel::FormShow(TObject*)
         return;
     m_shown = true;
     CopyTrayPlaybackItems();
+    // Logged now that the texts are in the window's language.
+    if (!m_autoRunLeftOn.isEmpty())
+        AddLogLine(LogPrefix(2)
+                   + TranslateFormat(QStringLiteral("MSG_AUTORUN_NOT_KEPT"),
+                                     QStringLiteral("L'avvio automatico dei CD resta com'era: non è stato possibile "
+                                                    "conservarne lo stato ({0})"),
+                                     {m_autoRunLeftOn}));
     SetStatus(0, Translate(QStringLiteral("MSG_NOOP"), QStringLiteral("Nessuna elaborazione")));
     const QString startPreset = GetUserDir() + QStringLiteral("Default.cmb");
     if (QFile::exists(startPreset))

@@ -158,20 +158,22 @@ TEST_F(RipperTest, AutoRunGoesOffOnlyOnceTheUsersValueIsKept)
             const FileSizeLimit fullDisk(rlim_t(stored.size()));
             window = std::make_unique<TFormVantrel>();
         }
+        window->show();
         EXPECT_EQ(policy.Mask(), 0u) << "AutoRun left as it was";
         EXPECT_EQ(KeptAutoRun(), QStringLiteral("none"));
         const QStringList said = LogTexts(*window).filter(QStringLiteral("too large"));
         ASSERT_EQ(said.size(), 1) << LogTexts(*window).join(u'\n').toStdString();
-        EXPECT_TRUE(said[0].startsWith(QStringLiteral("APP_MSG KO: ")) && said[0].contains(ini))
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("APP_MSG KO: CD AutoRun left as it was")) && said[0].contains(ini))
             << said[0].toStdString();
     }
     EXPECT_EQ(policy.Mask(), 0u);
 
     // With room the value is kept first, and AutoRun is off while the window lives.
     {
-        const TFormVantrel window;
+        TFormVantrel window;
         EXPECT_EQ(policy.Mask(), AutoRunMaskCdRom);
         EXPECT_EQ(KeptAutoRun(), QStringLiteral("True"));
+        window.show();
         EXPECT_TRUE(LogTexts(window).filter(QStringLiteral("AutoRun")).isEmpty());
     }
     EXPECT_EQ(policy.Mask(), 0u);
