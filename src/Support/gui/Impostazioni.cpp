@@ -28,6 +28,7 @@
 #include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -224,8 +225,9 @@ void TFormImpostazioni::FormShow(TObject*)
     });
     ColorTitlePanels();
     SelectSection(Store, StartSection.isEmpty() ? Store->GetTemplateSection(0) : StartSection);
+    // Over the dialog once it is on the screen, not before it.
     if (!refusal.isEmpty())
-        ShowErrorMessage(refusal);
+        QTimer::singleShot(0, this, [refusal] { ShowErrorMessage(refusal); });
 }
 
 void TFormImpostazioni::WriteLanguageList()

@@ -900,6 +900,9 @@ TEST_F(SettingsDialogTest, FilesTheShowCannotWriteLeaveTheDialogWhole)
         EXPECT_EQ(TreeTexts(), (QStringList{"General", "Paths", "Config.Scelte"}));
         EXPECT_EQ(dialog->LblSezione->text(), QStringLiteral("Config.Scelte"));
         EXPECT_NE(Editor(QStringLiteral("Colore")), nullptr);
+        EXPECT_TRUE(boxes->boxes.isEmpty()) << "the box comes once the dialog is shown";
+        EXPECT_TRUE(WaitFor([&] { return !boxes->boxes.isEmpty(); }));
+        QCoreApplication::processEvents();
         ASSERT_EQ(boxes->boxes.size(), 1);
         EXPECT_TRUE(boxes->boxes[0].text.contains(QString::fromLatin1(c.reason))) << boxes->boxes[0].text.toStdString();
         dialog->close();
