@@ -25,8 +25,8 @@
 #include "vcl/widgets/ToolEdit.h"
 
 #include <QFileInfo>
-#include <QScopedValueRollback>
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -2,7 +2,9 @@
 // TFormImpostazioni: the framework's settings dialog. It knows no program's settings: its
 // section tree and its pages (one row per key, with the editor of the key's field type) come
 // from the field template of the store it edits. The store is backed up when the dialog is
-// shown and restored when the user cancels. The dialog frees itself when it closes; it does
+// shown and restored when the user cancels. A page is written in one replace when it is left
+// and at Confirm; a write the store refuses is shown with its reason, and the page with its
+// edits, and the dialog, stay. The dialog frees itself when it closes; it does
 // not own the store. GUI thread only.
 
 #include "vcl/core/StringList.h"

@@ -133,7 +133,12 @@ private:
         const QByteArray target8 = QFile::encodeName(target);
         struct stat existing {};
         const bool exists = ::stat(target8.constData(), &existing) == 0;
-        // A file its owner made read-only is not replaced behind its back.
+        // A folder is never replaced, nor a file its owner made read-only; both are told
+        // before anything is written.
+        if (exists && S_ISDIR(existing.st_mode)) {
+            Fail(qt_error_string(EISDIR));
+            return false;
+        }
         if (exists && ::access(target8.constData(), W_OK) != 0) {
             Fail(SystemReason());
             return false;

@@ -160,15 +160,23 @@ TEST_F(FileReplacementTest, AWholeWriteReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("list.csv")});
 }
 
-// A file where the folder should be: nothing can be created, and every step says so.
+// A file where the folder should be, or a folder where the file should be: nothing is
+// written, and every step says so from the start.
 TEST_F(FileReplacementTest, AFileThatCannotBeCreatedFailsAtEveryStep)
 {
-    TFileReplacement file(path + QStringLiteral("/inner.csv"));
-    EXPECT_FALSE(file.IsGood());
-    EXPECT_TRUE(file.ErrorString().contains(QStringLiteral("Not a directory"))) << file.ErrorString().toStdString();
-    EXPECT_FALSE(file.Write("x"));
-    EXPECT_FALSE(file.Commit());
+    ASSERT_TRUE(QDir().mkpath(folder.File(QStringLiteral("a folder.csv"))));
+    const std::pair<QString, const char*> cases[] = {{path + QStringLiteral("/inner.csv"), "Not a directory"},
+                                                     {folder.File(QStringLiteral("a folder.csv")), "Is a directory"}};
+    for (const auto& [target, reason] : cases) {
+        TFileReplacement file(target);
+        EXPECT_FALSE(file.IsGood());
+        EXPECT_TRUE(file.ErrorString().contains(QLatin1String(reason))) << file.ErrorString().toStdString();
+        EXPECT_FALSE(file.Write("x"));
+        EXPECT_FALSE(file.Commit());
+    }
     EXPECT_EQ(ReadFile(path), original);
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("list.csv")});
+    EXPECT_TRUE(QFileInfo(folder.File(QStringLiteral("a folder.csv"))).isDir());
 }
 
 // An unfinished replacement, given up, leaves the file and no temporary.
