@@ -17,11 +17,11 @@ TCDOptions::~TCDOptions()
 
 void TCDOptions::KeepSavedStateIn(std::unique_ptr<IAutoRunRecord> record)
 {
-    m_record = std::move(record);
-    if (const std::optional<bool> kept = m_record->Read())
+    if (const std::optional<bool> kept = record->Read())
         m_savedAutoRun = *kept;
     else
-        m_record->Write(m_savedAutoRun);
+        record->Write(m_savedAutoRun);
+    m_record = std::move(record);
 }
 
 void TCDOptions::PutBack()

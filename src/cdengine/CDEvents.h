@@ -27,6 +27,7 @@ public:
     virtual ~IAutoRunRecord() = default;
     // True when AutoRun was allowed; empty when nothing is kept.
     virtual std::optional<bool> Read() const = 0;
+    // Raises Exception, with the reason, when the state could not be kept.
     virtual void Write(bool allowed) = 0;
     virtual void Erase() = 0;
 };
@@ -49,7 +50,8 @@ public:
     void SetAutoRun(bool allowed);
     bool SavedAutoRun() const { return m_savedAutoRun; }
     // Keeps the saved state in record until it is put back; a state the record already holds
-    // was never put back and replaces the one found at creation.
+    // was never put back and replaces the one found at creation. Raises the record's Exception
+    // when the state could not be kept; then no record is used.
     void KeepSavedStateIn(std::unique_ptr<IAutoRunRecord> record);
     // Puts the saved state back when Reset is set and forgets the kept one; only the first
     // call acts. The destructor calls it.

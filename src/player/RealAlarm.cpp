@@ -8,13 +8,47 @@ namespace {
 
 constexpr int kCheckInterval = 1000;
 
+// What the local clock shows at moment, as a UTC value, so wall times compare as they read.
+QDateTime WallTime(const QDateTime& moment)
+{
+    const QDateTime local = moment.toLocalTime();
+    return QDateTime(local.date(), local.time(), Qt::UTC);
+}
+
+// The first moment at which the local clock shows date and time; when the clock skips that
+// time (the spring change), the first moment after it, the change itself. A change of the
+// clock's offset lies between the offsets of the day before and the day after.
+QDateTime FirstMomentShowing(const QDate& date, const QTime& time)
+{
+    const QDateTime wall(date, time, Qt::UTC);
+    QDateTime earliest;
+    QDateTime latest;
+    for (const QDateTime& around : {wall.addDays(-1), wall.addDays(1)}) {
+        const QDateTime moment = wall.addSecs(-around.toLocalTime().offsetFromUtc());
+        if (WallTime(moment) == wall && (!earliest.isValid() || moment < earliest))
+            earliest = moment;
+        if (!latest.isValid() || moment > latest)
+            latest = moment;
+    }
+    if (earliest.isValid())
+        return earliest.toLocalTime();
+    // Skipped: the clock jumps past wall somewhere before latest.
+    qint64 before = wall.addDays(-1).toSecsSinceEpoch();
+    qint64 after = latest.toSecsSinceEpoch();
+    while (after - before > 1) {
+        const qint64 middle = before + (after - before) / 2;
+        (WallTime(QDateTime::fromSecsSinceEpoch(middle, Qt::UTC)) < wall ? before : after) = middle;
+    }
+    return QDateTime::fromSecsSinceEpoch(after, Qt::UTC).toLocalTime();
+}
+
 } // namespace
 
 QDateTime NextOccurrence(const QTime& time, const QDateTime& from)
 {
-    QDateTime next(from.date(), time);
+    QDateTime next = FirstMomentShowing(from.date(), time);
     if (next <= from)
-        next = QDateTime(from.date().addDays(1), time);
+        next = FirstMomentShowing(from.date().addDays(1), time);
     return next;
 }
 

@@ -11,7 +11,8 @@
 #include <optional>
 
 // The first moment after from at which the clock shows time: today when still ahead,
-// otherwise tomorrow.
+// otherwise tomorrow. Around a daylight-saving change, a time the clock skips is taken as the
+// first moment after it, and a time it shows twice as its first showing.
 QDateTime NextOccurrence(const QTime& time, const QDateTime& from);
 
 // A time of day typed as hours and minutes (seconds optional), with ":" or "." between them;

@@ -5,6 +5,8 @@
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportfiles.h"
 #include "cdengine/CDEvents.h"
+#include "vcl/core/Exception.h"
+#include "vcl/core/IniFile.h"
 #include "vcl/widgets/CoolTrayIcon.h"
 
 namespace {
@@ -39,8 +41,15 @@ public:
     }
     void Write(bool allowed) override
     {
-        if (TConfigurazione* store = GetUserConfig())
-            store->WriteBool(kSection, kKey, allowed);
+        TConfigurazione* store = GetUserConfig();
+        if (!store)
+            throw Exception(QStringLiteral("No user store"));
+        // In one batch, so a write the disk refuses raises with the system's reason.
+        TIniFile file(store->GetIniFileName());
+        TIniBatch batch(file);
+        if (!store->WriteBool(kSection, kKey, allowed))
+            throw Exception(QStringLiteral("Unable to write to %1").arg(store->GetIniFileName()));
+        batch.Commit();
     }
     void Erase() override
     {
@@ -120,4 +129,15 @@ void ApplySettings(TFormVantrel& form)
 std::unique_ptr<IAutoRunRecord> UserStoreAutoRunRecord()
 {
     return std::make_unique<UserStoreAutoRun>();
+}
+
+QString SwitchAutoRunOff(TCDOptions& options)
+{
+    try {
+        options.KeepSavedStateIn(UserStoreAutoRunRecord());
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    options.SetAutoRun(false);
+    return {};
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class IAutoRunRecord;
+class TCDOptions;
 class TConfigurazione;
 class TFormVantrel;
 
@@ -56,3 +57,7 @@ void ApplySettings(TFormVantrel& form);
 // The AutoRun state found at start, kept in the user store (section CdEvents, key SavedAutoRun)
 // until the ripper has put it back.
 std::unique_ptr<IAutoRunRecord> UserStoreAutoRunRecord();
+// Switches CD AutoRun off once the state found is kept in the user store, so that a start
+// after a killed run can put the user's state back. When it cannot be kept AutoRun is left
+// as it is, and the reason is returned; empty once AutoRun is off.
+QString SwitchAutoRunOff(TCDOptions& options);

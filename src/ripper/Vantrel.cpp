@@ -3,6 +3,7 @@
 #include "ripper/Vantrel.h"
 
 #include "ripper/Settings.h"
+#include "ripper/StatusLog.h"
 #include "ripper/TrackList.h"
 
 #include "Support/core/Configurazione.h"
@@ -39,9 +40,6 @@ TFormVantrel::TFormVantrel() : TForm(nullptr)
     resize(860, 680);
     CreateComponents();
     LoadSettings(*this);
-    // AutoRun goes off only once the user's own state is kept where the next start finds it.
-    CdEvents->Options().KeepSavedStateIn(UserStoreAutoRunRecord());
-    CdEvents->Options().SetAutoRun(false);
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
     TrackList = std::make_unique<TTrackList>();
     LoadingTags = false;
@@ -66,6 +64,7 @@ TFormVantrel::~TFormVantrel()
 void TFormVantrel::FormCreate(TObject*)
 {
     OperationsLog = std::make_unique<TStringList>();
+    m_autoRunLeftOn = SwitchAutoRunOff(CdEvents->Options());
     EditDrives->Items().Assign(CdEvents->DriveList());
     if (EditDrives->Items().Count() > 0)
         EditDrives->setCurrentIndex(0);
@@ -80,6 +79,13 @@ void TFormVantrel::FormShow(TObject*)
         return;
     m_shown = true;
     CopyTrayPlaybackItems();
+    // Logged now that the texts are in the window's language.
+    if (!m_autoRunLeftOn.isEmpty())
+        AddLogLine(LogPrefix(2)
+                   + TranslateFormat(QStringLiteral("MSG_AUTORUN_NOT_KEPT"),
+                                     QStringLiteral("L'avvio automatico dei CD resta com'era: non è stato possibile "
+                                                    "conservarne lo stato ({0})"),
+                                     {m_autoRunLeftOn}));
     SetStatus(0, Translate(QStringLiteral("MSG_NOOP"), QStringLiteral("Nessuna elaborazione")));
     const QString startPreset = GetUserDir() + QStringLiteral("Default.cmb");
     if (QFile::exists(startPreset))

@@ -430,6 +430,9 @@ private:
     // The Ogg conversion's calls from the worker's thread; closed as the window goes.
     TThreadGate m_workerCalls{*this};
     bool m_shown = false;
+    // Why CD AutoRun was left on at the start, for the log at the first show; empty when it
+    // went off.
+    QString m_autoRunLeftOn;
     bool m_starting = false;
     std::vector<std::function<void()>> m_heldEvents;
     bool m_closePending = false;

@@ -277,8 +277,8 @@ TEST_F(PollwickPlaylistTest, SavingAndOpeningPlaylistFilesThroughTheWindow)
     EXPECT_EQ(window->Playback.Playlist.ToStringList(), before);
 }
 
-// A save killed before its rename leaves "Playlist.pvl.XXXXXX"; the next start removes it, but
-// not a save still running in another process nor files of other names.
+// A save killed before its rename leaves ".Playlist.pvl.XXXXXXXX.replacing"; the next start
+// removes it, but not a save still running in another process nor the user's own files.
 TEST_F(PollwickPlaylistTest, AStartRemovesTheTemporariesOfKilledPlaylistSaves)
 {
     const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
@@ -286,17 +286,18 @@ TEST_F(PollwickPlaylistTest, AStartRemovesTheTemporariesOfKilledPlaylistSaves)
         QFile file(temp.Write("Pollwick/User/" + name, QByteArray(4096, 'x')));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime));
     };
-    for (const char* name : {"Playlist.pvl.a1B2c3", "Playlist.tmp.Zz9Yy8"})
+    for (const char* name : {".Playlist.pvl.a1B2c3d4.replacing", ".Playlist.tmp.Zz9Yy8Xx.replacing"})
         writeAged(QString::fromLatin1(name), old);
-    for (const char* name : {"Playlist.pvl.bak", "Mine.pvl.a1B2c3"})
+    for (const char* name : {"Playlist.pvl.backup", "Playlist.pvl.ABC123", ".Mine.pvl.a1B2c3d4.replacing"})
         writeAged(QString::fromLatin1(name), old);
-    writeAged("Playlist.pvl.Live01", QDateTime::currentDateTime());
+    writeAged(".Playlist.pvl.Live0123.replacing", QDateTime::currentDateTime());
 
     const auto window = ShowWindow();
 
     QStringList left = QDir(UserFolder()).entryList({"*.pvl.*", "*.tmp.*"}, QDir::Files | QDir::Hidden);
     left.sort();
-    EXPECT_EQ(left, (QStringList{"Mine.pvl.a1B2c3", "Playlist.pvl.Live01", "Playlist.pvl.bak"}));
+    EXPECT_EQ(left, (QStringList{".Mine.pvl.a1B2c3d4.replacing", ".Playlist.pvl.Live0123.replacing",
+                                 "Playlist.pvl.ABC123", "Playlist.pvl.backup"}));
 }
 
 TEST_F(PollwickPlaylistTest, ABackupThatCannotBeWrittenIsToldOnceTheListIsReplaced)

@@ -5,6 +5,7 @@
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +150,95 @@ TEST_F(RealAlarmTest, DisarmedItNeverFires)
     alarm.CheckTime();
     EXPECT_EQ(fired, 0);
     EXPECT_FALSE(alarm.Due().isValid());
+}
+
+// While it lives, the process's local time is that of zone (a TZ value); the local time
+// functions read TZ again at each use once tzset() has run.
+class ScopedLocalZone {
+public:
+    explicit ScopedLocalZone(const char* zone) : m_previous(qgetenv("TZ")), m_wasSet(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedLocalZone()
+    {
+        if (m_wasSet)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ScopedLocalZone(const ScopedLocalZone&) = delete;
+    ScopedLocalZone& operator=(const ScopedLocalZone&) = delete;
+
+private:
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
+struct TimedRecordingCase {
+    const char* name;
+    QDate armedOn;
+    QTime armedAt;
+    QTime start;
+    QTime end;
+    // When the two alarms fire, in UTC.
+    QDateTime startsAt;
+    QDateTime endsAt;
+};
+
+QDateTime Utc(int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(2024, month, day), QTime(hour, minute), Qt::UTC);
+}
+
+// Rome: 31 March 2024 the clock goes from 02:00 to 03:00 (at 01:00 UTC), 27 October 2024 from
+// 03:00 back to 02:00 (at 01:00 UTC). The alarms are armed as the recorder arms them.
+TEST_F(RealAlarmTest, TimedRecordingsAroundADaylightSavingChange)
+{
+    const ScopedLocalZone rome("Europe/Rome");
+    ASSERT_EQ(QDateTime(QDate(2024, 3, 31), QTime(12, 0)).offsetFromUtc(), 7200) << "the zone is in effect";
+    const QDate spring(2024, 3, 30);
+    const QDate autumn(2024, 10, 26);
+    const TimedRecordingCase cases[] = {
+        {"start in the skipped hour", spring, QTime(20, 0), QTime(2, 15), QTime(4, 0), Utc(3, 31, 1, 0), Utc(3, 31, 2, 0)},
+        {"end in the skipped hour", spring, QTime(20, 0), QTime(1, 30), QTime(2, 30), Utc(3, 31, 0, 30), Utc(3, 31, 1, 0)},
+        {"over midnight to the skipped hour", spring, QTime(20, 0), QTime(23, 0), QTime(2, 30), Utc(3, 30, 22, 0),
+         Utc(3, 31, 1, 0)},
+        {"armed after the change on its day", QDate(2024, 3, 31), QTime(10, 0), QTime(2, 15), QTime(2, 45),
+         Utc(4, 1, 0, 15), Utc(4, 1, 0, 45)},
+        {"end in the repeated hour", autumn, QTime(20, 0), QTime(1, 30), QTime(2, 30), Utc(10, 26, 23, 30),
+         Utc(10, 27, 0, 30)},
+        {"both in the repeated hour", autumn, QTime(20, 0), QTime(2, 10), QTime(2, 40), Utc(10, 27, 0, 10),
+         Utc(10, 27, 0, 40)},
+        {"start in the repeated hour, end after it", autumn, QTime(20, 0), QTime(2, 30), QTime(3, 30),
+         Utc(10, 27, 0, 30), Utc(10, 27, 2, 30)},
+        {"an ordinary day", QDate(2024, 3, 10), QTime(15, 0), QTime(14, 30), QTime(14, 45), Utc(3, 11, 13, 30),
+         Utc(3, 11, 13, 45)},
+    };
+    for (const TimedRecordingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock->now = QDateTime(c.armedOn, c.armedAt);
+        TRealAlarm start(nullptr);
+        TRealAlarm end(nullptr);
+        start.SetAlarmTime(c.start);
+        end.SetAlarmTime(c.end);
+        start.SetActive(true);
+        end.ActivateAfter(start.Due());
+        ASSERT_TRUE(start.Active() && end.Active());
+        EXPECT_EQ(start.Due().toUTC(), c.startsAt) << start.Due().toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(end.Due().toUTC(), c.endsAt) << end.Due().toString(Qt::ISODate).toStdString();
+
+        int fired = 0;
+        start.OnAlarm = [&fired](TObject*) { ++fired; };
+        clock->now = c.startsAt.addSecs(-1).toLocalTime();
+        start.CheckTime();
+        EXPECT_EQ(fired, 0);
+        clock->now = c.startsAt.toLocalTime();
+        start.CheckTime();
+        EXPECT_EQ(fired, 1) << "the start fires when its moment comes";
+    }
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "RipperTest.h"
 
 #include "Support/core/Configurazione.h"
+#include "platform/cdrom/AutoRunPolicy.h"
+#include "support/FileSizeLimit.h"
+#include "vcl/core/IniFile.h"
 
 namespace {
 
@@ -105,4 +108,74 @@ TEST_F(SettingsTest, FirstArgumentIsTheLanguageUnlessItIsAPath)
     for (const auto& c : cases)
         EXPECT_EQ(ReadRipperSettings(Store(), c.arguments).Lingua, c.language) << c.arguments.join(' ').toStdString();
     EXPECT_EQ(Store().ReadString("OpzioniInternazionali", "Lingua", ""), "English");
+}
+
+namespace {
+
+// The desktop's CD AutoRun policy, in memory, installed while it lives.
+class ScopedMemoryAutoRunPolicy {
+    class Memory : public IAutoRunPolicyStore {
+    public:
+        std::optional<quint32> ReadMask() override { return mask; }
+        void WriteMask(quint32 value) override { mask = value; }
+        quint32 mask = 0;
+    };
+
+public:
+    ScopedMemoryAutoRunPolicy()
+    {
+        auto memory = std::make_unique<Memory>();
+        m_memory = memory.get();
+        m_previous = AutoRunPolicyStore().Install(std::move(memory));
+    }
+    ~ScopedMemoryAutoRunPolicy() { AutoRunPolicyStore().Install(std::move(m_previous)); }
+    ScopedMemoryAutoRunPolicy(const ScopedMemoryAutoRunPolicy&) = delete;
+    ScopedMemoryAutoRunPolicy& operator=(const ScopedMemoryAutoRunPolicy&) = delete;
+    quint32 Mask() const { return m_memory->mask; }
+
+private:
+    Memory* m_memory;
+    std::unique_ptr<IAutoRunPolicyStore> m_previous;
+};
+
+QString KeptAutoRun()
+{
+    return GetUserConfig()->ReadString(QStringLiteral("CdEvents"), QStringLiteral("SavedAutoRun"), QStringLiteral("none"));
+}
+
+} // namespace
+
+// Switched off without the user's value kept, AutoRun would stay off for good after a crash.
+TEST_F(RipperTest, AutoRunGoesOffOnlyOnceTheUsersValueIsKept)
+{
+    const ScopedMemoryAutoRunPolicy policy;
+    SetDiscEvents(false, false);
+    const QString ini = GetUserConfig()->GetIniFileName();
+    const QByteArray stored = ReadFile(ini);
+    {
+        std::unique_ptr<TFormVantrel> window;
+        {
+            const FileSizeLimit fullDisk(rlim_t(stored.size()));
+            window = std::make_unique<TFormVantrel>();
+        }
+        window->show();
+        EXPECT_EQ(policy.Mask(), 0u) << "AutoRun left as it was";
+        EXPECT_EQ(KeptAutoRun(), QStringLiteral("none"));
+        const QStringList said = LogTexts(*window).filter(QStringLiteral("too large"));
+        ASSERT_EQ(said.size(), 1) << LogTexts(*window).join(u'\n').toStdString();
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("APP_MSG KO: CD AutoRun left as it was")) && said[0].contains(ini))
+            << said[0].toStdString();
+    }
+    EXPECT_EQ(policy.Mask(), 0u);
+
+    // With room the value is kept first, and AutoRun is off while the window lives.
+    {
+        TFormVantrel window;
+        EXPECT_EQ(policy.Mask(), AutoRunMaskCdRom);
+        EXPECT_EQ(KeptAutoRun(), QStringLiteral("True"));
+        window.show();
+        EXPECT_TRUE(LogTexts(window).filter(QStringLiteral("AutoRun")).isEmpty());
+    }
+    EXPECT_EQ(policy.Mask(), 0u);
+    EXPECT_EQ(KeptAutoRun(), QStringLiteral("none"));
 }

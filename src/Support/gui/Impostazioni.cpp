@@ -12,6 +12,7 @@
 #include "Support/gui/Supportlanguage.h"
 #include "vcl/core/DateTimeText.h"
 #include "vcl/core/Exception.h"
+#include "vcl/core/IniFile.h"
 #include "vcl/core/MessageBoxes.h"
 #include "vcl/core/NumberText.h"
 #include "vcl/core/Paths.h"
@@ -25,9 +26,12 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 QPointer<TFormImpostazioni> FormImpostazioni;
 
@@ -167,7 +171,6 @@ TFormImpostazioni::TFormImpostazioni(TComponent* owner) : TForm(owner)
     BtnConferma->SetCaption(QStringLiteral("Conferma"));
     BtnConferma->SetHint(QStringLiteral("Salva le impostazioni e chiude la finestra"));
     BtnConferma->SetDefault(true);
-    BtnConferma->ModalResult = mrOk;
     BtnConferma->OnClick = [this](TObject* sender) { BtnConfermaClick(sender); };
 
     OnShow = [this](TObject* sender) { FormShow(sender); };
@@ -199,12 +202,32 @@ std::unique_ptr<TStringList> TFormImpostazioni::GetChoiceList(const QString&)
 void TFormImpostazioni::FormShow(TObject*)
 {
     ApplyLanguage(this, Language.isEmpty() ? CurrentLanguage() : Language);
-    WriteLanguageList();
-    LoadSectionTree();
-    Store->BackupSettings();
-    m_backupTaken = true;
+    // A file the show writes may be refused (a full disk): the dialog fills all the same, and
+    // the first refusal is shown once, with its reason.
+    QString refusal;
+    const auto write = [&refusal](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const Exception& error) {
+            if (refusal.isEmpty())
+                refusal = error.Message();
+        }
+    };
+    write([this] { WriteLanguageList(); });
+    const auto captions = Store->GetSectionCaptions();
+    write([&captions] {
+        captions->SaveToFile(GetUserAppDataSubDir(QStringLiteral("Temp")) + QStringLiteral("SettingsTree.ini"));
+    });
+    LoadSectionTree(*captions);
+    write([this] {
+        Store->BackupSettings();
+        m_backupTaken = true;
+    });
     ColorTitlePanels();
     SelectSection(Store, StartSection.isEmpty() ? Store->GetTemplateSection(0) : StartSection);
+    // Over the dialog once it is on the screen, not before it.
+    if (!refusal.isEmpty())
+        QTimer::singleShot(0, this, [refusal] { ShowErrorMessage(refusal); });
 }
 
 void TFormImpostazioni::WriteLanguageList()
@@ -212,14 +235,11 @@ void TFormImpostazioni::WriteLanguageList()
     GetLanguages()->SaveToFile(PathJoin(Store->GetConfigFolder(), QStringLiteral("Lingua.lst")));
 }
 
-void TFormImpostazioni::LoadSectionTree()
+void TFormImpostazioni::LoadSectionTree(const TStrings& captions)
 {
-    const QString path = GetUserAppDataSubDir(QStringLiteral("Temp")) + QStringLiteral("SettingsTree.ini");
-    Store->GetSectionCaptions()->SaveToFile(path);
-    AlberoImpostazioni->LoadFromFile(path);
-    // The fresh tree has no current node, so the change builds and loads the first page.
-    if (AlberoImpostazioni->Count() > 0)
-        AlberoImpostazioni->SelectNode(0);
+    // No node is current yet: selecting the start section builds and loads its page, and
+    // writes no page the user never saw.
+    AlberoImpostazioni->SetNodes(captions);
     FitTreeToCaptions();
 }
 
@@ -255,9 +275,28 @@ void TFormImpostazioni::SelectSection(TConfigurazione* store, const QString& nam
 
 void TFormImpostazioni::AlberoImpostazioniChange(TObject*)
 {
-    SavePageValues();
+    if (m_returningToPage)
+        return;
+    if (const std::optional<QString> refusal = SavePageValues()) {
+        // The page stays, edits and all, so that nothing the user typed is lost.
+        ReturnToPage();
+        ShowSaveRefusal(*refusal);
+        return;
+    }
     BuildPage();
     LoadPageValues();
+}
+
+void TFormImpostazioni::ReturnToPage()
+{
+    const QScopedValueRollback returning(m_returningToPage, true);
+    AlberoImpostazioni->SelectNode(PageSectionIndex);
+}
+
+void TFormImpostazioni::ShowSaveRefusal(const QString& reason)
+{
+    ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_CANTWRITESETTINGS"),
+                                     QStringLiteral("Non è stato possibile salvare le impostazioni: {0}"), {reason}));
 }
 
 void TFormImpostazioni::ClearPage()
@@ -524,11 +563,20 @@ void TFormImpostazioni::LoadPageValues()
     ForEachKey(PageSectionIndex, [this](const QString& section, const QString& key) { LoadFieldValue(section, key); });
 }
 
-void TFormImpostazioni::SavePageValues()
+std::optional<QString> TFormImpostazioni::SavePageValues()
 {
-    if (AlberoImpostazioni->SelectedIndex() < 0 || PageSectionIndex < 0)
-        return;
+    if (AlberoImpostazioni->SelectedIndex() < 0 || PageSectionIndex < 0 || Store->GetIniFileName().isEmpty())
+        return std::nullopt;
+    // The page reaches the store in one replace, so a refusal is told once, with its reason.
+    TIniFile file(Store->GetIniFileName());
+    TIniBatch batch(file);
     ForEachKey(PageSectionIndex, [this](const QString& section, const QString& key) { SaveFieldValue(section, key); });
+    try {
+        batch.Commit();
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    return std::nullopt;
 }
 
 void TFormImpostazioni::NumberChange(TObject* Sender)
@@ -548,7 +596,12 @@ void TFormImpostazioni::ComboColorButtonClick(TObject* Sender)
 void TFormImpostazioni::BtnConfermaClick(TObject*)
 {
     PageSectionIndex = AlberoImpostazioni->SelectedIndex();
-    SavePageValues();
+    // Refused, the dialog stays open with the user's edits.
+    if (const std::optional<QString> refusal = SavePageValues()) {
+        ShowSaveRefusal(*refusal);
+        return;
+    }
+    SetModalResult(mrOk);
 }
 
 void TFormImpostazioni::BtnAnnullaClick(TObject*)

@@ -2,7 +2,9 @@
 // TFormImpostazioni: the framework's settings dialog. It knows no program's settings: its
 // section tree and its pages (one row per key, with the editor of the key's field type) come
 // from the field template of the store it edits. The store is backed up when the dialog is
-// shown and restored when the user cancels. The dialog frees itself when it closes; it does
+// shown and restored when the user cancels. A page is written in one replace when it is left
+// and at Confirm; a write the store refuses is shown with its reason, and the page with its
+// edits, and the dialog, stay. The dialog frees itself when it closes; it does
 // not own the store. GUI thread only.
 
 #include "vcl/core/StringList.h"
@@ -12,6 +14,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TBitBtn;
 class TColorDialog;
@@ -93,7 +96,7 @@ private:
     };
 
     void WriteLanguageList();
-    void LoadSectionTree();
+    void LoadSectionTree(const TStrings& captions);
     void FitTreeToCaptions();
     void ColorTitlePanels();
     TPanel* CreateRowPanel(TPanel* parent, int height);
@@ -108,7 +111,12 @@ private:
     void LoadFieldValue(const QString& section, const QString& key);
     void SaveFieldValue(const QString& section, const QString& key);
     void LoadPageValues();
-    void SavePageValues();
+    // Writes the page's editors to the store in one replace; the reason when the store
+    // refused it, and then the store holds what it held before.
+    std::optional<QString> SavePageValues();
+    // Selects the page's node again without leaving the page.
+    void ReturnToPage();
+    void ShowSaveRefusal(const QString& reason);
     // Runs action for each key of the section at position index, each guarded, so one key's
     // failure leaves the others loaded or saved.
     template <class Action>
@@ -120,6 +128,7 @@ private:
 
     QVBoxLayout* m_rows;
     bool m_backupTaken = false;
+    bool m_returningToPage = false;
     // Per key: what its editor showed when its unshowable stored value was loaded.
     std::map<QString, QString> m_keptValues;
 };

@@ -4,22 +4,72 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// ".<file>.<8 letters or digits>.replacing": hidden, and a shape no user or other program gives
+// a file, so that the sweep never takes someone's "<file>.backup" for a temporary.
+constexpr char kTemporarySuffix[] = ".replacing";
+constexpr int kRandomLength = 8;
+constexpr int kNameAttempts = 100;
+// The longest name a folder entry may have, less what the temporary adds to the file's name.
+constexpr qsizetype kLongestStem = NAME_MAX - 2 - kRandomLength - (sizeof kTemporarySuffix - 1);
+
+// The file's name as the temporary carries it: cut to fit when the name is near the limit.
+QString TemporaryStem(const QString& fileName)
+{
+    QString stem = fileName;
+    while (QFile::encodeName(stem).size() > kLongestStem)
+        stem.chop(stem.back().isLowSurrogate() ? 2 : 1);
+    return stem;
+}
+
+QString RandomPart()
+{
+    static const char characters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString text;
+    for (int i = 0; i < kRandomLength; ++i)
+        text += QLatin1Char(characters[QRandomGenerator::global()->bounded(int(sizeof characters) - 1)]);
+    return text;
+}
+
+// A link to the file stays a link: the file it leads to is the one replaced.
+QString LinkTarget(const QString& path)
+{
+    QFileInfo file(path);
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? path : file.filePath();
+}
+
+QString SystemReason()
+{
+    return qt_error_string(errno);
+}
+
+} // namespace
 
 // The device a writer fills: every write goes straight to the temporary and must be taken
 // whole, else it and all after it fail.
 class TFileReplacement::Private : public QIODevice {
 public:
-    explicit Private(const QString& path) : file(path)
+    explicit Private(const QString& path) : fileName(path), target(LinkTarget(path))
     {
-        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        if (CreateTemporary())
             QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        else
-            Fail(file.errorString());
     }
+
+    ~Private() override { Discard(); }
 
     bool isSequential() const override { return true; }
 
@@ -35,13 +85,31 @@ public:
     // The temporary goes at once, not only with the object.
     void Discard()
     {
-        if (!file.isOpen())
+        if (!temporary.isOpen())
             return;
-        file.cancelWriting();
-        file.commit();
+        temporary.close();
+        QFile::remove(temporaryName);
     }
 
-    QSaveFile file;
+    bool Commit()
+    {
+        // Closing does not say whether the data reached the disk; the sync does.
+        if (!failed && ::fsync(temporary.handle()) != 0)
+            Fail(SystemReason());
+        if (failed) {
+            Discard();
+            return false;
+        }
+        temporary.close();
+        if (::rename(QFile::encodeName(temporaryName).constData(), QFile::encodeName(target).constData()) != 0) {
+            Fail(SystemReason());
+            QFile::remove(temporaryName);
+            return false;
+        }
+        return true;
+    }
+
+    const QString fileName;
     bool failed = false;
     QString error;
 
@@ -52,11 +120,60 @@ protected:
     {
         if (failed)
             return -1;
-        if (WriteAll(file, data, size) == size)
+        if (WriteAll(temporary, data, size) == size)
             return size;
-        Fail(file.errorString());
+        Fail(temporary.errorString());
         return -1;
     }
+
+private:
+    // Beside the file, under a name of its own that no one else can have made first.
+    bool CreateTemporary()
+    {
+        const QByteArray target8 = QFile::encodeName(target);
+        struct stat existing {};
+        const bool exists = ::stat(target8.constData(), &existing) == 0;
+        // A folder is never replaced, nor a file its owner made read-only; both are told
+        // before anything is written.
+        if (exists && S_ISDIR(existing.st_mode)) {
+            Fail(qt_error_string(EISDIR));
+            return false;
+        }
+        if (exists && ::access(target8.constData(), W_OK) != 0) {
+            Fail(SystemReason());
+            return false;
+        }
+        const QFileInfo file(target);
+        const QString prefix = file.path() + QStringLiteral("/.") + TemporaryStem(file.fileName()) + u'.';
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            temporaryName = prefix + RandomPart() + QLatin1String(kTemporarySuffix);
+            // Readable by no one else until it has the file's own rights.
+            const int fd = ::open(QFile::encodeName(temporaryName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                  exists ? 0600 : 0666);
+            if (fd >= 0)
+                return TakeTemporary(fd, exists ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt);
+            if (errno != EEXIST)
+                break;
+        }
+        Fail(SystemReason());
+        return false;
+    }
+
+    bool TakeTemporary(int fd, std::optional<mode_t> mode)
+    {
+        if (mode && ::fchmod(fd, *mode) != 0) {
+            Fail(SystemReason());
+            ::close(fd);
+            QFile::remove(temporaryName);
+            return false;
+        }
+        temporary.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+        return true;
+    }
+
+    const QString target;
+    QString temporaryName;
+    QFile temporary;
 };
 
 TFileReplacement::TFileReplacement(const QString& path) : d(std::make_unique<Private>(path)) {}
@@ -65,7 +182,7 @@ TFileReplacement::~TFileReplacement() = default;
 
 QString TFileReplacement::FileName() const
 {
-    return d->file.fileName();
+    return d->fileName;
 }
 
 bool TFileReplacement::IsGood() const
@@ -85,18 +202,7 @@ bool TFileReplacement::Write(QByteArrayView bytes)
 
 bool TFileReplacement::Commit()
 {
-    // The commit's own sync does not say whether the data reached the disk.
-    if (!d->failed && ::fsync(d->file.handle()) != 0)
-        d->Fail(qt_error_string(errno));
-    if (d->failed) {
-        d->Discard();
-        return false;
-    }
-    if (!d->file.commit()) {
-        d->Fail(d->file.errorString());
-        return false;
-    }
-    return true;
+    return d->Commit();
 }
 
 QString TFileReplacement::ErrorString() const
@@ -118,9 +224,11 @@ constexpr qint64 kStaleTemporaryAgeSeconds = 60;
 
 void RemoveStaleTemporaries(const QString& path)
 {
-    const QFileInfo file(path);
-    const QRegularExpression temporaryName(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    // Temporaries are made beside the file a link leads to.
+    const QFileInfo file(LinkTarget(path));
+    const QRegularExpression temporaryName(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\.") + QRegularExpression::escape(TemporaryStem(file.fileName()))
+        + QStringLiteral("\\.[A-Za-z0-9]{%1}").arg(kRandomLength) + QRegularExpression::escape(QLatin1String(kTemporarySuffix))));
     const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStaleTemporaryAgeSeconds);
     const QFileInfoList entries =
         QDir(file.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);

@@ -283,8 +283,9 @@ void TStrings::LoadFromFile(const QString& path)
 
 void TStrings::SaveToFile(const QString& path) const
 {
-    if (!TextCodec::WriteTextFile(path, Text()))
-        throw EFCreateError(path);
+    QString reason;
+    if (!TextCodec::WriteTextFile(path, Text(), &reason))
+        throw EFCreateError(path, reason);
 }
 
 void TStrings::SortItems()

@@ -85,6 +85,11 @@ void TTreeView::LoadFromFile(const QString& path)
 {
     TStringList lines;
     lines.LoadFromFile(path);
+    SetNodes(lines);
+}
+
+void TTreeView::SetNodes(const TStrings& lines)
+{
     clear();
     for (int i = 0; i < lines.Count(); ++i)
         addTopLevelItem(new QTreeWidgetItem(QStringList{lines[i]}));

@@ -70,6 +70,8 @@ public:
     // One top-level node per line of the file, in order, replacing the nodes there were.
     // Raises Exception when the file cannot be read.
     void LoadFromFile(const QString& path);
+    // One top-level node per line, in order, replacing the nodes there were.
+    void SetNodes(const TStrings& lines);
     // Position of the selected node; -1 when none is.
     int SelectedIndex() const;
     // Selects the node at index and no other; an index outside the tree selects none.

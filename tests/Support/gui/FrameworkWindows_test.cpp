@@ -9,6 +9,7 @@
 #include "Support/gui/MinModal.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalProbe.h"
 #include "support/TestSandbox.h"
 #include "vcl/core/Exception.h"
@@ -86,12 +87,25 @@ TEST_F(FrameworkWindowsTest, LogViewerSavesAnEmptyListAsAnEmptyFileAndNothingWhe
     delete FormLogViewer;
 }
 
-TEST_F(FrameworkWindowsTest, LogViewerRaisesWhenTheFileCannotBeWritten)
+TEST_F(FrameworkWindowsTest, LogViewerShowsWhyTheFileCannotBeWritten)
 {
     ASSERT_TRUE(CreateFormLogViewer());
+    FormLogViewer->ListBoxLog->Items().Assign(*Lines(QStringList(40, "a line of the log")));
     const QString blocker = temp.Write("file", "x");
     dialogs->answers = {blocker + "/inside.log"};
-    EXPECT_THROW(FormLogViewer->BtnSalvaClick(FormLogViewer), EFCreateError);
+    FormLogViewer->BtnSalva->click();
+    const QString kept = temp.Write("kept.log", "earlier");
+    dialogs->answers = {kept};
+    {
+        const FileSizeLimit fullDisk(100);
+        FormLogViewer->BtnSalva->click();
+    }
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    EXPECT_TRUE(boxes->boxes[0].text.contains(blocker) && boxes->boxes[0].text.contains("Not a directory"))
+        << boxes->boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes->boxes[1].text.contains(kept) && boxes->boxes[1].text.contains("File too large"))
+        << boxes->boxes[1].text.toStdString();
+    EXPECT_EQ(Read(kept), "earlier");
     delete FormLogViewer;
 }
 

@@ -6,6 +6,7 @@
 #include "Support/gui/SettingsDialogProbe.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FileSizeLimit.h"
 #include "support/WaitFor.h"
 #include "vcl/core/DateTimeText.h"
 #include "vcl/core/Exception.h"
@@ -72,7 +73,8 @@ protected:
                                  "*Config.Generale.Nome=Name\n"
                                  "*Config.Generale.Nome.Hint=What you are called\n"
                                  "*Config.Percorsi=Paths\n"
-                                 "FormImpostazioni.BtnConferma.Caption=OK\n");
+                                 "FormImpostazioni.BtnConferma.Caption=OK\n"
+                                 "*MSG_CANTWRITESETTINGS=The settings could not be saved: {0}\n");
         WriteLanguage("Italiano", "*Config.Generale=Generale\n");
         FreeMessages();
         SetCurrentLanguage(QStringLiteral("English"));
@@ -823,6 +825,89 @@ TEST_F(SettingsDialogTest, WithoutATemplateThePageStaysEmptyAndBothButtonsWork)
         dialog->close();
     }
     EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+// The store on a full disk: leaving the page and confirming each show one box with the
+// system's reason; the page, its edits and the open dialog stay, and with room again the same
+// edits are stored.
+TEST_F(SettingsDialogTest, AStoreThatCannotBeWrittenIsShownOnceWithItsReasonAndKeepsTheEdits)
+{
+    store->WriteString(kGenerale, QStringLiteral("Nome"), QStringLiteral("Prima"));
+    const QString ini = store->GetIniFileName();
+    const QByteArray stored = ReadFile(ini);
+    TFormImpostazioni* modal = CreateFormImpostazioni();
+    dialog = modal;
+    const auto clickNode = [&](int page) {
+        TTreeView* tree = dialog->AlberoImpostazioni;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(page)).center());
+    };
+    const auto expectOneRefusal = [&](const char* when) {
+        ASSERT_EQ(boxes->boxes.size(), 1) << when;
+        const QString shown = boxes->boxes.takeFirst().text;
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("The settings could not be saved: ")) && shown.contains(ini)
+                    && shown.contains(QStringLiteral("File too large")))
+            << when << ": " << shown.toStdString();
+        EXPECT_EQ(ReadFile(ini), stored) << when;
+    };
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::processEvents();
+        Enter(Editor(QStringLiteral("Nome")), QStringLiteral("Dopo, più lungo"));
+        {
+            const FileSizeLimit fullDisk(rlim_t(stored.size()));
+            clickNode(1);
+        }
+        expectOneRefusal("leaving the page");
+        EXPECT_EQ(dialog->AlberoImpostazioni->SelectedIndex(), 0);
+        EXPECT_EQ(dialog->LblSezione->text(), QStringLiteral("General"));
+        EXPECT_EQ(Shown(Editor(QStringLiteral("Nome"))), QStringLiteral("Dopo, più lungo"));
+        {
+            const FileSizeLimit fullDisk(rlim_t(stored.size()));
+            QTest::mouseClick(dialog->BtnConferma, Qt::LeftButton);
+        }
+        expectOneRefusal("confirming");
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+        EXPECT_EQ(store->ReadString(kGenerale, QStringLiteral("Nome"), QString()), QStringLiteral("Prima"));
+        QTest::mouseClick(dialog->BtnConferma, Qt::LeftButton);
+    });
+    EXPECT_EQ(modal->Execute(store, QString()), mrOk);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_EQ(Stored(kGenerale, QStringLiteral("Nome")), QStringLiteral("Dopo, più lungo"));
+}
+
+// The files the show writes refused (the language list's place taken by a folder, or a full
+// disk): the dialog still shows every section and its page, and says why once.
+TEST_F(SettingsDialogTest, FilesTheShowCannotWriteLeaveTheDialogWhole)
+{
+    const struct {
+        const char* name;
+        const char* reason;
+        std::function<void()> refuse;
+    } cases[] = {
+        {"a folder where the language list goes", "Is a directory",
+         [this] { ASSERT_TRUE(QDir().mkpath(ConfigFile(QStringLiteral("Lingua.lst")))); }},
+        {"a full disk", "File too large", [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->boxes.clear();
+        c.refuse();
+        {
+            std::optional<FileSizeLimit> fullDisk;
+            if (QByteArray(c.reason) == "File too large")
+                fullDisk.emplace(4);
+            Show(kScelte);
+        }
+        EXPECT_EQ(TreeTexts(), (QStringList{"General", "Paths", "Config.Scelte"}));
+        EXPECT_EQ(dialog->LblSezione->text(), QStringLiteral("Config.Scelte"));
+        EXPECT_NE(Editor(QStringLiteral("Colore")), nullptr);
+        EXPECT_TRUE(boxes->boxes.isEmpty()) << "the box comes once the dialog is shown";
+        EXPECT_TRUE(WaitFor([&] { return !boxes->boxes.isEmpty(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_TRUE(boxes->boxes[0].text.contains(QString::fromLatin1(c.reason))) << boxes->boxes[0].text.toStdString();
+        dialog->close();
+        QDir(ConfigFile(QStringLiteral("Lingua.lst"))).removeRecursively();
+    }
 }
 
 } // namespace

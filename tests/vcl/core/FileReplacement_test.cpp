@@ -2,10 +2,14 @@
 #include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,7 +21,93 @@ protected:
     const QString path = folder.Write(QStringLiteral("list.csv"), original);
 
     QStringList Entries() const { return QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden); }
+
+    void Age(const QString& name, int seconds) const
+    {
+        QFile file(folder.File(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+    }
+
+    // What a save killed before its rename leaves beside the file: the temporary's name.
+    QString KilledSavesTemporary(const QString& target) const
+    {
+        const QStringList before = Entries();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            TFileReplacement file(target);
+            file.Write("half of the new content");
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QStringList left = Entries();
+        for (const QString& name : before)
+            left.removeOne(name);
+        EXPECT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+        return left.value(0);
+    }
 };
+
+// Names a user gives copies of the file, and other programs' temporaries: none is the sweep's.
+TEST_F(FileReplacementTest, SweepKeepsTheUsersFilesAndRemovesOnlyAKilledSavesOldTemporary)
+{
+    const QStringList users = {"list.csv.backup", "list.csv.ABC123", "list.csv.a1B2c3d4", ".list.csv.ABC123",
+                               ".list.csv.a1B2c3d4.part", "list.csv.a1B2c3d4.replacing", ".other.csv.a1B2c3d4.replacing",
+                               ".list.csv.a1B2c3.replacing"};
+    for (const QString& name : users) {
+        folder.Write(name, "the user's own");
+        Age(name, 3600);
+    }
+    const QString temporary = KilledSavesTemporary(path);
+    EXPECT_TRUE(temporary.startsWith(QStringLiteral(".list.csv.")) && temporary.endsWith(QStringLiteral(".replacing")))
+        << temporary.toStdString();
+    EXPECT_EQ(ReadFile(path), original);
+
+    RemoveStaleTemporaries(path);
+    EXPECT_TRUE(QFile::exists(folder.File(temporary))) << "a save this young may still be running";
+
+    Age(temporary, 120);
+    RemoveStaleTemporaries(path);
+    QStringList expected = users + QStringList{QStringLiteral("list.csv")};
+    expected.sort();
+    QStringList left = Entries();
+    left.sort();
+    EXPECT_EQ(left.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    for (const QString& name : users)
+        EXPECT_EQ(ReadFile(folder.File(name)), "the user's own") << name.toStdString();
+}
+
+// A name as long as a folder entry's may be still gets a temporary, and the sweep finds it.
+TEST_F(FileReplacementTest, AFileWithTheLongestNameIsReplacedAndItsKilledSaveSwept)
+{
+    const QString name = u'x' + QString(125, QChar(0xE9)) + QStringLiteral(".csv");
+    ASSERT_EQ(QFile::encodeName(name).size(), 255);
+    const QString longPath = folder.Write(name, "old");
+    ASSERT_TRUE(ReplaceFileContent(longPath, "new"));
+    EXPECT_EQ(ReadFile(longPath), "new");
+    const QString temporary = KilledSavesTemporary(longPath);
+    ASSERT_FALSE(temporary.isEmpty());
+    Age(temporary, 120);
+    RemoveStaleTemporaries(longPath);
+    EXPECT_FALSE(QFile::exists(folder.File(temporary)));
+    EXPECT_EQ(ReadFile(longPath), "new");
+}
+
+// A link to the file stays a link; the file it leads to takes the content and keeps its rights.
+TEST_F(FileReplacementTest, AFileReachedThroughALinkIsReplacedWhereTheLinkLeads)
+{
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const QString link = folder.File(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(path, link));
+    ASSERT_TRUE(ReplaceFileContent(link, "through the link"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadFile(path), "through the link");
+    EXPECT_EQ(UnixMode(path), 0600);
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("link.csv"), QStringLiteral("list.csv")}));
+}
 
 // 70,000 bytes in pieces of 1000, as a writer that ignores its writes' results hands them over;
 // the disk fills at 68,000, inside what a buffered save would still hold at its commit.
@@ -70,15 +160,23 @@ TEST_F(FileReplacementTest, AWholeWriteReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("list.csv")});
 }
 
-// A file where the folder should be: nothing can be created, and every step says so.
+// A file where the folder should be, or a folder where the file should be: nothing is
+// written, and every step says so from the start.
 TEST_F(FileReplacementTest, AFileThatCannotBeCreatedFailsAtEveryStep)
 {
-    TFileReplacement file(path + QStringLiteral("/inner.csv"));
-    EXPECT_FALSE(file.IsGood());
-    EXPECT_TRUE(file.ErrorString().contains(QStringLiteral("Not a directory"))) << file.ErrorString().toStdString();
-    EXPECT_FALSE(file.Write("x"));
-    EXPECT_FALSE(file.Commit());
+    ASSERT_TRUE(QDir().mkpath(folder.File(QStringLiteral("a folder.csv"))));
+    const std::pair<QString, const char*> cases[] = {{path + QStringLiteral("/inner.csv"), "Not a directory"},
+                                                     {folder.File(QStringLiteral("a folder.csv")), "Is a directory"}};
+    for (const auto& [target, reason] : cases) {
+        TFileReplacement file(target);
+        EXPECT_FALSE(file.IsGood());
+        EXPECT_TRUE(file.ErrorString().contains(QLatin1String(reason))) << file.ErrorString().toStdString();
+        EXPECT_FALSE(file.Write("x"));
+        EXPECT_FALSE(file.Commit());
+    }
     EXPECT_EQ(ReadFile(path), original);
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("list.csv")});
+    EXPECT_TRUE(QFileInfo(folder.File(QStringLiteral("a folder.csv"))).isDir());
 }
 
 // An unfinished replacement, given up, leaves the file and no temporary.

@@ -188,7 +188,8 @@ TEST(IniFile, IntegersAndBooleansReadLikeTheComponentLibrary)
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("missing"), true));
 }
 
-// Leftovers of writes killed before their rename: "<ini>.XXXXXX" of an ini the program opens.
+// Leftovers of writes killed before their rename: ".<ini>.XXXXXXXX.replacing" of an ini the
+// program opens. The user's copies ("<ini>.backup") are no leftovers.
 TEST(IniFile, FirstUseRemovesItsOwnStaleTemporaryFiles)
 {
     TempFolder folder;
@@ -198,23 +199,26 @@ TEST(IniFile, FirstUseRemovesItsOwnStaleTemporaryFiles)
         EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime));
     };
     const QString ini = folder.Write(QStringLiteral("My [1].ini"), "[S]\nK=v\n");
-    for (const char* name : {"My [1].ini.a1B2c3", "My [1].ini.ZZZZZZ"})
+    for (const char* name : {".My [1].ini.a1B2c3d4.replacing", ".My [1].ini.ZZZZZZZZ.replacing"})
         writeAged(QString::fromLatin1(name), old);
-    // Another process's write in progress, other files' temporaries, other names, a folder.
-    writeAged(QStringLiteral("My [1].ini.Live01"), QDateTime::currentDateTime());
-    for (const char* name : {"Other.ini.a1B2c3", "My [1].ini.bak", "My [1].ini.a1B2c3d", "My [1].ini.a1-2c3",
-                             "Xy [1].ini.a1B2c3", "sub/My [1].ini.a1B2c3"})
-        writeAged(QString::fromLatin1(name), old);
-    ASSERT_TRUE(QDir().mkpath(folder.File(QStringLiteral("My [1].ini.Folder"))));
+    // Another process's write in progress, other files' temporaries, the user's files, a folder.
+    writeAged(QStringLiteral(".My [1].ini.Live0123.replacing"), QDateTime::currentDateTime());
+    QStringList kept = {".Other.ini.a1B2c3d4.replacing", "My [1].ini.backup", "My [1].ini.ABC123",
+                        ".My [1].ini.a1B2c3d.replacing", ".My [1].ini.a1-2c3d4.replacing", "My [1].ini.a1B2c3d4.replacing",
+                        ".Xy [1].ini.a1B2c3d4.replacing", ".My [1].ini.a1B2c3d4.replacing.old"};
+    for (const QString& name : kept)
+        writeAged(name, old);
+    writeAged(QStringLiteral("sub/.My [1].ini.a1B2c3d4.replacing"), old);
+    ASSERT_TRUE(QDir().mkpath(folder.File(QStringLiteral(".My [1].ini.Folder12.replacing"))));
 
     EXPECT_EQ(TIniFile(ini).ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("v"));
 
     QStringList left = QDir(folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     left.sort();
-    EXPECT_EQ(left, (QStringList{"My [1].ini", "My [1].ini.Folder", "My [1].ini.Live01", "My [1].ini.a1-2c3",
-                                 "My [1].ini.a1B2c3d", "My [1].ini.bak", "Other.ini.a1B2c3", "Xy [1].ini.a1B2c3",
-                                 "sub"}));
-    EXPECT_TRUE(QFile::exists(folder.File(QStringLiteral("sub/My [1].ini.a1B2c3"))));
+    kept << "My [1].ini" << ".My [1].ini.Live0123.replacing" << ".My [1].ini.Folder12.replacing" << "sub";
+    kept.sort();
+    EXPECT_EQ(left, kept);
+    EXPECT_TRUE(QFile::exists(folder.File(QStringLiteral("sub/.My [1].ini.a1B2c3d4.replacing"))));
 }
 
 TEST(IniBatch, WritesManyKeysInOneReplace)

@@ -1,5 +1,6 @@
 #include "vcl/core/Exception.h"
 #include "vcl/core/StringList.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +180,34 @@ TEST(Files, LoadAndSaveFollowTheTextRules)
     EXPECT_EQ(file.readAll(), QByteArray("\xC3\xA8\xC2\xA7\r\nb\r\nc\r\nd\r\n"));
 
     EXPECT_THROW(list.LoadFromFile(folder.File(QStringLiteral("missing.txt"))), Exception);
-    EXPECT_THROW(list.SaveToFile(crlf + QStringLiteral("/under-a-file.txt")), Exception);
+}
+
+// A save that fails says which file and the system's reason, and leaves the file as it was.
+TEST(Files, AFailedSaveSaysWhyAndKeepsTheFile)
+{
+    TempFolder folder;
+    const QByteArray before(100, 'o');
+    const QString file = folder.Write(QStringLiteral("kept.txt"), before);
+    TStringList list;
+    list.AddStrings(QStringList(50, QStringLiteral("a line longer than the limit")));
+    const auto failureOf = [&list](const QString& path) {
+        try {
+            list.SaveToFile(path);
+        } catch (const EFCreateError& error) {
+            return error.Message();
+        }
+        return QStringLiteral("<saved>");
+    };
+    const QString underAFile = failureOf(file + QStringLiteral("/under-a-file.txt"));
+    EXPECT_TRUE(underAFile.contains(file) && underAFile.contains(QStringLiteral("Not a directory")))
+        << underAFile.toStdString();
+    QString fullDisk;
+    {
+        const FileSizeLimit limit(200);
+        fullDisk = failureOf(file);
+    }
+    EXPECT_TRUE(fullDisk.contains(file) && fullDisk.contains(QStringLiteral("File too large"))) << fullDisk.toStdString();
+    EXPECT_EQ(ReadFile(file), before);
 }
 
 } // namespace
