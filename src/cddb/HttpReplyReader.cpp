@@ -53,10 +53,11 @@ bool HttpReplyReader::readStatusLine(QByteArrayView line)
         return false;
     const QByteArrayView afterVersion = line.sliced(codeStart + 1);
     const QByteArrayView code = afterVersion.first(std::min<qsizetype>(3, afterVersion.size()));
-    bool isNumber = false;
-    m_statusCode = code.size() == 3 ? code.toInt(&isNumber) : 0;
-    if (!isNumber || (afterVersion.size() > 3 && afterVersion[3] != ' '))
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (code.size() < 3 || !std::all_of(code.begin(), code.end(), isDigit)
+        || (afterVersion.size() > 3 && afterVersion[3] != ' '))
         return false;
+    m_statusCode = code.toInt();
     m_reasonPhrase = QString::fromLatin1(afterVersion.sliced(code.size())).trimmed();
     return true;
 }

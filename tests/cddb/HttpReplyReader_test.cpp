@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"CutInTheHeader", "HTTP/1.0 200 OK\r\nContent-Len", Progress::NeedMore, false, 200, "OK", ""},
         ReplyCase{"NotHttp", "<html>\r\n", Progress::Failed, false, 0, "Not an HTTP reply", ""},
         ReplyCase{"ACodeOfTwoDigits", "HTTP/1.0 20 OK\r\n", Progress::Failed, false, 0, "Not an HTTP reply", ""},
-        ReplyCase{"ACodeOfFourDigits", "HTTP/1.0 2000 OK\r\n", Progress::Failed, false, 0, "Not an HTTP reply", ""}),
+        ReplyCase{"ACodeOfFourDigits", "HTTP/1.0 2000 OK\r\n", Progress::Failed, false, 0, "Not an HTTP reply", ""},
+        ReplyCase{"ASignedCode", "HTTP/1.0  -2 OK\r\n", Progress::Failed, false, 0, "Not an HTTP reply", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The cap counts every byte of the reply: the status line and the header as much as the body.
