@@ -1,135 +1,160 @@
 #include "cddb/CddbHttpClient.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QTcpSocket>
 #include <algorithm>
-#include <utility>
 
 namespace {
 
 constexpr quint16 DefaultHttpPort = 80;
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+
+bool IsOneLine(const QByteArray& text)
+{
+    return !text.contains('\r') && !text.contains('\n');
+}
 
 } // namespace
 
-CddbHttpClient::CddbHttpClient(QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this))
+CddbHttpClient::CddbHttpClient(QObject* parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &CddbHttpClient::onTimeout);
+    connect(&m_timer, &QTimer::timeout, this, [this] { finish({false, {}, QStringLiteral("Request timed out")}); });
 }
 
 CddbHttpClient::~CddbHttpClient()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    // The request under way ends without telling anyone.
+    closeConnection();
 }
 
 bool CddbHttpClient::get(const QUrl& url)
 {
-    QNetworkRequest request;
-    if (!prepare(url, request))
-        return false;
-    watch(m_manager->get(request));
-    return true;
+    return start(url, "GET", {}, {});
 }
 
 bool CddbHttpClient::post(const QUrl& url, const QByteArray& body, const QList<Header>& headers)
 {
-    QNetworkRequest request;
-    if (!prepare(url, request))
-        return false;
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
-    watch(m_manager->post(request, body));
-    return true;
+    QList<Header> all = {{"Content-Type", "text/plain"}, {"Content-Length", QByteArray::number(body.size())}};
+    return start(url, "POST", all + headers, body);
 }
 
-bool CddbHttpClient::prepare(const QUrl& url, QNetworkRequest& request)
+bool CddbHttpClient::start(const QUrl& url, const QByteArray& method, const QList<Header>& headers,
+                           const QByteArray& body)
 {
-    if (!url.isValid() || url.host().isEmpty()) {
+    Q_ASSERT(!isBusy());
+    if (!url.isValid() || url.host().isEmpty() || url.scheme() != QLatin1String("http")) {
         m_reason = QStringLiteral("Invalid URL");
         return false;
     }
-    // No proxy unless one is set: the environment's proxy must not reroute the lookup.
-    if (m_proxyAddress.isEmpty()) {
-        m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    } else {
-        bool portOk = false;
-        const quint16 port = m_proxyPort.toUShort(&portOk);
-        m_manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, m_proxyAddress, portOk ? port : DefaultHttpPort));
+    // A line break would end a header and start one of the caller's making.
+    if (!std::all_of(headers.begin(), headers.end(), [](const Header& h) { return IsOneLine(h.first) && IsOneLine(h.second); })) {
+        m_reason = QStringLiteral("Invalid request header");
+        return false;
     }
-    request.setUrl(url);
+    bool proxyPortOk = false;
+    const quint16 proxyPort = m_proxyPort.toUShort(&proxyPortOk);
+    const QString host = viaProxy() ? m_proxyAddress : url.host();
+    const quint16 port = viaProxy() ? (proxyPortOk ? proxyPort : DefaultHttpPort) : quint16(url.port(DefaultHttpPort));
+
     m_reason.clear();
+    m_request = requestHead(url, method, headers) + body;
+    m_reply.emplace(MaxReplyBytes);
+    m_largestHeld = 0;
+    m_socket = new QTcpSocket(this);
+    // No proxy unless one is set: the environment's proxy must not reroute the lookup.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    m_socket->setReadBufferSize(ReadChunkBytes);
+    connect(m_socket, &QTcpSocket::connected, this, [this] { m_socket->write(m_request); });
+    connect(m_socket, &QTcpSocket::readyRead, this, &CddbHttpClient::onReadyRead);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &CddbHttpClient::onSocketError);
+    // Connecting may fail at once; from the event loop that failure ends a request already started.
+    QTimer::singleShot(0, m_socket, [this, socket = m_socket, host, port] {
+        if (socket == m_socket)
+            socket->connectToHost(host, port);
+    });
+    m_timer.start(m_timeoutMs);
     return true;
 }
 
-void CddbHttpClient::watch(QNetworkReply* reply)
+QByteArray CddbHttpClient::requestHead(const QUrl& url, const QByteArray& method, const QList<Header>& headers) const
 {
-    m_reply = reply;
-    m_timedOut = false;
-    m_tooLong = false;
-    m_body.clear();
-    m_largestHeld = 0;
-    reply->setReadBufferSize(ReadChunkBytes);
-    connect(reply, &QNetworkReply::readyRead, this, &CddbHttpClient::onReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &CddbHttpClient::onFinished);
-    m_timer.start(m_timeoutMs);
+    // A proxy is given the whole URL, a server only its path and query.
+    QByteArray target = viaProxy() ? url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment)
+                                   : url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!viaProxy() && !target.startsWith('/'))
+        target.prepend('/');
+    QByteArray head = method + ' ' + target + " HTTP/1.0" + CrLf;
+    head += "Host: " + url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() + CrLf;
+    for (const auto& [name, value] : headers)
+        head += name + ": " + value + CrLf;
+    return head + CrLf;
 }
 
 void CddbHttpClient::onReadyRead()
 {
-    if (m_reply && !takeArrivedBytes())
-        m_reply->abort(); // finishes the reply at once
+    readArrivedBytes();
 }
 
-bool CddbHttpClient::takeArrivedBytes()
+bool CddbHttpClient::readArrivedBytes()
 {
-    const qint64 arrived = m_reply->bytesAvailable();
-    m_largestHeld = std::max(m_largestHeld, m_body.size() + arrived);
-    if (m_tooLong || m_body.size() + arrived > MaxReplyBytes) {
-        m_tooLong = true;
-        m_body.clear();
-        return false;
+    while (m_socket && m_socket->bytesAvailable() > 0) {
+        m_largestHeld = std::max(m_largestHeld, m_reply->receivedBytes() + m_socket->bytesAvailable());
+        const HttpReplyReader::Progress progress = m_reply->feed(m_socket->read(ReadChunkBytes));
+        if (progress != HttpReplyReader::Progress::NeedMore) {
+            finishReply(progress);
+            return false;
+        }
     }
-    m_body += m_reply->readAll();
-    return true;
+    return m_socket != nullptr;
 }
 
-void CddbHttpClient::onTimeout()
+void CddbHttpClient::onSocketError()
 {
-    if (!m_reply)
+    // What came before the connection ended is read first: it may be the whole reply.
+    if (!readArrivedBytes())
         return;
-    m_timedOut = true;
-    m_reply->abort(); // finishes the reply at once
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError && m_reply->endsWithConnection())
+        finishReply(HttpReplyReader::Progress::Complete);
+    else
+        finish({false, {}, m_socket->errorString()});
 }
 
-void CddbHttpClient::onFinished()
+void CddbHttpClient::finishReply(HttpReplyReader::Progress progress)
 {
-    m_timer.stop();
-    const bool complete = takeArrivedBytes();
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    reply->deleteLater();
-
-    Result result;
-    if (m_tooLong) {
-        result.reason = QStringLiteral("Reply longer than %1 bytes").arg(MaxReplyBytes);
-    } else if (m_timedOut) {
-        result.reason = QStringLiteral("Request timed out");
-    } else if (reply->error() != QNetworkReply::NoError) {
-        const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        result.reason = phrase.isEmpty() ? reply->errorString() : phrase;
-    } else {
-        result.ok = complete;
-        result.body = std::exchange(m_body, {});
-        result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (progress == HttpReplyReader::Progress::Failed) {
+        finish({false, {}, m_reply->failure()});
+        return;
     }
+    const int status = m_reply->statusCode();
+    const QString phrase = m_reply->reasonPhrase();
+    if (status < 200 || status > 299) {
+        finish({false, {}, phrase.isEmpty() ? QStringLiteral("HTTP status %1").arg(status) : phrase});
+        return;
+    }
+    finish({true, m_reply->takeBody(), phrase});
+}
+
+void CddbHttpClient::finish(const Result& result)
+{
+    if (!m_socket)
+        return;
+    closeConnection();
     m_reason = result.reason;
     if (m_onDone)
         m_onDone(result);
+}
+
+void CddbHttpClient::closeConnection()
+{
+    m_timer.stop();
+    m_reply.reset();
+    m_request.clear();
+    if (!m_socket)
+        return;
+    QTcpSocket* socket = std::exchange(m_socket, nullptr);
+    socket->disconnect(this);
+    socket->abort();
+    // It may be in the middle of telling its own signal.
+    socket->deleteLater();
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Asynchronous HTTP GET and POST for the CDDB client: one request at a time, each with a time
-// limit and a cap on the reply's size, through an optional HTTP proxy. GUI thread only; owns
-// its network access manager.
+// Asynchronous HTTP/1.0 GET and POST for the CDDB client: one request at a time, each on a
+// connection of its own that is closed at once when the request ends, with a time limit and a
+// cap on the whole reply (status line and header included), through an optional HTTP proxy.
+// GUI thread only, and it never blocks it; owns the socket of the request under way.
+
+#include "cddb/HttpReplyReader.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,11 +13,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <utility>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
+class QTcpSocket;
 
 class CddbHttpClient : public QObject {
     Q_OBJECT
@@ -28,7 +30,7 @@ public:
     using Header = std::pair<QByteArray, QByteArray>;
     // Far above any real entry; a longer reply fails instead of filling the memory.
     static constexpr qint64 MaxReplyBytes = 1024 * 1024;
-    // What the network layer may hold before the client takes it: one read.
+    // What the socket may hold before the client takes it: one read.
     static constexpr qint64 ReadChunkBytes = 64 * 1024;
     // Called once per started request, after the client is free for the next one.
     using DoneHandler = std::function<void(const Result&)>;
@@ -37,10 +39,10 @@ public:
     ~CddbHttpClient() override;
 
     void setDoneHandler(DoneHandler handler) { m_onDone = std::move(handler); }
-    bool isBusy() const { return m_reply != nullptr; }
+    bool isBusy() const { return m_socket != nullptr; }
 
     // Only while the client is not busy. False, with reasonPhrase() telling why, when the
-    // request could not be started.
+    // request could not be started; the done handler is never called before they return.
     bool get(const QUrl& url);
     bool post(const QUrl& url, const QByteArray& body, const QList<Header>& headers);
     QString reasonPhrase() const { return m_reason; }
@@ -52,24 +54,26 @@ public:
 
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int milliseconds) { m_timeoutMs = milliseconds; }
-    // The most reply bytes held at once during the last request, the network layer's included.
+    // The most reply bytes held at once during the last request, the socket's included.
     qint64 largestHeldBytes() const { return m_largestHeld; }
 
 private:
-    bool prepare(const QUrl& url, QNetworkRequest& request);
-    void watch(QNetworkReply* reply);
+    bool start(const QUrl& url, const QByteArray& method, const QList<Header>& headers, const QByteArray& body);
+    QByteArray requestHead(const QUrl& url, const QByteArray& method, const QList<Header>& headers) const;
+    bool viaProxy() const { return !m_proxyAddress.isEmpty(); }
     void onReadyRead();
-    void onFinished();
-    void onTimeout();
-    // Takes what has arrived; false when the reply has grown too long.
-    bool takeArrivedBytes();
+    void onSocketError();
+    // Reads what has arrived; false once the reply has ended, well or not.
+    bool readArrivedBytes();
+    void finishReply(HttpReplyReader::Progress progress);
+    // Ends the request under way: its connection is closed at once, then the done handler runs.
+    void finish(const Result& result);
+    void closeConnection();
 
-    QNetworkAccessManager* m_manager;
-    QNetworkReply* m_reply = nullptr;
+    QTcpSocket* m_socket = nullptr; // the request's connection, while one is under way
+    QByteArray m_request;
+    std::optional<HttpReplyReader> m_reply;
     QTimer m_timer;
-    bool m_timedOut = false;
-    bool m_tooLong = false;
-    QByteArray m_body;
     qint64 m_largestHeld = 0;
     QString m_reason;
     QString m_proxyAddress;

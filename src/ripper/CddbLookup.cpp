@@ -31,6 +31,12 @@ QString FailedText(const QString& reason)
     return reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason;
 }
 
+// A result, or a one-click rip, for a disc the list no longer shows.
+QString OtherDiscText()
+{
+    return Translate(QStringLiteral("MSG_CDDB_OTHER_DISC"), QStringLiteral("Risultato CDDB non applicato: il CD è cambiato"));
+}
+
 } // namespace
 
 TCddbLookup::TCddbLookup(TCddb& cddb, TCddbLookupHost& host) : m_cddb(cddb), m_host(host)
@@ -52,6 +58,9 @@ TCddbLookup::TCddbLookup(TCddb& cddb, TCddbLookupHost& host) : m_cddb(cddb), m_h
         CddbMatch(sender, matches, rightOne);
     };
     m_cddb.OnRequestDone = [this] { CddbRequestDone(); };
+    m_startWaiting.setSingleShot(true);
+    m_startWaiting.setInterval(0);
+    QObject::connect(&m_startWaiting, &QTimer::timeout, &m_startWaiting, [this] { StartWaitingLookup(); });
 }
 
 TCddbLookup::~TCddbLookup()
@@ -64,19 +73,61 @@ TCddbLookup::~TCddbLookup()
 
 void TCddbLookup::QueryCddb(const QString& discQueryText, const TRipperSettings& settings, bool silent)
 {
+    Request request{discQueryText, settings, silent};
+    if (IsLookingUp())
+        WaitForTurn(std::move(request));
+    else
+        Start(request);
+}
+
+void TCddbLookup::Start(const Request& request)
+{
+    const TRipperSettings& settings = request.settings;
     m_cddb.ServerAddr = settings.ServerAddr;
     m_cddb.ServerAdditionalAddr = settings.ServerAdditionalAddr;
     m_cddb.ServerType = settings.ServerTypeHttp ? TServerType::HTTP : TServerType::CDDBP;
     m_cddb.ServerPort = settings.ServerPort;
     m_cddb.EmailUser = settings.EmailUser;
     // Set before the request starts, so a request that fails at once ends the silent flag too.
-    m_cddb.Tag = silent ? 1 : 0;
+    m_cddb.Tag = request.silent ? 1 : 0;
     m_phase = Phase::Querying;
     m_lastReply.clear();
-    m_discQueryText = discQueryText;
+    m_discQueryText = request.discQueryText;
     m_resultHeld = false;
-    if (m_cddb.http_query_gen(QStringLiteral("cddb query ") + discQueryText) != 0 && m_phase == Phase::Querying)
+    if (m_cddb.http_query_gen(QStringLiteral("cddb query ") + request.discQueryText) != 0 && m_phase == Phase::Querying)
         Fail(m_lastReply);
+}
+
+bool TCddbLookup::AnsweredByTheLookupUnderWay(const Request& request) const
+{
+    // A one-click rip needs a silent lookup; any lookup gives the titles.
+    return m_phase != Phase::Idle && request.discQueryText == m_discQueryText && (IsSilentQuery() || !request.silent);
+}
+
+void TCddbLookup::WaitForTurn(Request request)
+{
+    if (m_waiting && m_waiting->discQueryText == request.discQueryText) {
+        request.silent = request.silent || m_waiting->silent;
+    } else if (m_waiting && m_waiting->silent) {
+        // Another disc has been scanned since that one-click rip asked for its lookup.
+        m_host.SetStatus(2, OtherDiscText());
+    }
+    if (AnsweredByTheLookupUnderWay(request))
+        m_waiting.reset();
+    else
+        m_waiting = std::move(request);
+}
+
+void TCddbLookup::StartWaitingLookupLater()
+{
+    if (m_waiting)
+        m_startWaiting.start();
+}
+
+void TCddbLookup::StartWaitingLookup()
+{
+    if (const std::optional<Request> request = std::exchange(m_waiting, std::nullopt))
+        Start(*request);
 }
 
 bool TCddbLookup::IsSilentQuery() const
@@ -103,6 +154,7 @@ void TCddbLookup::CddbStatusMessage(QObject* /*Sender*/, const QString& status)
             m_resultHeld = true;
         else
             CompleteRead();
+        StartWaitingLookupLater();
     } else if (status.startsWith(InternalError)) {
         Fail(status.mid(InternalError.size()).trimmed());
     }
@@ -122,8 +174,7 @@ void TCddbLookup::CompleteRead()
     if (m_host.ListedDiscQuery() != m_discQueryText) {
         // Another disc was scanned meanwhile: these titles are not its titles.
         m_cddb.Tag = 0;
-        m_host.SetStatus(2, Translate(QStringLiteral("MSG_CDDB_OTHER_DISC"),
-                                      QStringLiteral("Risultato CDDB non applicato: il CD è cambiato")));
+        m_host.SetStatus(2, OtherDiscText());
         return;
     }
     m_host.SetStatus(0, Translate(QStringLiteral("MSG_CDDB_OK"),
@@ -158,6 +209,7 @@ void TCddbLookup::Fail(const QString& reason)
     // A one-click rip stops here: nothing is checked or started.
     m_cddb.Tag = 0;
     m_host.SetStatus(2, FailedText(reason));
+    StartWaitingLookupLater();
 }
 
 void TCddbLookup::CddbMatch(QObject* /*Sender*/, const TMatchArray& matches, int& RightOne)

@@ -2,18 +2,21 @@
 // The CDDB lookup of the ripper's main window: configures the window's CDDB component, starts
 // a query of the scanned disc, has the user choose among several matches, reads the chosen one
 // and copies the disc record into the track list and its value lists. It is driven by the
-// component's texts and ends every lookup with a done or a failed status.
-// GUI thread only; it uses the component and the host, which must outlive it.
+// component's texts and ends every lookup with a done or a failed status. One lookup runs at a
+// time: one asked for meanwhile waits its turn. GUI thread only; it uses the component and the
+// host, which must outlive it.
 
 #include "cddb/CddbTypes.h"
+#include "ripper/Settings.h"
 #include "vcl/core/StringList.h"
 
 #include <QString>
+#include <QTimer>
 #include <memory>
+#include <optional>
 
 class TCddb;
 class TTrackList;
-struct TRipperSettings;
 
 // What the lookup needs of the main window.
 class TCddbLookupHost {
@@ -50,11 +53,13 @@ public:
     TCddbLookup& operator=(const TCddbLookup&) = delete;
 
     // Starts a lookup of a disc identifier text with the server settings of the ripper, copied
-    // into the component; silent for the one-click rip.
+    // into the component; silent for the one-click rip. While another lookup is under way it
+    // waits, and starts when that one has ended; the one under way goes on as it was.
     void QueryCddb(const QString& discQueryText, const TRipperSettings& settings, bool silent);
     bool IsSilentQuery() const;
-    // True from the start of a lookup until its result is applied, held or it has failed.
-    bool IsLookingUp() const { return m_phase != Phase::Idle; }
+    // True from the start of a lookup until its result is applied, held or it has failed, and
+    // while a lookup waits its turn.
+    bool IsLookingUp() const { return m_phase != Phase::Idle || m_waiting.has_value(); }
     // A result that came while the host held its track list is dealt with now; a lookup
     // started since has dropped it.
     void ReleaseHeldResult();
@@ -70,7 +75,22 @@ public:
 
 private:
     enum class Phase { Idle, Querying, Reading };
+    struct Request {
+        QString discQueryText;
+        TRipperSettings settings;
+        bool silent = false;
+    };
 
+    void Start(const Request& request);
+    // The lookup under way gives the titles this one asks for.
+    bool AnsweredByTheLookupUnderWay(const Request& request) const;
+    // Keeps the newest request until the lookup under way has ended; a one-click rip that waited
+    // for a disc no longer listed ends with its reason.
+    void WaitForTurn(Request request);
+    // The lookup under way has ended: the one that waits, if any, starts from the event loop,
+    // once the handler of the ending has returned.
+    void StartWaitingLookupLater();
+    void StartWaitingLookup();
     void ReadChosenMatch();
     // The read's result goes into the track list, unless a run reads it or it shows another disc.
     void CompleteRead();
@@ -86,6 +106,8 @@ private:
     // The disc the lookup asks about; its result belongs to that disc only.
     QString m_discQueryText;
     bool m_resultHeld = false;
+    std::optional<Request> m_waiting;
+    QTimer m_startWaiting;
 };
 
 // Replaces the line of name in a track value list by name=value, appended at the end.

@@ -20,6 +20,30 @@ CddbTestServer::Entry OtherDisc(const QString& category, const QString& discId, 
             {"DISCID=" + discId, "DTITLE=" + artist + " / Other", "TTITLE0=Other one", "TTITLE1=Other two"}};
 }
 
+// Collects what goes to the program's messages (standard error) while it lives.
+class CaughtMessages {
+public:
+    CaughtMessages() : m_previous(qInstallMessageHandler(&Catch)) { s_caught = &m_texts; }
+    ~CaughtMessages()
+    {
+        qInstallMessageHandler(m_previous);
+        s_caught = nullptr;
+    }
+    CaughtMessages(const CaughtMessages&) = delete;
+    CaughtMessages& operator=(const CaughtMessages&) = delete;
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    static void Catch(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        if (s_caught)
+            s_caught->append(text);
+    }
+    static inline QStringList* s_caught = nullptr;
+    QStringList m_texts;
+    QtMessageHandler m_previous;
+};
+
 // A host as the ripper is one: it reads the match when the query has been parsed.
 class CddbHttpTest : public ::testing::Test {
 protected:
@@ -198,6 +222,7 @@ TEST_P(CddbFaultTest, AFaultEndsTheRequestAsAFailure)
     else
         server.setFault(c.fault);
 
+    const CaughtMessages messages;
     Lookup();
     EXPECT_EQ(cddb.State(), 16);
     const QString failure = recorder.first(FailurePrefix);
@@ -205,6 +230,10 @@ TEST_P(CddbFaultTest, AFaultEndsTheRequestAsAFailure)
     EXPECT_FALSE(recorder.saw("Read Parsed"));
     EXPECT_EQ(recorder.saw("Query Parsed"), c.duringRead);
     EXPECT_EQ(cddb.GetCDInfo().Artist, QStringLiteral("Earlier"));
+    // The failed request's connection is closed, whichever side saw the fault, and nothing of
+    // it reaches standard error.
+    EXPECT_TRUE(WaitFor([this] { return server.openConnections() == 0; }));
+    EXPECT_EQ(messages.texts(), QStringList());
 
     // The component is ready for the next lookup.
     server.setFault(CddbTestServer::Fault::None);
@@ -225,8 +254,51 @@ const FaultCase FaultCases[] = {
     {"ResetOnRead", Fault::ResetConnection, true, "\""},
     {"NeverReplies", Fault::NeverReply, false, "\"Request timed out\""},
     {"NeverRepliesToRead", Fault::NeverReply, true, "\"Request timed out\""},
+    // The status line's "OK" does not make a reply that ends there a good one.
+    {"CutAfterStatusLine", Fault::CutAfterStatusLine, false, "\"The remote host closed the connection\""},
+    {"CutAfterStatusLineOnRead", Fault::CutAfterStatusLine, true, "\"The remote host closed the connection\""},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, CddbFaultTest, ::testing::ValuesIn(FaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EndlessHeadCase {
+    const char* name;
+    Fault fault;
+    int limitMs;
+    const char* reason;
+};
+
+class EndlessHeaderTest : public CddbHttpTest, public ::testing::WithParamInterface<EndlessHeadCase> {};
+
+// A reply head that never ends is cut at the reply's cap, or at the time limit when it comes
+// slowly; either way its connection is closed at once, and the same server, once it behaves,
+// answers the next lookup.
+TEST_P(EndlessHeaderTest, EndsTheRequestClosesTheConnectionAndTheNextLookupWorks)
+{
+    const EndlessHeadCase& c = GetParam();
+    cddb.setRequestTimeoutMs(c.limitMs);
+    server.setFault(c.fault);
+    const CaughtMessages messages;
+    Lookup();
+    EXPECT_EQ(cddb.State(), 16);
+    EXPECT_EQ(recorder.first(FailurePrefix), FailurePrefix + QStringLiteral(" \"%1\"").arg(QLatin1String(c.reason)));
+    EXPECT_TRUE(WaitFor([this] { return server.openConnections() == 0; })) << "the connection stays open";
+
+    server.setFault(Fault::None);
+    cddb.setRequestTimeoutMs(GenerousWaitMs);
+    Lookup();
+    EXPECT_TRUE(recorder.saw("Read Parsed")) << recorder.statuses.join('|').toStdString();
+    EXPECT_EQ(cddb.GetCDInfo().Title, QStringLiteral("First Album"));
+    EXPECT_EQ(messages.texts(), QStringList());
+}
+
+const EndlessHeadCase EndlessHeadCases[] = {
+    {"HeaderLines", Fault::EndlessHeaderLines, GenerousWaitMs, "Reply longer than 1048576 bytes"},
+    {"OneHeaderLine", Fault::EndlessHeaderLine, GenerousWaitMs, "Reply longer than 1048576 bytes"},
+    {"StatusLine", Fault::EndlessStatusLine, GenerousWaitMs, "Reply longer than 1048576 bytes"},
+    {"SlowHeaderLines", Fault::HeaderDrip, 400, "Request timed out"},
+};
+INSTANTIATE_TEST_SUITE_P(EndlessHeader, EndlessHeaderTest, ::testing::ValuesIn(EndlessHeadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CddbHttpTest, AReplyOverTheCapFailsWithoutBeingHeld)

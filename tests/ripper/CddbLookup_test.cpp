@@ -60,7 +60,12 @@ public:
 
     TTrackList& LookupTracks() override { return tracks; }
     void SetStatus(int level, const QString& text) override { statuses.append({level, text}); }
-    void AddLogLine(const QString& text) override { log.append(text); }
+    void AddLogLine(const QString& text) override
+    {
+        log.append(text);
+        if (onLog)
+            onLog(text);
+    }
     bool IsProcessing() const override { return processing; }
     bool HoldsTrackList() const override { return holding; }
     QString ListedDiscQuery() const override { return listedDisc; }
@@ -73,7 +78,11 @@ public:
         ++choosersShown;
         return chooser(entries);
     }
-    void ShowCddbResult() override { ++resultsShown; }
+    void ShowCddbResult() override
+    {
+        ++resultsShown;
+        shownTitles.append(tracks.ToStringList());
+    }
     void ContinueSilentRip() override { ++silentRipsContinued; }
 
     TTrackList tracks;
@@ -89,7 +98,9 @@ public:
     QStringList tracksWhenChoosing;
     int resultsShownWhenChoosing = -1;
     int resultsShown = 0;
+    QList<QStringList> shownTitles; // the list's titles at each result shown
     int silentRipsContinued = 0;
+    std::function<void(const QString&)> onLog;
 };
 
 class CddbLookupTest : public LanguageTest {
@@ -395,6 +406,117 @@ TEST_F(CddbLookupTest, AResultHeldForTheStartChangesNothingUntilReleased)
     lookup.ReleaseHeldResult();
     EXPECT_EQ(window.resultsShown, 2) << "a held result outlived the lookup after it";
 }
+
+// Discs of the overlap tests: each matches only itself on the server.
+struct OverlapDisc {
+    QString queryText;
+    QStringList titles;
+};
+
+const OverlapDisc Alpha{QStringLiteral("AAAA0003 3 150 10000 20000 600"), {"Alpha One", "Alpha Two", "Alpha Three"}};
+const OverlapDisc Beta{QStringLiteral("BBBB0002 2 150 14270 421"), {"Beta One", "Beta Two"}};
+const OverlapDisc Gamma{QStringLiteral("CCCC0002 2 150 14000 400"), {"Gamma One", "Gamma Two"}};
+
+CddbTestServer::Entry EntryOf(const OverlapDisc& disc)
+{
+    const QString discId = disc.queryText.section(u' ', 0, 0).toLower();
+    const QString name = disc.titles.first().section(u' ', 0, 0);
+    QStringList lines = {"DISCID=" + discId, "DTITLE=" + name + " Artist / " + name + " Album"};
+    for (int i = 0; i < disc.titles.size(); ++i)
+        lines << QStringLiteral("TTITLE%1=%2").arg(i).arg(disc.titles[i]);
+    return {QStringLiteral("rock"), discId, name + " Artist / " + name + " Album", 0, lines};
+}
+
+struct LookupAsked {
+    const OverlapDisc* disc; // scanned first when the list shows another
+    bool silent;
+};
+
+struct OverlapCase {
+    const char* name;
+    std::vector<LookupAsked> asked; // the first starts; the others come while it is under way
+    bool duringRead;                // the others come once its read has started, else at once
+    QStringList queries;            // the disc ids the server is asked about, in order
+    QList<QStringList> shown;       // the list's titles at each result shown
+    int ripsStarted;
+    bool otherDiscTold; // a result or a one-click rip was dropped for a disc no longer listed
+};
+
+class OverlappingLookups : public CddbLookupTest, public ::testing::WithParamInterface<OverlapCase> {
+protected:
+    void Ask(const LookupAsked& asked)
+    {
+        if (window.listedDisc != asked.disc->queryText) {
+            window.listedDisc = asked.disc->queryText;
+            window.Scan(int(asked.disc->titles.size()));
+        }
+        lookup.QueryCddb(asked.disc->queryText, settings, asked.silent);
+    }
+    QStringList QueriedDiscs() const
+    {
+        QStringList discs;
+        for (const auto& request : server.requests()) {
+            if (request.query.value("cmd").startsWith("cddb query"))
+                discs << request.query.value("cmd").section(u' ', 2, 2).toLower();
+        }
+        return discs;
+    }
+};
+
+// A slow server; lookups asked for while one is under way (another disc scanned meanwhile, a
+// one-click rip clicked again) wait their turn, leave the one under way as it was, and each
+// result goes only to the disc it was asked for.
+TEST_P(OverlappingLookups, EachResultGoesToItsOwnDiscAndNoOneClickRipIsLost)
+{
+    const OverlapCase& c = GetParam();
+    for (const OverlapDisc* disc : {&Alpha, &Beta, &Gamma})
+        server.addEntry(EntryOf(*disc));
+    server.setReplyDelayMs(150);
+    const auto askTheOthers = [&] {
+        for (size_t i = 1; i < c.asked.size(); ++i)
+            Ask(c.asked[i]);
+    };
+    bool askedDuringRead = false;
+    if (c.duringRead) {
+        window.onLog = [&](const QString& text) {
+            if (text == QLatin1String("Reading CD info") && !std::exchange(askedDuringRead, true))
+                askTheOthers();
+        };
+    }
+    Ask(c.asked.front());
+    if (!c.duringRead)
+        askTheOthers();
+    ASSERT_TRUE(WaitFor([this] { return !lookup.IsLookingUp(); }));
+    QTest::qWait(100); // nothing more comes
+
+    EXPECT_EQ(QueriedDiscs(), c.queries);
+    EXPECT_EQ(window.shownTitles, c.shown);
+    EXPECT_EQ(window.tracks.ToStringList(), c.shown.last());
+    EXPECT_EQ(window.silentRipsContinued, c.ripsStarted);
+    EXPECT_EQ(window.statuses.contains({2, QStringLiteral("Risultato CDDB non applicato: il CD è cambiato")}), c.otherDiscTold);
+    EXPECT_EQ(LastStatus(), std::pair(0, LookupDone));
+    EXPECT_TRUE(window.log.filter(QStringLiteral("Another request is under way")).isEmpty()) << window.log.join('|').toStdString();
+    EXPECT_FALSE(lookup.IsSilentQuery());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overlaps, OverlappingLookups,
+    ::testing::Values(
+        OverlapCase{"DiscSwappedDuringTheQuery", {{&Alpha, false}, {&Beta, false}}, false, {"aaaa0003", "bbbb0002"},
+                    {Beta.titles}, 0, true},
+        OverlapCase{"DiscSwappedDuringTheRead", {{&Alpha, false}, {&Beta, false}}, true, {"aaaa0003", "bbbb0002"},
+                    {Beta.titles}, 0, true},
+        OverlapCase{"OneClickRipClickedTwice", {{&Alpha, true}, {&Alpha, true}}, false, {"aaaa0003"},
+                    {Alpha.titles}, 1, false},
+        OverlapCase{"OneClickRipDuringALookupOfItsDisc", {{&Alpha, false}, {&Alpha, true}}, true,
+                    {"aaaa0003", "aaaa0003"}, {Alpha.titles, Alpha.titles}, 1, false},
+        OverlapCase{"LookupDuringAOneClickRip", {{&Alpha, true}, {&Alpha, false}}, false, {"aaaa0003"},
+                    {Alpha.titles}, 1, false},
+        OverlapCase{"OneClickRipOfADiscThatLeftBeforeItsTurn", {{&Alpha, false}, {&Beta, true}, {&Gamma, false}},
+                    false, {"aaaa0003", "cccc0002"}, {Gamma.titles}, 0, true},
+        OverlapCase{"DiscSwappedBackDuringTheLookup", {{&Alpha, false}, {&Beta, false}, {&Alpha, false}}, false,
+                    {"aaaa0003"}, {Alpha.titles}, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CddbLookupTest, CddbValuesByName)
 {

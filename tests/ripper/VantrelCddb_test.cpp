@@ -16,6 +16,7 @@
 #include "vcl/widgets/StdCtrls.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +26,15 @@ constexpr int TrackSectors = 150; // two seconds
 const QString Artist = QStringLiteral("The Artist");
 const QString Album = QStringLiteral("Caf\u00e9 Album");
 const QStringList Titles = {QStringLiteral("First Song"), QStringLiteral("Second Song")};
+
+// The titles the track list shows.
+QStringList ListedTitles(const TFormVantrel& window)
+{
+    QStringList titles;
+    for (int i = 0; i < window.CheckListTracce->topLevelItemCount(); ++i)
+        titles << window.CheckListTracce->topLevelItem(i)->text(1);
+    return titles;
+}
 
 class VantrelCddbTest : public RipperTest {
 protected:
@@ -65,14 +75,6 @@ protected:
             return !added.filter(QStringLiteral("APP_MSG OK: CDDB")).isEmpty()
                 || !added.filter(QStringLiteral("APP_MSG KO: CDDB")).isEmpty();
         })) << "the lookup did not end";
-    }
-
-    QStringList ListedTitles(const TFormVantrel& window) const
-    {
-        QStringList titles;
-        for (int i = 0; i < window.CheckListTracce->topLevelItemCount(); ++i)
-            titles << window.CheckListTracce->topLevelItem(i)->text(1);
-        return titles;
     }
 
     std::vector<bool> Checks(const TFormVantrel& window) const { return window.TrackChecks(); }
@@ -166,6 +168,118 @@ TEST_F(VantrelCddbTest, AOneClickLookupThatFindsNothingStopsThere)
     EXPECT_EQ(Checks(*window), std::vector<bool>({false, false}));
     EXPECT_FALSE(window->Processing());
     EXPECT_FALSE(QDir(temp.File("music")).exists());
+}
+
+// A slow server and a fake drive whose disc the test swaps, as a user does during a lookup.
+class OverlappingLookupsAtTheWindow : public RipperTest {
+protected:
+    OverlappingLookupsAtTheWindow()
+    {
+        drive = cd->AddDrive(QStringLiteral("/dev/sr0"), AlphaDisc);
+        EXPECT_TRUE(server.start());
+        server.setReplyDelayMs(1000);
+    }
+
+    std::unique_ptr<TFormVantrel> WavWindow()
+    {
+        auto window = ShowWindow();
+        GetUserConfig()->WriteString(QStringLiteral("CDDB"), QStringLiteral("ServerAddr"), server.address());
+        ReadSettings(*window);
+        window->EditFormato->setCurrentIndex(2); // WAV
+        emit window->EditFormato->activated(2);
+        window->EditDirectory->setText(temp.File("music"));
+        return window;
+    }
+
+    // The server's entry for the disc the window has scanned: "<Name> Artist / <Name> Album".
+    void Serve(const TFormVantrel& window, const QString& name)
+    {
+        const QString discId = window.QueryText().section(u' ', 0, 0).toLower();
+        const int tracks = window.CheckListTracce->topLevelItemCount();
+        QStringList lines = {"DISCID=" + discId, "DTITLE=" + name + " Artist / " + name + " Album", "DYEAR=2001"};
+        for (int i = 0; i < tracks; ++i)
+            lines << QStringLiteral("TTITLE%1=%2 %3").arg(i).arg(name).arg(i + 1);
+        server.addEntry({QStringLiteral("rock"), discId, name + " Artist / " + name + " Album", 0, lines});
+    }
+
+    int Queries() const
+    {
+        int queries = 0;
+        for (const auto& request : server.requests())
+            queries += request.query.value("cmd").startsWith("cddb query") ? 1 : 0;
+        return queries;
+    }
+
+    static bool Logged(const TFormVantrel& window, const QString& text) { return LogTexts(window).contains(text); }
+
+    QStringList MusicFiles() const
+    {
+        QStringList files;
+        QDirIterator it(temp.File("music"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(temp.File("music")).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
+    static inline const FakeDisc AlphaDisc{1, {0, 150, 300}, {}, 450};
+    static inline const FakeDisc BetaDisc{1, {0, 200}, {}, 400};
+    const QString Done = QStringLiteral("APP_MSG OK: CDDB query completed successfully");
+    const QString OtherDisc = QStringLiteral("APP_MSG KO: CDDB result not applied: the disc has changed");
+    std::shared_ptr<FakeDriveState> drive;
+    CddbTestServer server;
+};
+
+// Disc A is looked up; before the server answers, it is swapped for disc B, which is scanned and
+// looked up too. A's answer stays off B's list, B's own lookup follows, and a rip names B's
+// audio by B's titles.
+TEST_F(OverlappingLookupsAtTheWindow, ADiscSwappedDuringASlowLookupGetsItsOwnTitles)
+{
+    const auto window = WavWindow();
+    window->BtnScanCD->click();
+    Serve(*window, QStringLiteral("Alpha"));
+    window->BtnCdInfo->click();
+
+    drive->disc = BetaDisc;
+    window->BtnScanCD->click();
+    ASSERT_EQ(window->CheckListTracce->topLevelItemCount(), 2);
+    Serve(*window, QStringLiteral("Beta"));
+    window->BtnCdInfo->click();
+    ASSERT_TRUE(WaitFor([&] { return Logged(*window, Done); })) << LogTexts(*window).join(u'\n').toStdString();
+
+    EXPECT_EQ(ListedTitles(*window), QStringList({"Beta 1", "Beta 2"}));
+    EXPECT_TRUE(Logged(*window, OtherDisc));
+    EXPECT_TRUE(LogTexts(*window).filter(QStringLiteral("Another request")).isEmpty());
+    EXPECT_EQ(Queries(), 2);
+    window->CheckListTracce->setCurrentItem(window->CheckListTracce->topLevelItem(0));
+    EXPECT_EQ(window->TagArtista->text(), QStringLiteral("Beta Artist"));
+
+    window->BtnCheckAll->click();
+    QTimer::singleShot(0, [] { FormListaFiles->BtnConferma->click(); });
+    window->BtnRipCD->click();
+    ASSERT_TRUE(WaitFor([&] { return !window->Processing(); })) << "the run did not end";
+    EXPECT_EQ(MusicFiles(), QStringList({"Beta Artist - Beta Album/1. Beta 1.wav", "Beta Artist - Beta Album/2. Beta 2.wav"}));
+}
+
+// "Rip whole CD" clicked twice before the server answers: the disc is looked up once, every
+// track is checked and ripped once, and the run ejects the disc.
+TEST_F(OverlappingLookupsAtTheWindow, AOneClickRipClickedTwiceRipsTheDiscOnce)
+{
+    const auto window = WavWindow();
+    window->BtnScanCD->click();
+    Serve(*window, QStringLiteral("Alpha"));
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    QTest::qWait(400);
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return drive->ejects > 0 && !window->Processing(); }))
+        << LogTexts(*window).join(u'\n').toStdString();
+
+    EXPECT_EQ(MusicFiles(), QStringList({"Alpha Artist - Alpha Album/1. Alpha 1.wav", "Alpha Artist - Alpha Album/2. Alpha 2.wav",
+                                         "Alpha Artist - Alpha Album/3. Alpha 3.wav"}));
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({true, true, true}));
+    EXPECT_EQ(Queries(), 1);
+    EXPECT_TRUE(LogTexts(*window).filter(QStringLiteral("KO: CDDB")).isEmpty()) << LogTexts(*window).join(u'\n').toStdString();
+    EXPECT_TRUE(boxes->boxes.isEmpty());
 }
 
 } // namespace

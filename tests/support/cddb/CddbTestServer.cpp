@@ -63,7 +63,9 @@ void CddbTestServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
+        ++m_openConnections;
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            --m_openConnections;
             m_pending.remove(socket);
             m_sessions.remove(socket);
             socket->deleteLater();
@@ -167,13 +169,41 @@ bool CddbTestServer::sendReply(QTcpSocket* socket, const LineSession& session, Q
 
 void CddbTestServer::streamLines(QTcpSocket* socket, int intervalMs, int linesPerTick)
 {
-    const QByteArray lines = QByteArray("211 one more line\r\n").repeated(linesPerTick);
+    streamBytes(socket, intervalMs, QByteArray("211 one more line\r\n").repeated(linesPerTick));
+}
+
+void CddbTestServer::streamBytes(QTcpSocket* socket, int intervalMs, const QByteArray& bytes)
+{
     auto* timer = new QTimer(socket);
-    connect(timer, &QTimer::timeout, socket, [socket, lines] {
+    connect(timer, &QTimer::timeout, socket, [socket, bytes] {
         if (socket->bytesToWrite() < 64 * 1024)
-            socket->write(lines);
+            socket->write(bytes);
     });
     timer->start(intervalMs);
+}
+
+bool CddbTestServer::sendEndlessHead(QTcpSocket* socket, Fault fault)
+{
+    switch (fault) {
+    case Fault::EndlessHeaderLines:
+        socket->write("HTTP/1.1 200 OK\r\n");
+        streamBytes(socket, 0, QByteArray("X-Filler: 0123456789\r\n").repeated(1000));
+        return true;
+    case Fault::EndlessHeaderLine:
+        socket->write("HTTP/1.1 200 OK\r\nX-Filler: ");
+        streamBytes(socket, 0, QByteArray(16 * 1024, 'x'));
+        return true;
+    case Fault::EndlessStatusLine:
+        socket->write("HTTP/1.1 200 ");
+        streamBytes(socket, 0, QByteArray(16 * 1024, 'O'));
+        return true;
+    case Fault::HeaderDrip:
+        socket->write("HTTP/1.1 200 OK\r\n");
+        streamBytes(socket, 20, "X-Filler: 0123456789\r\n");
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CddbTestServer::onReadyRead(QTcpSocket* socket)
@@ -187,7 +217,11 @@ void CddbTestServer::onReadyRead(QTcpSocket* socket)
         return;
     m_pending.remove(socket);
     m_requests.append(request);
-    respond(socket, request);
+    if (m_replyDelayMs <= 0) {
+        respond(socket, request);
+        return;
+    }
+    QTimer::singleShot(m_replyDelayMs, socket, [this, socket, request] { respond(socket, request); });
 }
 
 bool CddbTestServer::parseRequest(const QByteArray& data, Request& request) const
@@ -227,6 +261,8 @@ bool CddbTestServer::parseRequest(const QByteArray& data, Request& request) cons
 
 void CddbTestServer::respond(QTcpSocket* socket, const Request& request)
 {
+    if (sendEndlessHead(socket, m_fault))
+        return;
     switch (m_fault) {
     case Fault::NeverReply:
         return;
@@ -239,6 +275,10 @@ void CddbTestServer::respond(QTcpSocket* socket, const Request& request)
     case Fault::Http500:
         sendHttp(socket, 500, "Internal Server Error", "<html><body>Internal Server Error</body></html>");
         return;
+    case Fault::CutAfterStatusLine:
+        socket->write("HTTP/1.1 200 OK\r\n");
+        socket->disconnectFromHost();
+        return;
     case Fault::HtmlPage:
         sendHttp(socket, 200, "OK", "<!DOCTYPE html>\r\n<html><head><title>Welcome</title></head>\r\n<body>Hi</body></html>\r\n");
         return;
@@ -249,6 +289,10 @@ void CddbTestServer::respond(QTcpSocket* socket, const Request& request)
     case Fault::LongLine:
     case Fault::Drip:         // line protocol only
     case Fault::EndlessReply: // line protocol only
+    case Fault::EndlessHeaderLines:
+    case Fault::EndlessHeaderLine:
+    case Fault::EndlessStatusLine:
+    case Fault::HeaderDrip:
         break;
     }
     QStringList lines = m_fault == Fault::HugeReply ? hugeMatchList() : answer(request);

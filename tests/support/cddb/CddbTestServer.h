@@ -25,9 +25,14 @@ public:
     // 70,000 bytes. Over the line protocol faults apply to the replies of hello, query, read and
     // sites, and two more of the line protocol alone: Drip answers with a "211" line every few
     // milliseconds, EndlessReply with "211" lines as fast as the client takes them, both without end.
+    // Five more of HTTP alone, each after a request: EndlessHeaderLines sends "200 OK" and header
+    // lines without end, EndlessHeaderLine one header line that never ends, EndlessStatusLine a
+    // status line that never ends, HeaderDrip a header line every few milliseconds without end;
+    // CutAfterStatusLine closes the connection after "HTTP/1.1 200 OK".
     enum class Fault {
         None, NoFinalLineBreak, TruncatedReply, HtmlPage, Http404, Http500, ResetConnection, NeverReply, HugeReply,
-        LongLine, Drip, EndlessReply,
+        LongLine, Drip, EndlessReply, EndlessHeaderLines, EndlessHeaderLine, EndlessStatusLine, HeaderDrip,
+        CutAfterStatusLine,
     };
 
     struct Entry {
@@ -62,6 +67,10 @@ public:
     void setQueryCode(int code) { m_queryCode = code; }
     void setReadCode(int code) { m_readCode = code; }
     void setHugeReplyBytes(qsizetype bytes) { m_hugeReplyBytes = bytes; }
+    // Every following HTTP request is answered this long after it has come, as a slow server does.
+    void setReplyDelayMs(int milliseconds) { m_replyDelayMs = milliseconds; }
+    // Connections the server holds open: a client's closed connection is gone from here.
+    int openConnections() const { return m_openConnections; }
     // The line protocol instead of HTTP on every following connection, greeting with the
     // banner code (200, 201, 432, or 999 for a line no server sends) and answering a hello with the hello code (200, 402, 431).
     void setLineProtocol(bool on) { m_lineProtocol = on; }
@@ -90,6 +99,10 @@ private:
     bool sendReply(QTcpSocket* socket, const LineSession& session, QStringList lines, bool faulty);
     // Writes linesPerTick "211" lines every intervalMs while the socket lives and holds little unsent.
     static void streamLines(QTcpSocket* socket, int intervalMs, int linesPerTick);
+    // Writes bytes every intervalMs while the socket lives and holds little unsent.
+    static void streamBytes(QTcpSocket* socket, int intervalMs, const QByteArray& bytes);
+    // The HTTP faults that answer with a head that never ends; false for the others.
+    static bool sendEndlessHead(QTcpSocket* socket, Fault fault);
     void onReadyRead(QTcpSocket* socket);
     bool parseRequest(const QByteArray& data, Request& request) const;
     void respond(QTcpSocket* socket, const Request& request);
@@ -118,4 +131,6 @@ private:
     int m_queryCode = 0;
     int m_readCode = 0;
     qsizetype m_hugeReplyBytes = 4 * 1000 * 1000;
+    int m_replyDelayMs = 0;
+    int m_openConnections = 0;
 };
