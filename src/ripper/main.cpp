@@ -10,6 +10,7 @@
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/widgets/Application.h"
 #include "vcl/widgets/Events.h"
+#include "vcl/widgets/Forms.h"
 
 #include <QFileInfo>
 #include <cstdlib>
@@ -20,10 +21,12 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     std::unique_ptr<TFormVantrel> window;
     // Before the lock: a signal that comes while the program starts closes it once it runs.
-    TTerminationSignals endRequests([&] {
-        if (window)
-            window->CloseWithoutAsking();
-    });
+    TTerminationSignals endRequests(
+        [&] {
+            if (window)
+                window->CloseWithoutAsking();
+        },
+        CancelModalWindows);
     const TInstanceLock lock(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!lock.Acquired())
         return 0;
@@ -38,7 +41,7 @@ int main(int argc, char** argv)
         endRequests.SetLastWords([&] { window->PutAutoRunBack(); });
         const TDC dataModule;
         window->show();
-        result = QApplication::exec();
+        result = endRequests.Exec();
         window.reset();
     });
     return result;

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
@@ -290,6 +291,21 @@ QWidget* ModalParent()
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return g_mainForm;
+}
+
+void CancelModalWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->isModal())
+            continue;
+        if (auto* box = qobject_cast<QMessageBox*>(window))
+            box->done(QMessageBox::Cancel);
+        else if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            // A modal form ends as cancelled when it hides, whatever its close handlers say.
+            window->hide();
+    }
 }
 
 int CaptionRoom(const QWidget& window)

@@ -95,6 +95,9 @@ void SetMainForm(TForm* form);
 // The window a new modal window or box belongs to: the innermost modal window showing, else
 // the main window; null without either.
 QWidget* ModalParent();
+// Answers every box and modal window showing as its Cancel does (the program is to end and
+// nobody may be left to answer them); each returns once control is back in its loop.
+void CancelModalWindows();
 
 // The width the window system needs to show the window's caption whole: the caption in the
 // bold title font beside the title bar's icon and buttons.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QShowEvent>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -33,6 +34,24 @@ QWidget* ParentWindow(QObject* owner)
     }
     return ModalParent();
 }
+
+// A box over a window the program has not shown yet (the main window while it starts) stands in
+// the middle of the screen: that window has no place of its own yet, and Qt would put the box at
+// the screen's corner. A window shown before and hidden since (in the tray) keeps its boxes.
+// Placed once sized, before it is mapped.
+class TBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget* parent = parentWidget();
+        if (!event->spontaneous() && (!parent || !parent->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            CentreOnScreen(*this);
+    }
+};
 
 // A box is never narrower than its caption needs, so its caption is never cut.
 void MakeRoomForCaption(QMessageBox& box)
@@ -96,7 +115,7 @@ int QtMessageBoxes::Result(QMessageBox::StandardButton button)
 int QtMessageBoxes::Show(QObject* owner, const QString& text, const QString& caption, unsigned flags)
 {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    QMessageBox box(Icon(flags), caption, text, Buttons(flags), ParentWindow(owner));
+    TBox box(Icon(flags), caption, text, Buttons(flags), ParentWindow(owner));
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(DefaultButton(flags));
     MakeRoomForCaption(box);

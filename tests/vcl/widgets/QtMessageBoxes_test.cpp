@@ -109,6 +109,22 @@ TEST(RealBox, BelongsToTheMainWindowAndIsCentredOnIt)
     EXPECT_TRUE(CentredOnParentInsideScreen(look));
 }
 
+// A box of the start (a missing language file, a wrong scheme), while the main window has not
+// shown yet: in the middle of the screen, not on the window's place to come or at the corner.
+TEST(RealBox, BeforeTheMainWindowFirstShowsItIsCentredOnTheScreen)
+{
+    TForm main(nullptr);
+    main.setGeometry(30, 40, 700, 500);
+    SetMainForm(&main);
+    QtMessageBoxes boxes;
+    ModalLook look;
+    LookAtNextModal(look);
+    boxes.Show(nullptr, QStringLiteral("File di lingua non trovato"), QStringLiteral("Errore"), MessageBoxFlags::IconError);
+    SetMainForm(nullptr);
+    ASSERT_TRUE(look.shown);
+    EXPECT_EQ(look.frame.center(), look.screenArea.center());
+}
+
 TEST(RealBox, IsWideEnoughForItsCaption)
 {
     const QString caption = QStringLiteral("Sorvik - Conferma operazione di sovrascrittura");
