@@ -5,6 +5,7 @@
 
 #include "Support/core/InstanceLock.h"
 #include "support/ExternalTools.h"
+#include "support/ProcessEnd.h"
 #include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 #include "vcl/core/IniFile.h"
@@ -79,16 +80,6 @@ QRect XGeometry(const QString& id)
         return -1;
     };
     return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
-}
-
-// Ended by a signal, the program has closed as a close ends it, in a few seconds at most.
-::testing::AssertionResult EndedAsACloseEnds(QProcess& process)
-{
-    if (!WaitFor([&] { return process.state() == QProcess::NotRunning; }))
-        return ::testing::AssertionFailure() << "still running";
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return ::testing::AssertionFailure() << "ended with status " << process.exitStatus() << ", code " << process.exitCode();
-    return ::testing::AssertionSuccess();
 }
 
 TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAndEnds)

@@ -5,6 +5,7 @@
 #include "Support/core/InstanceLock.h"
 #include "support/CdImageMaker.h"
 #include "support/ExternalTools.h"
+#include "support/ProcessEnd.h"
 #include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 #include "support/cddb/CddbTestServer.h"
@@ -97,17 +98,6 @@ protected:
             return server.XdoTool(
                 {"search", "--all", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", pattern});
         });
-    }
-
-    // Ended by a signal, the program has closed as a close ends it.
-    static ::testing::AssertionResult EndedAsACloseEnds(QProcess& process)
-    {
-        if (!process.waitForFinished(GenerousWaitMs))
-            return ::testing::AssertionFailure() << "still running";
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return ::testing::AssertionFailure() << "ended with status " << process.exitStatus() << ", code "
-                                                 << process.exitCode();
-        return ::testing::AssertionSuccess();
     }
 };
 
