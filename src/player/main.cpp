@@ -10,7 +10,6 @@
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/widgets/Application.h"
 #include "vcl/widgets/Events.h"
-#include "vcl/widgets/Forms.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -55,7 +54,7 @@ int main(int argc, char** argv)
                 if (window)
                     window->close();
             },
-            CancelModalWindows);
+            [&app] { app.SetEnding(); });
         window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
         // The settings that only a close writes are written by the last words as well.
         endRequests.SetLastWords([&] { window->SaveRepeatShuffle(); });

@@ -10,7 +10,6 @@
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/widgets/Application.h"
 #include "vcl/widgets/Events.h"
-#include "vcl/widgets/Forms.h"
 
 #include <QFileInfo>
 #include <cstdlib>
@@ -26,7 +25,7 @@ int main(int argc, char** argv)
             if (window)
                 window->CloseWithoutAsking();
         },
-        CancelModalWindows);
+        [&app] { app.SetEnding(); });
     const TInstanceLock lock(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!lock.Acquired())
         return 0;

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -63,9 +64,9 @@ protected:
 // The id of a visible window of process pid whose name matches pattern; empty while none shows.
 QString VisibleWindow(const QProcess& process, const QString& pattern)
 {
-    const QString ids = RunTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(process.processId()),
-                                            "--name", pattern})
-                            .output.trimmed();
+    const QString pid = QString::number(process.processId());
+    const QString ids =
+        RunTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid, "--name", pattern}).output.trimmed();
     return ids.section('\n', 0, 0);
 }
 
@@ -210,26 +211,46 @@ TEST_F(PollwickProgramTest, EndedByASignalItStoresWhatAClosesStores)
     }
 }
 
-// A box of the start, shown while the main window is being made (a scheme file that cannot be
-// read), stands in the middle of the screen; a signal then answers it and ends the program.
+// A box of the start stands in the middle of the screen, and a signal then answers it, and
+// every box after it, and ends the program: a scheme file that cannot be read (its box comes
+// while the main window is made), a player plug-in that cannot load (two boxes during the main
+// window's first show).
 TEST_F(PollwickProgramTest, SignalDuringAStartUpBoxEndsTheProgram)
 {
     const XvfbServer display;
     if (!display.Started())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const QString program = CopiedProgram();
-    temp.Write("Pollwick/User/CurrentColor.clr", "no scheme at all");
-    for (const int signal : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        QProcess player;
-        StartIn(player, program, temp.Path(), {}, "xcb");
-        QString box;
-        ASSERT_TRUE(WaitFor([&] { return !(box = VisibleWindow(player, "Error")).isEmpty(); }));
-        const QRect place = XGeometry(box);
-        EXPECT_LE((place.center() - QPoint(512, 384)).manhattanLength(), 2) << "the box stands at " << place.x() << ','
-                                                                           << place.y();
-        ::kill(pid_t(player.processId()), signal);
-        EXPECT_TRUE(EndedAsACloseEnds(player));
+    const QString store = "Pollwick/User/Config/Grelvant/Pollwick.ini";
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+    } starts[] = {
+        {"wrong scheme", [&] { temp.Write("Pollwick/User/CurrentColor.clr", "no scheme at all"); }},
+        {"broken plug-in",
+         [&] {
+             QFile::remove(temp.File("Pollwick/User/CurrentColor.clr"));
+             temp.Write("Pollwick/Players/Broken.so", "no library at all");
+             temp.Write(store, "[General]\r\nPlayer=Broken\r\n");
+         }},
+    };
+    for (const auto& start : starts) {
+        start.prepare();
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(start.name) + ", signal " + std::to_string(signal));
+            QProcess player;
+            StartIn(player, program, temp.Path(), {}, "xcb");
+            QString box;
+            ASSERT_TRUE(WaitFor([&] {
+                box = VisibleWindow(player, "Error|Pollwick Audio Player");
+                return !box.isEmpty();
+            }));
+            const QRect place = XGeometry(box);
+            EXPECT_LE((place.center() - QPoint(512, 384)).manhattanLength(), 2)
+                << "the box stands at " << place.x() << ',' << place.y();
+            ::kill(pid_t(player.processId()), signal);
+            EXPECT_TRUE(EndedAsACloseEnds(player));
+        }
     }
 }
 
@@ -242,8 +263,9 @@ TEST_F(PollwickProgramTest, SignalDuringALoadEndsTheProgramAsACloseDoes)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const QString program = CopiedProgram();
     const QString video = temp.File("large.mp4");
-    const ToolRun made = RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=10",
-                                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", video});
+    const ToolRun made = RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                            "testsrc2=size=1920x1080:rate=30:duration=10", "-c:v", "libx264", "-preset",
+                                            "ultrafast", "-pix_fmt", "yuv420p", video});
     ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
     for (const int delayMs : {0, 100, 200, 300}) {
         SCOPED_TRACE(delayMs);

@@ -126,7 +126,8 @@ protected:
 
     // Starts the program and waits until it holds its lock (it hears signals from then on) and
     // AutoRun is off.
-    std::unique_ptr<QProcess> StartSwitchingAutoRunOff(const QProcessEnvironment& env, const QStringList& arguments = {})
+    std::unique_ptr<QProcess> StartSwitchingAutoRunOff(const QProcessEnvironment& env,
+                                                       const QStringList& arguments = {})
     {
         auto program = Start("Kestrun", env, arguments);
         // The lock file names its holder first; one left by a killed copy names another.

@@ -1,5 +1,7 @@
 #include "vcl/widgets/Forms.h"
 
+#include "vcl/widgets/Application.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -113,6 +115,8 @@ void TForm::SetName(const QString& name)
 
 int TForm::ShowModal()
 {
+    if (TApplication::Ending())
+        return mrCancel;
     m_modalResult = mrNone;
     if (QWidget* parent = ModalParent(); parent && parent != this)
         BecomeDialogOf(parent);

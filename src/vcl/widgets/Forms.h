@@ -41,6 +41,7 @@ public:
     // Shows the window application-modal, as a dialog of ModalParent(), and returns its modal
     // result when it is hidden (closed, or freed: Cancel). Unless placed before, it is centred
     // on that parent once its show handler has sized it. Escape that no control takes closes it.
+    // While the program is ending (TApplication::SetEnding) it shows nothing: mrCancel.
     int ShowModal();
     int ModalResult() const { return m_modalResult; }
     // A result other than mrNone closes a modal window.

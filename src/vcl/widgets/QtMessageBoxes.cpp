@@ -1,5 +1,6 @@
 #include "vcl/widgets/QtMessageBoxes.h"
 
+#include "vcl/widgets/Application.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QApplication>
@@ -35,10 +36,10 @@ QWidget* ParentWindow(QObject* owner)
     return ModalParent();
 }
 
-// A box over a window the program has not shown yet (the main window while it starts) stands in
-// the middle of the screen: that window has no place of its own yet, and Qt would put the box at
-// the screen's corner. A window shown before and hidden since (in the tray) keeps its boxes.
-// Placed once sized, before it is mapped.
+// A box over a window that is not on the screen yet (the main window while it starts, during its
+// first show too) stands in the middle of the screen: that window has no place there yet, and Qt
+// would put the box at the screen's corner. A window on the screen, or hidden since (in the
+// tray), keeps its boxes. Placed once sized, before it is mapped.
 class TBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -48,7 +49,10 @@ protected:
     {
         QMessageBox::showEvent(event);
         const QWidget* parent = parentWidget();
-        if (!event->spontaneous() && (!parent || !parent->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        const bool parentPlaced = parent
+            && (parent->testAttribute(Qt::WA_Mapped)
+                || (!parent->isVisible() && parent->testAttribute(Qt::WA_WState_ExplicitShowHide)));
+        if (!event->spontaneous() && !parentPlaced)
             CentreOnScreen(*this);
     }
 };
@@ -115,6 +119,8 @@ int QtMessageBoxes::Result(QMessageBox::StandardButton button)
 int QtMessageBoxes::Show(QObject* owner, const QString& text, const QString& caption, unsigned flags)
 {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
+    if (TApplication::Ending())
+        return MessageBoxResult::Cancel;
     TBox box(Icon(flags), caption, text, Buttons(flags), ParentWindow(owner));
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(DefaultButton(flags));

@@ -1,6 +1,7 @@
 #include "vcl/widgets/QtMessageBoxes.h"
 
 #include "support/ModalProbe.h"
+#include "support/WaitFor.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QAbstractButton>
@@ -119,10 +120,20 @@ TEST(RealBox, BeforeTheMainWindowFirstShowsItIsCentredOnTheScreen)
     QtMessageBoxes boxes;
     ModalLook look;
     LookAtNextModal(look);
-    boxes.Show(nullptr, QStringLiteral("File di lingua non trovato"), QStringLiteral("Errore"), MessageBoxFlags::IconError);
+    boxes.Show(nullptr, QStringLiteral("File di lingua non trovato"), QStringLiteral("Errore"),
+               MessageBoxFlags::IconError);
     SetMainForm(nullptr);
     ASSERT_TRUE(look.shown);
     EXPECT_EQ(look.frame.center(), look.screenArea.center());
+
+    // Once the window is on the screen, its boxes stand over it.
+    main.show();
+    ASSERT_TRUE(WaitFor([&] { return main.testAttribute(Qt::WA_Mapped); }));
+    SetMainForm(&main);
+    LookAtNextModal(look);
+    boxes.Show(nullptr, QStringLiteral("t"), QStringLiteral("c"), 0);
+    SetMainForm(nullptr);
+    EXPECT_TRUE(CentredOnParentInsideScreen(look));
 }
 
 TEST(RealBox, IsWideEnoughForItsCaption)
