@@ -3,6 +3,9 @@
 #include "Support/core/ProgramRandom.h"
 #include "vcl/core/Exception.h"
 
+#include <QScopeGuard>
+#include <utility>
+
 namespace {
 
 // The non-negative remainder, in 0..n-1.
@@ -87,7 +90,7 @@ bool TPlaybackController::StartCurrentEntry(int start, QString& failure)
     m_host.ShowCurrentTitle();
     if (Playing())
         CurrentPlayer->Stop();
-    const std::unique_ptr<TMMFileInfo> info = CurrentPlayer->Open(path);
+    const std::unique_ptr<TMMFileInfo> info = OpenCounted(path);
     if (start != m_starts || !info)
         return false;
     if (!info->Opened) {
@@ -103,6 +106,24 @@ bool TPlaybackController::StartCurrentEntry(int start, QString& failure)
     m_host.SetPositionBar(0);
     m_host.SetTrayHint(TrayHint(m_host.TagArtist(), m_host.TagTitle(), m_host.DisplayName(path), duration));
     return true;
+}
+
+std::unique_ptr<TMMFileInfo> TPlaybackController::OpenCounted(const QString& path)
+{
+    ++m_loads;
+    const auto loaded = qScopeGuard([this] {
+        if (--m_loads == 0 && m_afterLoad)
+            std::exchange(m_afterLoad, {})();
+    });
+    return CurrentPlayer->Open(path);
+}
+
+void TPlaybackController::AfterLoad(std::function<void()> action)
+{
+    if (Loading())
+        m_afterLoad = std::move(action);
+    else
+        action();
 }
 
 void TPlaybackController::NextIndex()
@@ -158,6 +179,9 @@ void TPlaybackController::PauseOrResume()
 void TPlaybackController::StopPlayback()
 {
     StopRequested = true;
+    // A start still waiting for its file gives way: the file does not play once loaded.
+    if (Loading())
+        ++m_starts;
     if (!CurrentPlayer)
         return;
     try {

@@ -8,6 +8,7 @@
 #include "vcl/core/StringList.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class IRandomNumbers;
@@ -68,6 +69,12 @@ public:
     void PlayerTimerStep();
     // True while the back end plays or is paused.
     bool Playing() const;
+    // True while the back end opens a file: it lets messages through meanwhile, and must not
+    // go before its open has returned.
+    bool Loading() const { return m_loads > 0; }
+    // Runs action once no open is under way (at once when none is); a later call replaces an
+    // action still waiting.
+    void AfterLoad(std::function<void()> action);
 
     // ms as hours.minutes.seconds: 0.03.25, 1.02.03.
     static QString FormatTime(qint64 milliseconds);
@@ -95,6 +102,8 @@ private:
     // False with the reason in failure when the entry did not start, or start is no longer the
     // latest.
     bool StartCurrentEntry(int start, QString& failure);
+    // The back end's Open, counted in m_loads.
+    std::unique_ptr<TMMFileInfo> OpenCounted(const QString& path);
 
     TPlaybackHost& m_host;
     IRandomNumbers* m_random;
@@ -102,4 +111,6 @@ private:
     // Counts starts: a back end lets messages through while it opens, and a start made then
     // (another copy handing a file over) supersedes the one that waits.
     int m_starts = 0;
+    int m_loads = 0; // opens under way, one inside another when a later start came meanwhile
+    std::function<void()> m_afterLoad;
 };

@@ -229,6 +229,14 @@ bool TFormPollwick::CloseOtherWindows()
 
 void TFormPollwick::FormClose(TObject*, TCloseAction& Action)
 {
+    // The back end cannot go while its open waits further up the stack: the close comes again
+    // once the open has returned, and the file it opened does not play.
+    if (Playback.Loading()) {
+        Action = caNone;
+        Playback.StopPlayback();
+        Playback.AfterLoad([this] { QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection); });
+        return;
+    }
     // The program ends once every window is closed and every recording finished.
     if (CloseOtherWindows()) {
         Action = caNone;

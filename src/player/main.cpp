@@ -49,10 +49,12 @@ int main(int argc, char** argv)
         const QString enqueued = EnqueuedFile(arguments);
         const bool enqueue = arguments.value(0) == QLatin1String("--enqueue");
         std::unique_ptr<TFormPollwick> window;
-        TTerminationSignals endRequests([&] {
-            if (window)
-                window->close();
-        });
+        TTerminationSignals endRequests(
+            [&] {
+                if (window)
+                    window->close();
+            },
+            [&app] { app.SetEnding(); });
         window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
         // The settings that only a close writes are written by the last words as well.
         endRequests.SetLastWords([&] { window->SaveRepeatShuffle(); });
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
         window->show();
         if (!enqueued.isEmpty())
             window->ShellCmd.OnCmdCustom(QStringLiteral("Enqueue in Pollwick"), QFileInfo(enqueued).absoluteFilePath(), {});
-        QApplication::exec();
+        endRequests.Exec();
     });
     return 0;
 }

@@ -20,10 +20,12 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     std::unique_ptr<TFormVantrel> window;
     // Before the lock: a signal that comes while the program starts closes it once it runs.
-    TTerminationSignals endRequests([&] {
-        if (window)
-            window->CloseWithoutAsking();
-    });
+    TTerminationSignals endRequests(
+        [&] {
+            if (window)
+                window->CloseWithoutAsking();
+        },
+        [&app] { app.SetEnding(); });
     const TInstanceLock lock(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!lock.Acquired())
         return 0;
@@ -38,7 +40,7 @@ int main(int argc, char** argv)
         endRequests.SetLastWords([&] { window->PutAutoRunBack(); });
         const TDC dataModule;
         window->show();
-        result = QApplication::exec();
+        result = endRequests.Exec();
         window.reset();
     });
     return result;

@@ -181,6 +181,52 @@ TEST_F(PlaybackControllerTest, AStartMadeWhileAFileOpensDecidesWhatPlays)
     EXPECT_TRUE(host.failures.isEmpty());
 }
 
+// A close that comes while a file opens (a signal, the recorder's queued close): the back end
+// stays until the open has returned, what waits for that runs then, and the file does not play.
+TEST_F(PlaybackControllerTest, AStopWhileAFileOpensWaitsForTheOpenAndPlaysNothing)
+{
+    MakePlaylist(2);
+    controller.CurrentIndex = 0;
+    QStringList events;
+    player->duringOpen = [&] {
+        EXPECT_TRUE(controller.Loading());
+        controller.StopPlayback();
+        controller.AfterLoad([&] { events << "after the load, opened " + player->opened; });
+        events << "stopped";
+    };
+    controller.PlayCurrent();
+    EXPECT_EQ(events, QStringList({"stopped", "after the load, opened /m/0.mp3"}));
+    EXPECT_FALSE(controller.Loading());
+    EXPECT_EQ(player->calls.filter("Open"), QStringList({"Open /m/0.mp3"})) << "nothing steps on";
+    EXPECT_TRUE(player->calls.filter("Play").isEmpty());
+    EXPECT_TRUE(host.failures.isEmpty());
+
+    // With no open under way it runs at once, and the next start plays again.
+    bool ran = false;
+    controller.AfterLoad([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    controller.PlayCurrent();
+    EXPECT_EQ(player->calls.last(), "Play /m/0.mp3");
+}
+
+// An open inside an open (a second start handed over meanwhile): the wait lasts until the outer
+// one has returned.
+TEST_F(PlaybackControllerTest, WhatWaitsForTheLoadWaitsForTheOuterOpen)
+{
+    MakePlaylist(3);
+    controller.CurrentIndex = 0;
+    int loadsWhenItRan = -1;
+    player->duringOpen = [&] {
+        controller.AfterLoad([&] { loadsWhenItRan = player->calls.filter("Open").size(); });
+        controller.CurrentIndex = 2;
+        controller.PlayCurrent();
+        EXPECT_EQ(loadsWhenItRan, -1) << "ran before the outer open returned";
+    };
+    controller.PlayCurrent();
+    EXPECT_EQ(loadsWhenItRan, 2);
+    EXPECT_EQ(player->calls.last(), "Play /m/2.mp3");
+}
+
 TEST_F(PlaybackControllerTest, ANewEntryReleasesThePauseButton)
 {
     MakePlaylist(2);

@@ -5,6 +5,7 @@
 
 #include "Support/core/InstanceLock.h"
 #include "support/ExternalTools.h"
+#include "support/ProcessEnd.h"
 #include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 #include "vcl/core/IniFile.h"
@@ -13,8 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QTest>
+#include <QThread>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -46,7 +50,38 @@ protected:
     }
 
     std::optional<TInstanceLock> lock;
+
+    // The program copied into the program folder this test made (its data beside it).
+    QString CopiedProgram()
+    {
+        const QString program = temp.File("Pollwick/Pollwick");
+        EXPECT_TRUE(QFile::copy(Program(), program));
+        QFile::setPermissions(program, QFile::permissions(Program()));
+        return program;
+    }
 };
+
+// The id of a visible window of process pid whose name matches pattern; empty while none shows.
+QString VisibleWindow(const QProcess& process, const QString& pattern)
+{
+    const QString pid = QString::number(process.processId());
+    const QString ids =
+        RunTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid, "--name", pattern}).output.trimmed();
+    return ids.section('\n', 0, 0);
+}
+
+// Where the X server has window id (no window manager: the window's own place).
+QRect XGeometry(const QString& id)
+{
+    const QString text = RunTool("xdotool", {"getwindowgeometry", "--shell", id}).output;
+    const auto value = [&](const char* name) {
+        for (const QString& line : text.split('\n'))
+            if (line.startsWith(QLatin1String(name) + '='))
+                return line.section('=', 1).toInt();
+        return -1;
+    };
+    return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
 
 TEST_F(PollwickProgramTest, ASecondStartHandsItsRelativeFileToTheRunningWindowAndEnds)
 {
@@ -142,9 +177,7 @@ TEST_F(PollwickProgramTest, EndedByASignalItStoresWhatAClosesStores)
     const XvfbServer display;
     if (!display.Started())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    const QString program = temp.File("Pollwick/Pollwick");
-    ASSERT_TRUE(QFile::copy(Program(), program));
-    QFile::setPermissions(program, QFile::permissions(Program()));
+    const QString program = CopiedProgram();
     const QStringList songs = MakeSongs(3, 1);
     const QString store = UserFolder() + "Config/Grelvant/Pollwick.ini";
     const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -175,6 +208,73 @@ TEST_F(PollwickProgramTest, EndedByASignalItStoresWhatAClosesStores)
         EXPECT_EQ(stored.ReadString("FormPollwick", "Left", ""), QString::number(left));
         EXPECT_EQ(stored.ReadString("General", "Shuffle", ""), "False") << "Repeat and Shuffle are written at a close";
         EXPECT_FALSE(QFileInfo::exists(temp.File("runtime/Grelvant.Pollwick.socket")));
+    }
+}
+
+// A box of the start stands in the middle of the screen, and a signal then answers it, and
+// every box after it, and ends the program: a scheme file that cannot be read (its box comes
+// while the main window is made), a player plug-in that cannot load (two boxes during the main
+// window's first show).
+TEST_F(PollwickProgramTest, SignalDuringAStartUpBoxEndsTheProgram)
+{
+    const XvfbServer display;
+    if (!display.Started())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const QString program = CopiedProgram();
+    const QString store = "Pollwick/User/Config/Grelvant/Pollwick.ini";
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+    } starts[] = {
+        {"wrong scheme", [&] { temp.Write("Pollwick/User/CurrentColor.clr", "no scheme at all"); }},
+        {"broken plug-in",
+         [&] {
+             QFile::remove(temp.File("Pollwick/User/CurrentColor.clr"));
+             temp.Write("Pollwick/Players/Broken.so", "no library at all");
+             temp.Write(store, "[General]\r\nPlayer=Broken\r\n");
+         }},
+    };
+    for (const auto& start : starts) {
+        start.prepare();
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(start.name) + ", signal " + std::to_string(signal));
+            QProcess player;
+            StartIn(player, program, temp.Path(), {}, "xcb");
+            QString box;
+            ASSERT_TRUE(WaitFor([&] {
+                box = VisibleWindow(player, "Error|Pollwick Audio Player");
+                return !box.isEmpty();
+            }));
+            const QRect place = XGeometry(box);
+            EXPECT_LE((place.center() - QPoint(512, 384)).manhattanLength(), 2)
+                << "the box stands at " << place.x() << ',' << place.y();
+            ::kill(pid_t(player.processId()), signal);
+            EXPECT_TRUE(EndedAsACloseEnds(player));
+        }
+    }
+}
+
+// A signal while a large video loads, just after the window shows: the close waits for the load,
+// and the program ends as a close ends it, never crashing on the component the close let go.
+TEST_F(PollwickProgramTest, SignalDuringALoadEndsTheProgramAsACloseDoes)
+{
+    const XvfbServer display;
+    if (!display.Started())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const QString program = CopiedProgram();
+    const QString video = temp.File("large.mp4");
+    const ToolRun made = RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                            "testsrc2=size=1920x1080:rate=30:duration=10", "-c:v", "libx264", "-preset",
+                                            "ultrafast", "-pix_fmt", "yuv420p", video});
+    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    for (const int delayMs : {0, 100, 200, 300}) {
+        SCOPED_TRACE(delayMs);
+        QProcess player;
+        StartIn(player, program, temp.Path(), {video}, "xcb");
+        ASSERT_TRUE(WaitFor([&] { return !VisibleWindow(player, "^Pollwick$").isEmpty(); }));
+        QThread::msleep(delayMs);
+        ::kill(pid_t(player.processId()), SIGTERM);
+        EXPECT_TRUE(EndedAsACloseEnds(player));
     }
 }
 

@@ -1,4 +1,4 @@
-// Quitting the player while its recorder records.
+// Quitting the player while its recorder records, and while a file loads.
 
 #include "PlayerTest.h"
 
@@ -7,6 +7,7 @@
 #include "../capture/CaptureTestSupport.h"
 #include "support/FakeMixer.h"
 #include "support/FakeWaveIn.h"
+#include "support/WaitFor.h"
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/StdCtrls.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -73,6 +75,26 @@ TEST_F(PollwickQuit, ClosingTheMainWindowMidRecordingFinishesTheFileFirst)
         EXPECT_EQ(qFromLittleEndian<quint32>(image.constData() + 42), quint32(image.size() - 46));
         EXPECT_TRUE(image.mid(46) == FakeRecording(OneSecond + OneSecond / 2));
     }
+}
+
+// A close that comes while a file still loads (a signal, the recorder's queued close): the load
+// returns first, on the component it began with; then the window closes and the back end goes.
+TEST_F(PollwickQuit, ACloseDuringALoadWaitsForTheLoadAndThenEnds)
+{
+    const QStringList songs = MakeSongs(1, 2);
+    auto window = ShowWindow();
+    window->Playback.Playlist.Add(songs[0]);
+    bool closedWhileLoading = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        closedWhileLoading = window->Playback.Loading();
+        window->close();
+    });
+    window->PlayCurrent();
+    ASSERT_TRUE(closedWhileLoading) << "the close came after the load";
+    ASSERT_NE(window->GetPlayer(), nullptr) << "the back end went while it loaded";
+    EXPECT_NE(window->GetPlayer()->GetMode(), PlayerMode::Playing) << "a closing window starts nothing";
+    ASSERT_TRUE(WaitFor([&] { return window->GetPlayer() == nullptr; }));
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Support/core/InstanceLock.h"
 #include "support/CdImageMaker.h"
 #include "support/ExternalTools.h"
+#include "support/ProcessEnd.h"
 #include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 #include "support/cddb/CddbTestServer.h"
@@ -18,6 +19,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <chrono>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
 #include <optional>
@@ -51,15 +54,19 @@ protected:
         return env;
     }
 
-    // Starts the program copied under fileName; the caller ends it.
-    std::unique_ptr<QProcess> Start(const QString& fileName, const QProcessEnvironment& env)
+    // Starts the program copied under fileName; the caller ends it. childSetup runs in the
+    // program's process before the program does.
+    std::unique_ptr<QProcess> Start(const QString& fileName, const QProcessEnvironment& env,
+                                    const QStringList& arguments = {}, const std::function<void()>& childSetup = {})
     {
         if (fileName != "Kestrun")
             QFile::copy(temp.File("prog/Kestrun"), temp.File("prog/" + fileName));
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(temp.File("prog/" + fileName), {});
+        if (childSetup)
+            process->setChildProcessModifier(childSetup);
+        process->start(temp.File("prog/" + fileName), arguments);
         EXPECT_TRUE(process->waitForStarted(GenerousWaitMs));
         return process;
     }
@@ -74,6 +81,23 @@ protected:
     {
         process.kill();
         process.waitForFinished(10000);
+    }
+
+    // The one-click rip from the menu bar: the first item of the first menu.
+    static bool ClickOneClickRip(const XvfbServer& server)
+    {
+        return server.XdoTool({"search", "--sync", "--onlyvisible", "--class", "Kestrun", "mousemove", "--window", "%1",
+                               "20", "10", "click", "1"})
+            && server.XdoTool({"key", "--delay", "100", "Down", "Return"});
+    }
+
+    // Waits until process shows a window whose name matches pattern.
+    static bool WaitForWindow(const XvfbServer& server, const QProcess& process, const QString& pattern)
+    {
+        return WaitFor([&] {
+            return server.XdoTool(
+                {"search", "--all", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", pattern});
+        });
     }
 };
 
@@ -102,9 +126,10 @@ protected:
 
     // Starts the program and waits until it holds its lock (it hears signals from then on) and
     // AutoRun is off.
-    std::unique_ptr<QProcess> StartSwitchingAutoRunOff(const QProcessEnvironment& env)
+    std::unique_ptr<QProcess> StartSwitchingAutoRunOff(const QProcessEnvironment& env,
+                                                       const QStringList& arguments = {})
     {
-        auto program = Start("Kestrun", env);
+        auto program = Start("Kestrun", env, arguments);
         // The lock file names its holder first; one left by a killed copy names another.
         const QByteArray holder = QByteArray::number(program->processId());
         EXPECT_TRUE(WaitFor([&] { return ReadFile(temp.File("runtime/Grelvant.Kestrun")).split('\n').value(0) == holder; }));
@@ -134,6 +159,24 @@ TEST_F(KestrunAutoRunTest, EndedByASignalItPutsTheUsersAutoRunBack)
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "ended as a close ends it";
         EXPECT_EQ(AutoRunNever(), "false");
         EXPECT_EQ(KeptAutoRun(), "") << "nothing kept once it is back";
+    }
+}
+
+// A language that has no file: its box shows while the window shows, before the program's loop
+// runs. A signal then answers the box and ends the program, AutoRun put back.
+TEST_F(KestrunAutoRunTest, SignalDuringTheStartsLanguageBoxEndsTheProgramAndPutsAutoRunBack)
+{
+    const XvfbServer server;
+    if (!server.Started())
+        GTEST_SKIP() << "Xvfb is not installed";
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SetAutoRunNever("false");
+        const auto program = StartSwitchingAutoRunOff(Environment("xcb"), {"Nessuna"});
+        ASSERT_TRUE(WaitForWindow(server, *program, "Error"));
+        ::kill(pid_t(program->processId()), signal);
+        EXPECT_TRUE(EndedAsACloseEnds(*program));
+        EXPECT_EQ(AutoRunNever(), "false");
     }
 }
 
@@ -321,15 +364,9 @@ TEST_F(KestrunProcessTest, AKillDuringTheEncodingLeavesNoFinalNameAndTheNextRipS
     const auto files = [&album](QDir::Filters filters) { return QDir(album).entryList(filters, QDir::Name); };
     const QDir::Filters visible = QDir::Files;
     const QDir::Filters all = QDir::Files | QDir::Hidden;
-    // The one-click rip from the menu bar: the first item of the first menu.
-    const auto oneClickRip = [&server] {
-        return server.XdoTool({"search", "--sync", "--onlyvisible", "--class", "Kestrun", "mousemove", "--window", "%1",
-                               "20", "10", "click", "1"})
-            && server.XdoTool({"key", "--delay", "100", "Down", "Return"});
-    };
 
     const auto killed = Start("Kestrun", env);
-    ASSERT_TRUE(oneClickRip());
+    ASSERT_TRUE(ClickOneClickRip(server));
     // The WAV complete and the MP3 begun: two temporaries.
     ASSERT_TRUE(WaitFor([&] { return files(all).size() >= 2; }, 2 * GenerousWaitMs)) << "the encoding never began";
     killed->kill();
@@ -343,8 +380,50 @@ TEST_F(KestrunProcessTest, AKillDuringTheEncodingLeavesNoFinalNameAndTheNextRipS
     }
 
     const auto next = Start("Kestrun", env);
-    ASSERT_TRUE(oneClickRip());
+    ASSERT_TRUE(ClickOneClickRip(server));
     EXPECT_TRUE(WaitFor([&] { return files(all) == QStringList{"1. One.mp3"}; }, 2 * GenerousWaitMs))
         << files(all).join(", ").toStdString();
     Stop(*next);
+}
+
+// A run that fails on a full disk shows its box, and the worker waits for it; a signal then
+// answers the box, ends the run as Cancel ends it (nothing left in the album's folder) and then
+// the program.
+TEST_F(KestrunProcessTest, SignalDuringARunsFailureBoxEndsTheRunAndTheProgram)
+{
+    const XvfbServer server;
+    if (!server.Started() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    CddbTestServer cddb;
+    ASSERT_TRUE(cddb.start());
+    cddb.addEntry({"rock", "0a0b0c02", "The Artist / The Album", 2,
+                   {"DISCID=0a0b0c02", "DTITLE=The Artist / The Album", "DYEAR=2001", "DGENRE=Rock", "TTITLE0=One",
+                    "TTITLE1=Two", "EXTD=", "PLAYORDER="}});
+    const CdImage image = WriteCdImage(temp.Path(), {{.sectors = 1500}, {.sectors = 1500}});
+    QDir().mkpath(temp.File("data/Kestrun/Config/Grelvant"));
+    TIniFile userStore(temp.File("data/Kestrun/Config/Grelvant/Sorvell.ini"));
+    userStore.WriteString("CDDB", "ServerAddr", cddb.address());
+    userStore.WriteString("Events", "LetturaTitoliInserimento", "False");
+    const QString startPreset = temp.File("data/Kestrun/Default.cmb");
+    TIniFile preset(startPreset);
+    preset.WriteString(startPreset, "Formato", "Wav (CD->Wav)");
+    preset.WriteString(startPreset, "Directory", temp.File("music"));
+    QProcessEnvironment env = Environment("xcb");
+    env.insert("KESTRUN_CD_IMAGES", image.cueFile);
+    // A disk that fills up within the first track's WAV.
+    const auto fullDisk = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 512 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const auto program = Start("Kestrun", env, {}, fullDisk);
+    ASSERT_TRUE(ClickOneClickRip(server));
+    ASSERT_TRUE(WaitForWindow(server, *program, "^Sorvik$")) << "no failure box";
+    ::kill(pid_t(program->processId()), SIGTERM);
+    EXPECT_TRUE(EndedAsACloseEnds(*program));
+    const QString album = temp.File("music/The Artist - The Album");
+    EXPECT_TRUE(QDir(album).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(album).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
 }

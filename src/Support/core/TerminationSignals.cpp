@@ -1,5 +1,6 @@
 #include "Support/core/TerminationSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -50,7 +51,8 @@ void Handle(void (*handler)(int))
 
 } // namespace
 
-TTerminationSignals::TTerminationSignals(std::function<void()> close) : m_close(std::move(close))
+TTerminationSignals::TTerminationSignals(std::function<void()> close, std::function<void()> cancelBoxes)
+    : m_close(std::move(close)), m_cancelBoxes(std::move(cancelBoxes))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0)
         return;
@@ -77,11 +79,25 @@ TTerminationSignals::~TTerminationSignals()
         ::close(std::exchange(end, -1));
 }
 
+int TTerminationSignals::Exec()
+{
+    m_looping = true;
+    // Before the loop runs, a quit would be lost: the close waits for the loop.
+    if (m_endRequested && m_close)
+        QMetaObject::invokeMethod(this, m_close, Qt::QueuedConnection);
+    const int result = QCoreApplication::exec();
+    m_looping = false;
+    return result;
+}
+
 void TTerminationSignals::TakeSignals()
 {
     char bytes[16];
     while (::read(signalSocket[0], bytes, sizeof bytes) > 0) {
     }
-    if (m_close)
+    m_endRequested = true;
+    if (m_looping && m_close)
         m_close();
+    if (m_cancelBoxes)
+        m_cancelBoxes();
 }

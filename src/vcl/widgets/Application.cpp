@@ -2,6 +2,7 @@
 
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/Events.h"
+#include "vcl/widgets/Forms.h"
 #include "vcl/widgets/QtMessageBoxes.h"
 
 #include <QWidget>
@@ -35,6 +36,18 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 void TApplication::Initialize()
 {
     InstallMessageBoxes(std::make_unique<QtMessageBoxes>());
+}
+
+void TApplication::SetEnding()
+{
+    m_ending = true;
+    CancelModalWindows();
+}
+
+bool TApplication::Ending()
+{
+    const auto* application = qobject_cast<const TApplication*>(QCoreApplication::instance());
+    return application && application->m_ending;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

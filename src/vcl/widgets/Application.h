@@ -12,6 +12,16 @@ public:
     TApplication(int& argc, char** argv);
     void Initialize();
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // The program is to end and nobody may be left to answer: the boxes and modal windows
+    // showing are answered as their Cancel answers them, and from now on every later one is
+    // answered so at once, unseen.
+    void SetEnding();
+    // True once SetEnding ran in this program's application object.
+    static bool Ending();
+
+private:
+    bool m_ending = false;
 };
 
 // Minimises every visible top-level window of the program.

@@ -1,10 +1,13 @@
 #include "vcl/widgets/Forms.h"
 
+#include "vcl/widgets/Application.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
@@ -112,6 +115,8 @@ void TForm::SetName(const QString& name)
 
 int TForm::ShowModal()
 {
+    if (TApplication::Ending())
+        return mrCancel;
     m_modalResult = mrNone;
     if (QWidget* parent = ModalParent(); parent && parent != this)
         BecomeDialogOf(parent);
@@ -290,6 +295,21 @@ QWidget* ModalParent()
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return g_mainForm;
+}
+
+void CancelModalWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->isModal())
+            continue;
+        if (auto* box = qobject_cast<QMessageBox*>(window))
+            box->done(QMessageBox::Cancel);
+        else if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            // A modal form ends as cancelled when it hides, whatever its close handlers say.
+            window->hide();
+    }
 }
 
 int CaptionRoom(const QWidget& window)

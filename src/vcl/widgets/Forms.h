@@ -41,6 +41,7 @@ public:
     // Shows the window application-modal, as a dialog of ModalParent(), and returns its modal
     // result when it is hidden (closed, or freed: Cancel). Unless placed before, it is centred
     // on that parent once its show handler has sized it. Escape that no control takes closes it.
+    // While the program is ending (TApplication::SetEnding) it shows nothing: mrCancel.
     int ShowModal();
     int ModalResult() const { return m_modalResult; }
     // A result other than mrNone closes a modal window.
@@ -95,6 +96,9 @@ void SetMainForm(TForm* form);
 // The window a new modal window or box belongs to: the innermost modal window showing, else
 // the main window; null without either.
 QWidget* ModalParent();
+// Answers every box and modal window showing as its Cancel does (the program is to end and
+// nobody may be left to answer them); each returns once control is back in its loop.
+void CancelModalWindows();
 
 // The width the window system needs to show the window's caption whole: the caption in the
 // bold title font beside the title bar's icon and buttons.

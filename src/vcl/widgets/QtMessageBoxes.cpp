@@ -1,9 +1,11 @@
 #include "vcl/widgets/QtMessageBoxes.h"
 
+#include "vcl/widgets/Application.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QShowEvent>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -33,6 +35,27 @@ QWidget* ParentWindow(QObject* owner)
     }
     return ModalParent();
 }
+
+// A box over a window that is not on the screen yet (the main window while it starts, during its
+// first show too) stands in the middle of the screen: that window has no place there yet, and Qt
+// would put the box at the screen's corner. A window on the screen, or hidden since (in the
+// tray), keeps its boxes. Placed once sized, before it is mapped.
+class TBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget* parent = parentWidget();
+        const bool parentPlaced = parent
+            && (parent->testAttribute(Qt::WA_Mapped)
+                || (!parent->isVisible() && parent->testAttribute(Qt::WA_WState_ExplicitShowHide)));
+        if (!event->spontaneous() && !parentPlaced)
+            CentreOnScreen(*this);
+    }
+};
 
 // A box is never narrower than its caption needs, so its caption is never cut.
 void MakeRoomForCaption(QMessageBox& box)
@@ -96,7 +119,9 @@ int QtMessageBoxes::Result(QMessageBox::StandardButton button)
 int QtMessageBoxes::Show(QObject* owner, const QString& text, const QString& caption, unsigned flags)
 {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    QMessageBox box(Icon(flags), caption, text, Buttons(flags), ParentWindow(owner));
+    if (TApplication::Ending())
+        return MessageBoxResult::Cancel;
+    TBox box(Icon(flags), caption, text, Buttons(flags), ParentWindow(owner));
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(DefaultButton(flags));
     MakeRoomForCaption(box);

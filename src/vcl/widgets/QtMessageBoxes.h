@@ -1,6 +1,7 @@
 #pragma once
 // The real message boxes: an application-modal QMessageBox with the buttons and icon that the
-// Windows flags select, answering with the Windows result of the button chosen. GUI thread only.
+// Windows flags select, answering with the Windows result of the button chosen; while the
+// program is ending (TApplication::SetEnding), Cancel at once. GUI thread only.
 
 #include "vcl/core/MessageBoxes.h"
 

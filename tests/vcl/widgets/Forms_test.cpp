@@ -1,5 +1,6 @@
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/Forms.h"
+#include "vcl/widgets/QtMessageBoxes.h"
 #include "vcl/widgets/StdCtrls.h"
 #include "support/ModalProbe.h"
 
@@ -186,6 +187,24 @@ TEST(ShowModal, WithoutAMainWindowTheFormIsCentredOnTheScreen)
     LookAtNextModal(look);
     form.ShowModal();
     EXPECT_EQ(look.frame.center(), look.screenArea.center());
+}
+
+// The program is told to end while a box over a modal form waits: both are answered as their
+// Cancel, the form whatever its close handler says, and each returns in its turn.
+TEST(CancelModalWindows, AnswersABoxAndTheModalFormUnderItAsCancel)
+{
+    TForm form(nullptr);
+    form.OnCloseQuery = [](TObject*, bool& canClose) { canClose = false; };
+    QtMessageBoxes boxes;
+    int boxAnswer = 0;
+    WhenModal([&] {
+        WhenModal([] { CancelModalWindows(); });
+        boxAnswer = boxes.Show(&form, QStringLiteral("Sovrascrivere?"), QStringLiteral("Conferma"),
+                               MessageBoxFlags::YesNo | MessageBoxFlags::IconQuestion);
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(boxAnswer, MessageBoxResult::Cancel);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 struct InsideCase {

@@ -1,6 +1,7 @@
 #include "vcl/widgets/QtMessageBoxes.h"
 
 #include "support/ModalProbe.h"
+#include "support/WaitFor.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QAbstractButton>
@@ -103,6 +104,32 @@ TEST(RealBox, BelongsToTheMainWindowAndIsCentredOnIt)
     main.hide();
     QtMessageBoxes boxes;
     ModalLook look;
+    LookAtNextModal(look);
+    boxes.Show(nullptr, QStringLiteral("t"), QStringLiteral("c"), 0);
+    SetMainForm(nullptr);
+    EXPECT_TRUE(CentredOnParentInsideScreen(look));
+}
+
+// A box of the start (a missing language file, a wrong scheme), while the main window has not
+// shown yet: in the middle of the screen, not on the window's place to come or at the corner.
+TEST(RealBox, BeforeTheMainWindowFirstShowsItIsCentredOnTheScreen)
+{
+    TForm main(nullptr);
+    main.setGeometry(30, 40, 700, 500);
+    SetMainForm(&main);
+    QtMessageBoxes boxes;
+    ModalLook look;
+    LookAtNextModal(look);
+    boxes.Show(nullptr, QStringLiteral("File di lingua non trovato"), QStringLiteral("Errore"),
+               MessageBoxFlags::IconError);
+    SetMainForm(nullptr);
+    ASSERT_TRUE(look.shown);
+    EXPECT_EQ(look.frame.center(), look.screenArea.center());
+
+    // Once the window is on the screen, its boxes stand over it.
+    main.show();
+    ASSERT_TRUE(WaitFor([&] { return main.testAttribute(Qt::WA_Mapped); }));
+    SetMainForm(&main);
     LookAtNextModal(look);
     boxes.Show(nullptr, QStringLiteral("t"), QStringLiteral("c"), 0);
     SetMainForm(nullptr);
