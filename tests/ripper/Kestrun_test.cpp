@@ -54,6 +54,22 @@ protected:
         return env;
     }
 
+    // A user store that looks discs up at the given server and does not read titles on
+    // arrival, and a start preset that rips in the given format into music/.
+    void WriteOneClickSettings(const QString& cddbAddress, const QString& format, bool deleteWav = false) const
+    {
+        QDir().mkpath(temp.File("data/Kestrun/Config/Grelvant"));
+        TIniFile userStore(temp.File("data/Kestrun/Config/Grelvant/Sorvell.ini"));
+        userStore.WriteString("CDDB", "ServerAddr", cddbAddress);
+        userStore.WriteString("Events", "LetturaTitoliInserimento", "False");
+        const QString startPreset = temp.File("data/Kestrun/Default.cmb");
+        TIniFile preset(startPreset);
+        preset.WriteString(startPreset, "Formato", format);
+        preset.WriteString(startPreset, "Directory", temp.File("music"));
+        if (deleteWav)
+            preset.WriteString(startPreset, "DeleteWav", "True");
+    }
+
     // Starts the program copied under fileName; the caller ends it. childSetup runs in the
     // program's process before the program does.
     std::unique_ptr<QProcess> Start(const QString& fileName, const QProcessEnvironment& env,
@@ -349,15 +365,7 @@ TEST_F(KestrunProcessTest, AKillDuringTheEncodingLeavesNoFinalNameAndTheNextRipS
                     "EXTD=", "PLAYORDER="}});
     // Four minutes: its encoding lasts long enough to be met.
     const CdImage image = WriteCdImage(temp.Path(), {{.sectors = 18000}});
-    QDir().mkpath(temp.File("data/Kestrun/Config/Grelvant"));
-    TIniFile userStore(temp.File("data/Kestrun/Config/Grelvant/Sorvell.ini"));
-    userStore.WriteString("CDDB", "ServerAddr", cddb.address());
-    userStore.WriteString("Events", "LetturaTitoliInserimento", "False");
-    const QString startPreset = temp.File("data/Kestrun/Default.cmb");
-    TIniFile preset(startPreset);
-    preset.WriteString(startPreset, "Formato", "Mp3 (CD->Wav->Mp3)");
-    preset.WriteString(startPreset, "Directory", temp.File("music"));
-    preset.WriteString(startPreset, "DeleteWav", "True");
+    WriteOneClickSettings(cddb.address(), "Mp3 (CD->Wav->Mp3)", true);
     QProcessEnvironment env = Environment("xcb");
     env.insert("KESTRUN_CD_IMAGES", image.cueFile);
     const QString album = temp.File("music/The Artist - The Album");
@@ -400,14 +408,7 @@ TEST_F(KestrunProcessTest, SignalDuringARunsFailureBoxEndsTheRunAndTheProgram)
                    {"DISCID=0a0b0c02", "DTITLE=The Artist / The Album", "DYEAR=2001", "DGENRE=Rock", "TTITLE0=One",
                     "TTITLE1=Two", "EXTD=", "PLAYORDER="}});
     const CdImage image = WriteCdImage(temp.Path(), {{.sectors = 1500}, {.sectors = 1500}});
-    QDir().mkpath(temp.File("data/Kestrun/Config/Grelvant"));
-    TIniFile userStore(temp.File("data/Kestrun/Config/Grelvant/Sorvell.ini"));
-    userStore.WriteString("CDDB", "ServerAddr", cddb.address());
-    userStore.WriteString("Events", "LetturaTitoliInserimento", "False");
-    const QString startPreset = temp.File("data/Kestrun/Default.cmb");
-    TIniFile preset(startPreset);
-    preset.WriteString(startPreset, "Formato", "Wav (CD->Wav)");
-    preset.WriteString(startPreset, "Directory", temp.File("music"));
+    WriteOneClickSettings(cddb.address(), "Wav (CD->Wav)");
     QProcessEnvironment env = Environment("xcb");
     env.insert("KESTRUN_CD_IMAGES", image.cueFile);
     // A disk that fills up within the first track's WAV.
