@@ -20,6 +20,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -212,9 +213,9 @@ TEST_F(PollwickProgramTest, EndedByASignalItStoresWhatAClosesStores)
 }
 
 // A box of the start stands in the middle of the screen, and a signal then answers it, and
-// every box after it, and ends the program: a scheme file that cannot be read (its box comes
-// while the main window is made), a player plug-in that cannot load (two boxes during the main
-// window's first show).
+// every box after it, and ends the program: a scheme file that cannot be read and a playlist
+// given that is no file (their boxes come while the main window is made), a player plug-in
+// that cannot load (two boxes during the main window's first show).
 TEST_F(PollwickProgramTest, SignalDuringAStartUpBoxEndsTheProgram)
 {
     const XvfbServer display;
@@ -222,24 +223,32 @@ TEST_F(PollwickProgramTest, SignalDuringAStartUpBoxEndsTheProgram)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const QString program = CopiedProgram();
     const QString store = "Pollwick/User/Config/Grelvant/Pollwick.ini";
+    const QString fifo = temp.File("fifo.pvl");
     const struct {
         const char* name;
         std::function<void()> prepare;
+        QStringList arguments;
     } starts[] = {
-        {"wrong scheme", [&] { temp.Write("Pollwick/User/CurrentColor.clr", "no scheme at all"); }},
-        {"broken plug-in",
+        {"wrong scheme", [&] { temp.Write("Pollwick/User/CurrentColor.clr", "no scheme at all"); }, {}},
+        {"refused playlist",
          [&] {
              QFile::remove(temp.File("Pollwick/User/CurrentColor.clr"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+         },
+         {fifo}},
+        {"broken plug-in",
+         [&] {
              temp.Write("Pollwick/Players/Broken.so", "no library at all");
              temp.Write(store, "[General]\r\nPlayer=Broken\r\n");
-         }},
+         },
+         {}},
     };
     for (const auto& start : starts) {
         start.prepare();
         for (const int signal : {SIGTERM, SIGHUP}) {
             SCOPED_TRACE(std::string(start.name) + ", signal " + std::to_string(signal));
             QProcess player;
-            StartIn(player, program, temp.Path(), {}, "xcb");
+            StartIn(player, program, temp.Path(), start.arguments, "xcb");
             QString box;
             ASSERT_TRUE(WaitFor([&] {
                 box = VisibleWindow(player, "Error|Pollwick Audio Player");
