@@ -40,8 +40,8 @@ public:
     QRect IconRect() const { return m_icon.geometry(); }
 
     bool MinimizeToTray = false;
-    // A minimise of the owner hides it in the tray.
-    bool HidesMinimized() const { return MinimizeToTray && m_icon.isVisible(); }
+    // A minimise of the owner hides it in the tray; never while there is no tray to come back from.
+    bool HidesMinimized() const { return MinimizeToTray && InTray(); }
     // A double click; the click that began it reaches no OnMouseUp.
     TNotifyEvent OnDblClick;
     // A left click, once it is clear that no second click follows.
@@ -55,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shown, and a tray is there to show it.
+    bool InTray() const;
     void ShowIcon(int index);
     void NextCycleIcon();
     void PollCursor();
