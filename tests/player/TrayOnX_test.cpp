@@ -45,6 +45,9 @@ bool StartTray()
 
 bool StopTray()
 {
+    // Qt asks to hear of the tray's end without sending the request: sent now, the tray's
+    // end is heard of even before any window was shown.
+    QGuiApplication::sync();
     tray->terminate();
     return tray->waitForFinished(GenerousWaitMs) && WaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); });
 }

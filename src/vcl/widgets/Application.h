@@ -21,5 +21,5 @@ void MinimizeApplication();
 void RestoreApplication();
 // Marks a window that the tray icon hid, so RestoreApplication shows it again.
 void SetHiddenInTray(QWidget* window, bool hidden);
-// A window in the tray stays there until the user brings it back.
+// Whether the window is in the tray, where it stays until RestoreApplication.
 bool IsHiddenInTray(const QWidget* window);

@@ -1,7 +1,8 @@
 #pragma once
 // The tray icon of a window: a picture of an image list (or a cycle through all of them), a
 // hint, a pop-up menu, balloon hints, and hiding the window in the tray when it is minimised.
-// Where the desktop has no tray, nothing is shown and minimising never hides the window.
+// Where the desktop has no tray, nothing is shown and minimising never hides the window; on X11
+// the icon takes its place once a tray starts.
 // Owned by its window; GUI thread only.
 
 #include "vcl/widgets/Component.h"
