@@ -29,7 +29,8 @@ struct TSchemeProperty {
     TSchemeSource source;
 };
 
-enum class TTagTest { Any, Is, IsNot };
+// Latching: a button that stays pressed (checkable), whatever its Tag.
+enum class TTagTest { Any, Is, IsNot, Latching };
 
 // The properties a component of one exact class takes when its Tag passes the test; the first
 // rule of its class that passes wins, and a rule without properties leaves it alone.
@@ -39,9 +40,9 @@ struct TSchemeRule {
     int tag;
     std::vector<TSchemeProperty> properties;
 
-    bool Matches(const char* componentClass, int componentTag) const
+    bool Matches(const QObject& component, int componentTag) const
     {
-        if (std::strcmp(componentClass, className) != 0)
+        if (std::strcmp(component.metaObject()->className(), className) != 0)
             return false;
         switch (test) {
         case TTagTest::Any:
@@ -50,6 +51,8 @@ struct TSchemeRule {
             return componentTag == tag;
         case TTagTest::IsNot:
             return componentTag != tag;
+        case TTagTest::Latching:
+            return component.property("checkable").toBool();
         }
         return false;
     }
@@ -81,6 +84,8 @@ std::vector<TSchemeProperty> TextBoxProperties()
 const std::vector<TSchemeRule>& SchemeRules()
 {
     static const std::vector<TSchemeRule> rules = {
+        // A latching button's pressed look is the only place its on/off state shows.
+        {"TFlatButton", TTagTest::Latching, 0, FlatButtonProperties({scButtonFace, 40})},
         {"TFlatButton", TTagTest::Is, 1, FlatButtonProperties({scButtonFace, 40})},
         {"TFlatButton", TTagTest::Any, 0, FlatButtonProperties({scButtonFace})},
         {"TFlatPanel", TTagTest::Is, 0, FlatPanelProperties(scFace)},
@@ -143,9 +148,8 @@ const std::vector<TSchemeRule>& SchemeRules()
 
 const TSchemeRule* RuleFor(const QObject& object, int tag)
 {
-    const char* className = object.metaObject()->className();
     for (const TSchemeRule& rule : SchemeRules())
-        if (rule.Matches(className, tag))
+        if (rule.Matches(object, tag))
             return &rule;
     return nullptr;
 }

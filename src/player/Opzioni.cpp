@@ -3,6 +3,7 @@
 #include "player/Associations.h"
 #include "player/Colori.h"
 #include "player/NomeEstensione.h"
+#include "player/Playlist.h"
 #include "player/Pollwick.h"
 #include "player/Shortcuts.h"
 #include "player/TransportButtons.h"
@@ -366,6 +367,11 @@ void TFormOpzioni::ApplyLanguage()
     SetCurrentLanguage(language);
     ::ApplyLanguage(&Main, language);
     ::ApplyLanguage(Main.FormVideo, language);
+    if (FormPlaylist) {
+        ::ApplyLanguage(FormPlaylist, language);
+        // The track count's word comes from the messages, not from a component.
+        FormPlaylist->RefreshList();
+    }
     GetUserConfig()->WriteString(kGeneral, QStringLiteral("Language"), language);
 }
 

@@ -159,6 +159,8 @@ public:
     void CoolTrayIconMouseMove(TObject* Sender, const QPoint& Global);
     void CoolTrayIconMouseUp(TObject* Sender, Qt::MouseButton Button);
     void CoolTrayIconMouseExit(TObject* Sender);
+    // Both "Nascondi" entries of the menus get the caption of command (LabelHide or LabelShow).
+    void OfferInTrayMenus(const TLabel& command);
     void CoolTrayIconDblClick(TObject* Sender);
     void ButtonMinimizeClick(TObject* Sender);
     void PopupTray1Click(TObject* Sender);

@@ -17,7 +17,9 @@ QStringList PollwickCredits(TFormAboutBox& box)
 {
     if (!CurrentLanguage().isEmpty())
         ApplyLanguage(&box, CurrentLanguage());
-    QStringList lines{QStringLiteral("Pollwick Audio Player"), QStringLiteral("Versione ") + PollwickProgramInfo.ProgramVersion,
+    QStringList lines{QStringLiteral("Pollwick Audio Player"),
+                      Translate(QStringLiteral("MSG_VERSION"), QStringLiteral("Versione")) + u' '
+                          + PollwickProgramInfo.ProgramVersion,
                       QString()};
     const QString credits = TranslateFormat(QStringLiteral("MSG_CREDITS"), kCredits, {PollwickMailAddress});
     return lines + SplitString(credits, SectionSign)->ToStringList();

@@ -591,7 +591,8 @@ void TFormPollwick::ToggleTagPanel()
         PannelloTags->show();
     }
     m_tagPanelOpen = !m_tagPanelOpen;
-    RollTags->setChecked(m_tagPanelOpen);
+    // Pressed while the panel is folded, as the button stands in the window's description.
+    RollTags->setChecked(!m_tagPanelOpen);
 }
 
 void TFormPollwick::KeepBottomOnScreen()

@@ -247,20 +247,28 @@ void TFormPollwick::CoolTrayIconMouseUp(TObject*, Qt::MouseButton Button)
     }
 }
 
-void TFormPollwick::CoolTrayIconDblClick(TObject*)
+void TFormPollwick::OfferInTrayMenus(const TLabel& command)
 {
     for (TMenuItem* item : {PopupNascondi, PopupTray1})
-        item->SetCaption(LabelHide->Caption());
+        item->SetCaption(command.Caption());
+}
+
+void TFormPollwick::CoolTrayIconDblClick(TObject*)
+{
+    OfferInTrayMenus(*LabelHide);
     RestoreApplication();
 }
 
 void TFormPollwick::ButtonMinimizeClick(TObject*)
 {
-    for (TMenuItem* item : {PopupNascondi, PopupTray1})
-        item->SetCaption(LabelShow->Caption());
+    OfferInTrayMenus(*LabelShow);
     TagPanelWasOpen = m_tagPanelOpen;
     if (!m_tagPanelOpen)
         ToggleTagPanel();
+    // Hidden for a video, the window goes to the tray with the others and stays there when the
+    // video ends.
+    if (!isVisible() && CoolTrayIcon->HidesMinimized())
+        SetHiddenInTray(this, true);
     MinimizeApplication();
 }
 
@@ -277,6 +285,8 @@ void TFormPollwick::PopupTray1Click(TObject* Sender)
 
 void TFormPollwick::AppEventsRestore(TObject*)
 {
+    // Whatever brought the window back (the tray, a second start, the task bar).
+    OfferInTrayMenus(*LabelHide);
     VolumeTimer->SetEnabled(true);
     ReadVolume();
     // The minimise opened the tag panel; it folds again unless it was open before.

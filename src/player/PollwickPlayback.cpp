@@ -12,6 +12,7 @@
 #include "playback/Mmcplayer.h"
 #include "platform/desktop/PosixProcessLauncher.h"
 #include "vcl/core/Exception.h"
+#include "vcl/widgets/Application.h"
 #include "vcl/widgets/CoolTrayIcon.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
@@ -156,7 +157,8 @@ void TFormPollwick::SetVolume(int value)
 
 void TFormPollwick::ShowMainWindow()
 {
-    if (Settings.HideOnVideo && !isVisible() && !isMinimized())
+    // Hidden for a video, not by the user: a window sent to the tray waits for the user.
+    if (Settings.HideOnVideo && !isVisible() && !isMinimized() && !IsHiddenInTray(this))
         show();
 }
 

@@ -350,6 +350,23 @@ TEST(ApplyColorScheme, EachTableClassTakesExactlyItsPropertiesAtEveryTag)
     }
 }
 
+// A latching button shows its state by its pressed look alone, whatever its Tag.
+TEST(ApplyColorScheme, ALatchingFlatButtonIsPressedInTheDarkenedButtonFaceAtEveryTag)
+{
+    TempFolder temp;
+    const QString file = temp.File("CurrentColor.clr");
+    WriteSchemeFile(file, kScheme, TSchemeLineOrder::Current);
+    for (int tag = 0; tag <= 4; ++tag) {
+        TForm form(nullptr);
+        auto* button = new TFlatButton(&form);
+        button->setCheckable(true);
+        button->Tag = tag;
+        ApplyColorScheme(&form, file);
+        EXPECT_EQ(button->ColorDown(), RGBColor(62, 72, 82)) << "Tag " << tag;
+        EXPECT_EQ(button->Color(), kButtonFace) << "Tag " << tag;
+    }
+}
+
 TEST(ApplyColorScheme, ClassesOutsideTheTableKeepTheirColours)
 {
     TempFolder temp;

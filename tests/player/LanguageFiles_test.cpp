@@ -29,10 +29,9 @@ QString LanguageFile(const QString& language)
     return QStringLiteral(POLLWICK_RESOURCES "/Langs/") + language + QStringLiteral(".lng");
 }
 
-// Texts the windows show in either language: names, signs, placeholders of values, the
-// version line the about box keeps in Italian.
+// Texts the windows show in either language: names, signs, placeholders of values.
 const QSet<QString> kSameInBoth{
-    QStringLiteral("Pollwick"),       QStringLiteral("Pollwick Audio Player"), QStringLiteral("Versione 0.8.1"),
+    QStringLiteral("Pollwick"),       QStringLiteral("Pollwick Audio Player"),
     QStringLiteral("No Playback"),    QStringLiteral("no file"),               QStringLiteral("( no file )"),
     QStringLiteral("kBit/s"),         QStringLiteral("kHz"),                   QStringLiteral("<<Attuale>>"),
     QStringLiteral("Pollwick - Playlist"), QStringLiteral("Video"),            QStringLiteral("Command Panel"),

@@ -3,6 +3,7 @@
 
 #include "player/NomeEstensione.h"
 #include "player/Opzioni.h"
+#include "player/Playlist.h"
 #include "player/TrayQuadrant.h"
 
 #include "platform/desktop/HotKey.h"
@@ -130,6 +131,33 @@ TEST_F(OpzioniTest, WithoutALanguageTheFirstListedIsPreselectedAndConfirmationAp
     EXPECT_EQ(CurrentLanguage(), "Deutsch");
     EXPECT_EQ(GetUserConfig()->ReadString("General", "Language", ""), "Deutsch");
     EXPECT_EQ(window->PannelloTitolo->Hint(), "Aktueller Titel");
+}
+
+// The playlist window open behind the dialog speaks the new language once it is confirmed,
+// both ways, its track count too.
+TEST_F(OpzioniTest, AnOpenPlaylistWindowFollowsTheLanguageAtOnce)
+{
+    UseFakePlayer(2);
+    window->ButtonPlaylistClick(window.get());
+    ASSERT_TRUE(FormPlaylist);
+    const struct {
+        const char* language;
+        const char* repeatHint;
+        const char* count;
+    } cases[] = {
+        {"Italiano", "Abilita/disabilita la ripetizione delle tracce nella playlist", "2 tracce"},
+        {"English", "Turns repeating the playlist on or off", "2 tracks"},
+    };
+    for (const auto& c : cases) {
+        RunOptions([&](TFormOpzioni& dialog) {
+            dialog.ComboLingue->setCurrentIndex(dialog.ComboLingue->findText(c.language));
+            Confirm(dialog);
+        });
+        ASSERT_TRUE(FormPlaylist) << c.language;
+        EXPECT_EQ(FormPlaylist->BtnRepeat->Hint(), c.repeatHint);
+        EXPECT_EQ(FormPlaylist->LblNumeroTracce->Caption(), c.count);
+        EXPECT_TRUE(FormPlaylist->LblNumeroTracce->isVisible());
+    }
 }
 
 TEST_F(OpzioniTest, ThePlayerListOffersTheProgramsPlugInsAndFallsBackToDefault)

@@ -65,10 +65,11 @@ TEST_F(PollwickTest, TheAboutBoxShowsThePlayersNameAndVersionInItsLanguage)
         const char* language;
         const char* caption;
         const char* report;
+        const char* version;
         const char* credits;
     } cases[] = {
-        {"English", "About", "To report a problem, write to:", "Author: the Grelvant team"},
-        {"Italiano", "Autore", "Per eventuali segnalazioni scrivere a:", "Autore: il gruppo Grelvant"},
+        {"English", "About", "To report a problem, write to:", "Version 0.8.1", "Author: the Grelvant team"},
+        {"Italiano", "Autore", "Per eventuali segnalazioni scrivere a:", "Versione 0.8.1", "Autore: il gruppo Grelvant"},
     };
     auto window = ShowWindow();
     for (const auto& c : cases) {
@@ -81,7 +82,7 @@ TEST_F(PollwickTest, TheAboutBoxShowsThePlayersNameAndVersionInItsLanguage)
             const QStringList credits = box->Crediti->Lines().ToStringList();
             ASSERT_GE(credits.size(), 4) << c.language;
             EXPECT_EQ(credits[0], "Pollwick Audio Player");
-            EXPECT_EQ(credits[1], "Versione 0.8.1");
+            EXPECT_EQ(credits[1], c.version);
             EXPECT_EQ(credits[3], c.credits);
             EXPECT_TRUE(credits.contains("Mail: pollwick@grelvant.example.org")
                         || credits.contains("Posta: pollwick@grelvant.example.org"));
@@ -130,6 +131,29 @@ TEST_F(PollwickTest, TheRollButtonGrowsTheWindowByTheTagPanelAndThree)
     QTest::mouseClick(window->RollTags, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(window->height(), folded);
+}
+
+// The roll button stands pressed while the tag panel is folded: at the start, after a click
+// that opens the panel and one that folds it, after a minimise (which opens it) and a restore.
+TEST_F(PollwickTest, TheRollButtonIsPressedWhileTheTagPanelIsFolded)
+{
+    auto window = ShowWindow();
+    QApplication::processEvents();
+    const auto expectFolded = [&](bool folded, const char* when) {
+        EXPECT_EQ(window->PannelloTags->isVisible(), !folded) << when;
+        EXPECT_EQ(window->RollTags->isChecked(), folded) << when;
+    };
+    expectFolded(true, "start");
+    QTest::mouseClick(window->RollTags, Qt::LeftButton);
+    expectFolded(false, "opened by a click");
+    QTest::mouseClick(window->RollTags, Qt::LeftButton);
+    expectFolded(true, "folded by a click");
+    window->ButtonMinimizeClick(window.get());
+    ASSERT_TRUE(WaitFor([&] { return window->isMinimized() || !window->isVisible(); }));
+    EXPECT_FALSE(window->RollTags->isChecked()) << "the minimise opened the panel";
+    window->showNormal();
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
+    expectFolded(true, "restored");
 }
 
 TEST_F(PollwickTest, AMissingPlugInGivesTheDefaultPlayerSilentlyABrokenOneTheBoxFirst)

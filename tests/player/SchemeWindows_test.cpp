@@ -1,3 +1,4 @@
+#include "FakePlayer.h"
 #include "PlayerTest.h"
 
 #include "player/ColorScheme.h"
@@ -7,6 +8,8 @@
 #include "player/Playlist.h"
 #include "player/Recording.h"
 #include "player/Video.h"
+
+#include "Support/gui/Supportaspetto.h"
 
 #include "support/ModalProbe.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -168,6 +171,40 @@ TEST_F(SchemeWindowTest, TheMainWindowAndTheWindowsOpenedLaterShowTheScheme)
     });
     window->OpenOptions();
     EXPECT_TRUE(look.shown);
+}
+
+// Repeat, Shuffle and Pause show their state only by their look: clicked on, each is drawn in
+// the darkened button face, clicked off again in the button face.
+TEST_F(SchemeWindowTest, ALatchingButtonLooksPressedWhileOnUnderAScheme)
+{
+    WriteRedBlueScheme();
+    auto window = ShowWindow();
+    window->DestroyPlayer();
+    auto fake = std::make_unique<FakePlayer>();
+    fake->lengths["/songs/0.mp3"] = 1000;
+    window->Playback.SetPlayer(std::move(fake));
+    window->Playback.Playlist.Add("/songs/0.mp3");
+    window->Playback.CurrentIndex = 0;
+    window->PlayCurrent();
+    window->ButtonPlaylistClick(window.get());
+    ASSERT_TRUE(FormPlaylist);
+    QApplication::processEvents();
+    const QString down = Rgb(Darken(kGreen, 40));
+    for (TFlatButton* button : {FormPlaylist->BtnRepeat, FormPlaylist->BtnShuffle, window->ButtonPause}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QPoint inside(3, 3);
+        const bool wasOn = button->isChecked();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_NE(button->isChecked(), wasOn);
+        const QString first = PixelAt(button, inside);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(button->isChecked(), wasOn);
+        const QString second = PixelAt(button, inside);
+        const QString on = wasOn ? second : first;
+        const QString off = wasOn ? first : second;
+        EXPECT_EQ(on, down);
+        EXPECT_EQ(off, Rgb(kGreen));
+    }
 }
 
 TEST_F(SchemeWindowTest, TheMenusAreDrawnInTheSchemesButtonFace)

@@ -6,6 +6,7 @@
 
 #include "player/InstanceChannel.h"
 #include "player/TrayQuadrant.h"
+#include "player/Video.h"
 
 #include "Support/core/Configurazione.h"
 
@@ -14,7 +15,9 @@
 #include "support/XvfbServer.h"
 #include "vcl/widgets/Application.h"
 #include "vcl/widgets/CoolTrayIcon.h"
+#include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Menus.h"
+#include "vcl/widgets/StdCtrls.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -27,8 +30,27 @@
 namespace {
 
 XvfbServer* server = nullptr;
+QProcess* tray = nullptr;
 constexpr int kTrayWidth = 100;
 constexpr int kTrayHeight = 24;
+
+// trayer as a strip at the top right of the screen; the tray is there once it has taken the
+// tray selection.
+bool StartTray()
+{
+    tray->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                                           QString::number(kTrayWidth), "--height", QString::number(kTrayHeight)});
+    return tray->waitForStarted(GenerousWaitMs) && WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+}
+
+bool StopTray()
+{
+    // Qt asks to hear of the tray's end without sending the request: sent now, the tray's
+    // end is heard of even before any window was shown.
+    QGuiApplication::sync();
+    tray->terminate();
+    return tray->waitForFinished(GenerousWaitMs) && WaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); });
+}
 
 class TrayOnX : public PlayerTest {
 protected:
@@ -39,6 +61,20 @@ protected:
     }
 
     static void Xdo(const QStringList& arguments) { ASSERT_TRUE(server->XdoTool(arguments)); }
+
+    // A double click on the tray icon, as the user brings the window back.
+    static void DoubleClickTheIcon(const TCoolTrayIcon& icon)
+    {
+        Xdo(At(icon.IconRect().center()));
+        Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
+    }
+
+    // What both "Nascondi" entries of the menus offer: LabelHide's or LabelShow's caption.
+    static void ExpectTrayMenusOffer(const TFormPollwick& window, const TLabel& command)
+    {
+        EXPECT_EQ(window.PopupTray1->Caption(), command.Caption());
+        EXPECT_EQ(window.PopupNascondi->Caption(), command.Caption());
+    }
 
     static QStringList At(const QPoint& point)
     {
@@ -141,7 +177,45 @@ TEST_F(TrayOnX, ASecondStartBringsTheWindowBackFromTheTray)
         ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
         ASSERT_TRUE(SendToRunningInstance(QStringLiteral("Pollwick"), {}));
         ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
+        ExpectTrayMenusOffer(*window, *window->LabelHide);
     }
+}
+
+// With the window hidden during videos, a window the user sent to the tray stays there through
+// every audio track and video until the user brings it back: sent with "_" while shown, and with
+// the tray menu's entry while a video hides it.
+TEST_F(TrayOnX, AWindowSentToTheTrayStaysThereWhileHidingDuringVideo)
+{
+    auto window = ShowWindow();
+    window->Settings.HideOnVideo = true;
+    ASSERT_TRUE(WaitFor([&] { return PlacedInTheTray(*window->CoolTrayIcon); }));
+    const auto playAudioAndVideo = [&] {
+        for (const bool audioOnly : {true, false, true}) {
+            window->ShowOpenedFile(audioOnly);
+            QApplication::processEvents();
+            EXPECT_FALSE(window->isVisible()) << (audioOnly ? "audio" : "video");
+        }
+        EXPECT_FALSE(window->FormVideo->isVisible());
+        ExpectTrayMenusOffer(*window, *window->LabelShow);
+    };
+
+    QTest::mouseClick(window->ButtonMinimize, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+    playAudioAndVideo();
+    DoubleClickTheIcon(*window->CoolTrayIcon);
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
+    ExpectTrayMenusOffer(*window, *window->LabelHide);
+
+    window->ShowOpenedFile(false);
+    ASSERT_FALSE(window->isVisible()) << "hidden for the video";
+    window->PopupTray1->trigger();
+    ASSERT_TRUE(WaitFor([&] { return window->FormVideo->isMinimized() || !window->FormVideo->isVisible(); }));
+    playAudioAndVideo();
+    DoubleClickTheIcon(*window->CoolTrayIcon);
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
+    ExpectTrayMenusOffer(*window, *window->LabelHide);
+    QTest::qWait(QApplication::doubleClickInterval() + 300);
+    EXPECT_FALSE(window->FormVideo->isVisible()) << "the video window closed while minimised stays closed";
 }
 
 TEST_F(TrayOnX, ThePlayHotKeyWorksWhateverHasTheFocusAlsoWithNumLock)
@@ -178,6 +252,32 @@ TEST_F(TrayOnX, CurrentShowsTheBalloon)
     }));
 }
 
+// A tray that starts after the player (a panel starting after the programs of a session)
+// takes the icon in; until then a minimise leaves the window on the task bar, and after it the
+// window goes to the tray.
+TEST_F(TrayOnX, TheIconAppearsWhenTheTrayStartsAfterThePlayer)
+{
+    ASSERT_TRUE(StopTray());
+    struct TrayBack {
+        ~TrayBack() { EXPECT_TRUE(tray->state() == QProcess::Running || StartTray()); }
+    } trayBack;
+    auto window = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
+    window->ButtonMinimizeClick(window.get());
+    ASSERT_TRUE(WaitFor([&] { return window->isMinimized(); }));
+    EXPECT_TRUE(window->isVisible()) << "no tray to hide it in";
+    window->CoolTrayIconDblClick(window->CoolTrayIcon);
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
+
+    ASSERT_TRUE(StartTray());
+    ASSERT_TRUE(WaitFor([&] { return PlacedInTheTray(*window->CoolTrayIcon); }))
+        << "the icon stands at " << window->CoolTrayIcon->IconRect().x();
+    window->ButtonMinimizeClick(window.get());
+    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+    DoubleClickTheIcon(*window->CoolTrayIcon);
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
+}
+
 } // namespace
 
 // An X server with openbox as its window manager and trayer as its tray, then the programs'
@@ -187,7 +287,7 @@ int main(int argc, char** argv)
     TestSandbox sandbox;
     std::optional<XvfbServer> display;
     std::optional<QProcess> manager;
-    std::optional<QProcess> tray;
+    std::optional<QProcess> trayProcess;
     if (!QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
         display.emplace();
         if (display->Started()) {
@@ -198,21 +298,19 @@ int main(int argc, char** argv)
                 manager->waitForStarted(GenerousWaitMs);
                 WaitFor([&] { return display->XdoTool({QStringLiteral("get_num_desktops")}); });
             }
-            tray.emplace();
-            tray->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                                                    QString::number(kTrayWidth), "--height", QString::number(kTrayHeight)});
-            tray->waitForStarted(GenerousWaitMs);
+            trayProcess.emplace();
+            tray = &*trayProcess;
             server = &*display;
         }
     }
     qputenv("QT_QPA_PLATFORM", display && display->Started() ? "xcb" : "offscreen");
     TApplication app(argc, argv);
     if (tray)
-        WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }); // trayer takes the tray selection
+        StartTray();
     ::testing::InitGoogleTest(&argc, argv);
     sandbox.KeepForEachTest();
     const int result = RUN_ALL_TESTS();
-    for (std::optional<QProcess>* process : {&tray, &manager}) {
+    for (std::optional<QProcess>* process : {&trayProcess, &manager}) {
         if (*process) {
             (*process)->terminate();
             (*process)->waitForFinished(3000);

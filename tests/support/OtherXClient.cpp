@@ -63,12 +63,7 @@ bool OtherXClient::ShowFocusedWindow()
     xcb_map_window(m_connection, m_window);
     xcb_flush(m_connection);
     // The window manager maps it in its own time; the focus can go to it once it is viewable.
-    const bool viewable = WaitFor([&] {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, m_window), nullptr));
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    });
-    if (!viewable)
+    if (!WaitFor([&] { return IsViewable(m_window); }))
         return false;
     xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
     return WaitFor([&] {
@@ -102,4 +97,31 @@ std::optional<QRect> OtherXClient::PlaceOf(xcb_window_t window)
     if (!origin || !geometry)
         return std::nullopt;
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+bool OtherXClient::IsViewable(xcb_window_t window)
+{
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void OtherXClient::AskToClose(xcb_window_t window)
+{
+    const char name[] = "_NET_CLOSE_WINDOW";
+    const Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr));
+    if (!atom)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom->atom;
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2; // from a pager or task bar
+    xcb_send_event(m_connection, 0, Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(m_connection);
 }

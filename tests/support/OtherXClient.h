@@ -1,7 +1,7 @@
 #pragma once
 // Another X client on the display DISPLAY names, acting as other programs do: it grabs keys,
-// keeps a focused window of its own that sees the keys typed into it, and asks the server where
-// windows are.
+// keeps a focused window of its own that sees the keys typed into it, asks the server where
+// windows are, and asks the window manager to close them.
 
 #include <QRect>
 #include <optional>
@@ -23,6 +23,11 @@ public:
     bool KeyReached(xcb_keysym_t keysym);
     // Where the X server has a window (its client area in root coordinates), asked afresh.
     std::optional<QRect> PlaceOf(xcb_window_t window);
+    // Whether the window is on the screen (a window the window manager is still animating
+    // into the task bar is).
+    bool IsViewable(xcb_window_t window);
+    // Asks the window manager to close a window, as a task bar's "Close" does.
+    void AskToClose(xcb_window_t window);
 
 private:
     // The keycode of keysym, 0 when the keyboard has none.

@@ -34,13 +34,13 @@ QRect InsideScreen(const QRect& place)
     return MovedInside(QRect(place.topLeft(), place.size().boundedTo(area.size())), area);
 }
 
-// The window states as the store keeps them.
-enum WindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+// The window states as the store keeps them; 1, minimised, is neither kept nor restored.
+enum WindowState { wsNormal = 0, wsMaximized = 2 };
 
+// A minimised window is kept as it was before: reopened minimised, a dialog would take the
+// whole program out of sight.
 WindowState StateOf(const QWidget& window)
 {
-    if (window.isMinimized())
-        return wsMinimized;
     return window.isMaximized() ? wsMaximized : wsNormal;
 }
 
@@ -101,11 +101,9 @@ void TFormPlacement::RestorePlacement()
         m_form->setGeometry(InsideScreen(stored));
     }
     if (Options & fpState) {
-        const int state = m_store->ReadInteger(m_section, kState, wsNormal);
-        if (state == wsMaximized)
+        // A minimised state stored before opens the window normal.
+        if (m_store->ReadInteger(m_section, kState, wsNormal) == wsMaximized)
             m_form->setWindowState(m_form->windowState() | Qt::WindowMaximized);
-        else if (state == wsMinimized)
-            m_form->setWindowState(m_form->windowState() | Qt::WindowMinimized);
     }
 }
 

@@ -13,11 +13,6 @@ namespace {
 
 constexpr const char* kHiddenInTray = "hiddenInTray";
 
-bool IsHiddenInTray(const QWidget* window)
-{
-    return window->property(kHiddenInTray).toBool();
-}
-
 bool GoesToTheTray(const QWidget* window)
 {
     const auto* tray = window->findChild<TCoolTrayIcon*>(QString(), Qt::FindDirectChildrenOnly);
@@ -78,7 +73,8 @@ void RestoreApplication()
     QWidget* toActivate = QApplication::activeWindow();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         const bool hidden = IsHiddenInTray(window);
-        if (!hidden && !window->isMinimized())
+        // A window closed while minimised keeps the state, and stays closed.
+        if (!hidden && !(window->isVisible() && window->isMinimized()))
             continue;
         const bool wasMinimized = window->isMinimized();
         SetHiddenInTray(window, false);
@@ -101,4 +97,9 @@ void RestoreApplication()
 void SetHiddenInTray(QWidget* window, bool hidden)
 {
     window->setProperty(kHiddenInTray, hidden);
+}
+
+bool IsHiddenInTray(const QWidget* window)
+{
+    return window->property(kHiddenInTray).toBool();
 }

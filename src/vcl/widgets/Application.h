@@ -31,3 +31,5 @@ void MinimizeApplication();
 void RestoreApplication();
 // Marks a window that the tray icon hid, so RestoreApplication shows it again.
 void SetHiddenInTray(QWidget* window, bool hidden);
+// Whether the window is in the tray, where it stays until RestoreApplication.
+bool IsHiddenInTray(const QWidget* window);

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <utility>
 
@@ -24,10 +25,16 @@ QSystemTrayIcon::MessageIcon MessageIconOf(TBalloonHintIcon icon)
     }
 }
 
-// Asks the desktop, which may block: only when the icon is shown or hidden.
+// Asks the desktop, which may block: only when the icon is shown, a minimise or a balloon.
 bool TrayAvailable()
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+// Where a tray may start later and take a shown icon in: X11, where Qt watches for one.
+bool TrayMayStart()
+{
+    return qApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;
 }
 
 } // namespace
@@ -93,11 +100,17 @@ void TCoolTrayIcon::SetCycleIcons(bool on)
 void TCoolTrayIcon::SetIconVisible(bool visible)
 {
     m_iconVisible = visible;
-    m_icon.setVisible(visible && TrayAvailable() && !m_icon.icon().isNull());
+    // Shown even while there is no tray: the icon settles in a tray that starts later.
+    m_icon.setVisible(visible && !m_icon.icon().isNull() && (TrayMayStart() || TrayAvailable()));
     if (m_icon.isVisible())
         m_cursorPoll.start();
     else
         m_cursorPoll.stop();
+}
+
+bool TCoolTrayIcon::InTray() const
+{
+    return m_icon.isVisible() && TrayAvailable();
 }
 
 void TCoolTrayIcon::PollCursor()
@@ -123,7 +136,7 @@ void TCoolTrayIcon::ShowBalloonHint(const QString& title, const QString& text, T
                                     int timeoutSeconds)
 {
     constexpr int minimumSeconds = 10;
-    if (m_icon.isVisible())
+    if (InTray())
         m_icon.showMessage(title, text, MessageIconOf(icon), std::max(timeoutSeconds, minimumSeconds) * 1000);
 }
 

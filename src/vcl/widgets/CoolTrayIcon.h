@@ -1,7 +1,8 @@
 #pragma once
 // The tray icon of a window: a picture of an image list (or a cycle through all of them), a
 // hint, a pop-up menu, balloon hints, and hiding the window in the tray when it is minimised.
-// Where the desktop has no tray, nothing is shown and minimising never hides the window.
+// Where the desktop has no tray, nothing is shown and minimising never hides the window; on X11
+// the icon takes its place once a tray starts.
 // Owned by its window; GUI thread only.
 
 #include "vcl/widgets/Component.h"
@@ -40,8 +41,8 @@ public:
     QRect IconRect() const { return m_icon.geometry(); }
 
     bool MinimizeToTray = false;
-    // A minimise of the owner hides it in the tray.
-    bool HidesMinimized() const { return MinimizeToTray && m_icon.isVisible(); }
+    // A minimise of the owner hides it in the tray; never while there is no tray to come back from.
+    bool HidesMinimized() const { return MinimizeToTray && InTray(); }
     // A double click; the click that began it reaches no OnMouseUp.
     TNotifyEvent OnDblClick;
     // A left click, once it is clear that no second click follows.
@@ -55,6 +56,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shown, and a tray is there to show it.
+    bool InTray() const;
     void ShowIcon(int index);
     void NextCycleIcon();
     void PollCursor();

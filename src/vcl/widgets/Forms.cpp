@@ -50,10 +50,12 @@ std::optional<QPoint> PlaceOnXServer(const QWindow& window)
     return QPoint(reply->dst_x, reply->dst_y);
 }
 
-// Makes a window's idea of its place the X server's once each show is on the screen: a window
-// placed before it was mapped may have taken, from the window manager's reparenting, a place it
-// is not at (and would open menus, grow and be saved there). One for all windows, so that no
-// window gains a child.
+// Makes a window's idea of its place the X server's once each show of the program's is on the
+// screen: a window placed before it was mapped may have taken, from the window manager's
+// reparenting, a place it is not at (and would open menus, grow and be saved there). A window
+// coming back from a minimise (a spontaneous show) is left alone: the window manager may still
+// be animating its frame out of the task bar, and the window would be asked to stay there. One
+// for all windows, so that no window gains a child.
 class TPlaceCheck : public QObject {
 public:
     static TPlaceCheck& Instance()
@@ -65,7 +67,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show) {
+        if (event->type() == QEvent::Show && !event->spontaneous()) {
             const auto* window = qobject_cast<QWidget*>(watched);
             if (QWindow* handle = window ? window->windowHandle() : nullptr) {
                 handle->removeEventFilter(this);

@@ -2,6 +2,7 @@
 
 #include "Support/core/ConfigTestFixture.h"
 #include "Support/gui/FormPlacement.h"
+#include "Support/gui/MinModal.h"
 #include "vcl/core/IniFile.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/Forms.h"
@@ -202,6 +203,40 @@ TEST_F(PlacementTest, PositionOnlyAndInactive)
         form->hide();
     }
     EXPECT_FALSE(store.SectionExists(QStringLiteral("FormOff")));
+}
+
+// The settings dialog minimised (its modal-minimise takes the whole program with it) and
+// closed from the task bar: it is kept as it stood before, and opens that way again; a
+// minimised state kept by an earlier version opens it normal.
+TEST_F(PlacementTest, AWindowClosedWhileMinimisedIsKeptAsItStoodBefore)
+{
+    const QString section = QStringLiteral("FormImpostazioni");
+    TIniFile store(GetUserConfig()->GetIniFileName());
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        {
+            const auto dialog = PlacedForm(section);
+            new TMinModal(dialog.get());
+            dialog->show();
+            dialog->setGeometry(40, 50, 300, 200);
+            if (maximised)
+                dialog->showMaximized();
+            dialog->showMinimized();
+            ASSERT_TRUE(dialog->isMinimized());
+            dialog->close();
+        }
+        EXPECT_EQ(store.ReadInteger(section, QStringLiteral("State"), -1), maximised ? 2 : 0);
+        EXPECT_EQ(store.ReadInteger(section, QStringLiteral("Left"), -1), 40);
+        const auto again = PlacedForm(section);
+        again->show();
+        EXPECT_FALSE(again->isMinimized());
+        EXPECT_EQ(again->isMaximized(), maximised);
+    }
+    store.WriteInteger(section, QStringLiteral("State"), 1);
+    const auto old = PlacedForm(section);
+    old->show();
+    EXPECT_FALSE(old->isMinimized());
+    EXPECT_TRUE(old->isVisible());
 }
 
 TEST_F(PlacementTest, APlaceOffTheScreenComesBackInside)
