@@ -156,8 +156,11 @@ TEST_F(TrayOnX, EveryDoubleClickBringsTheWindowBackAndDoesNothingElse)
         Xdo({"click", "--repeat", "2", "--delay", delay, "1"});
         ASSERT_TRUE(WaitFor([&] { return window->isVisible() && !window->isMinimized(); }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), GenerousWaitMs));
-        EXPECT_EQ(window->height(), folded) << "the tag panel the minimise opened folds again";
-        EXPECT_EQ(window->pos(), placed) << "back where it was";
+        // The window manager may report the unfolded size it mapped after the fold has been
+        // asked for; the fold is the state the window settles in.
+        EXPECT_TRUE(WaitFor([&] { return window->height() == folded; }))
+            << "the tag panel the minimise opened folds again, not " << window->height();
+        EXPECT_TRUE(WaitFor([&] { return window->pos() == placed; })) << "back where it was";
     }
     QTest::qWait(QApplication::doubleClickInterval() + 300);
     EXPECT_TRUE(window->isVisible());
