@@ -2,6 +2,7 @@
 
 #include "vcl/core/MessageBoxes.h"
 #include "vcl/core/Seam.h"
+#include "vcl/widgets/Application.h"
 #include "vcl/widgets/Forms.h"
 
 #include <QColorDialog>
@@ -14,17 +15,23 @@
 
 namespace {
 
+// Once the program is ending (a termination signal) no dialog waits for a person: each is
+// answered as cancelled without showing, as the boxes are.
 class QtDialogs : public IDialogs {
 public:
     std::optional<QString> SaveFileName(QWidget* owner, const QString& title, const QString& fileName,
                                         const QString& filter) override
     {
+        if (TApplication::Ending())
+            return std::nullopt;
         return Chosen(QFileDialog::getSaveFileName(Parent(owner), title, fileName, filter));
     }
 
     std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
                                      const QString& defaultText) override
     {
+        if (TApplication::Ending())
+            return std::nullopt;
         QInputDialog dialog(Parent(owner));
         dialog.setWindowTitle(caption);
         dialog.setLabelText(prompt);
@@ -42,11 +49,15 @@ public:
 
     std::optional<QString> OpenFileName(QWidget* owner, const QString& title, const QString& fileName) override
     {
+        if (TApplication::Ending())
+            return std::nullopt;
         return Chosen(QFileDialog::getOpenFileName(Parent(owner), title, fileName));
     }
 
     std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) override
     {
+        if (TApplication::Ending())
+            return std::nullopt;
         // Never the process's working folder, which means nothing to the user.
         const QString start = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
         return Chosen(QFileDialog::getExistingDirectory(Parent(owner), title, start));
@@ -54,6 +65,8 @@ public:
 
     std::optional<TColor> ChooseColor(QWidget* owner, TColor color) override
     {
+        if (TApplication::Ending())
+            return std::nullopt;
         const QColor chosen = QColorDialog::getColor(ToQColor(color), Parent(owner));
         if (!chosen.isValid())
             return std::nullopt;
@@ -62,6 +75,8 @@ public:
 
     std::optional<QStringList> OpenFileNames(QWidget* owner, const QString& title, const QString& filter) override
     {
+        if (TApplication::Ending())
+            return std::nullopt;
         const QStringList files = QFileDialog::getOpenFileNames(Parent(owner), title, QString(), filter);
         if (files.isEmpty())
             return std::nullopt;
@@ -71,6 +86,8 @@ public:
     std::optional<QString> FilteredFileName(QWidget* owner, bool save, const QString& title, const QString& fileName,
                                             const QString& filter, int& filterIndex) override
     {
+        if (TApplication::Ending())
+            return std::nullopt;
         const QStringList filters = filter.split(QStringLiteral(";;"));
         QString selected = filters.value(filterIndex - 1);
         const QString path = save ? QFileDialog::getSaveFileName(Parent(owner), title, fileName, filter, &selected)

@@ -4,6 +4,7 @@
 #include "support/FakeMessageBoxes.h"
 #include "support/ModalProbe.h"
 #include "support/TestSandbox.h"
+#include "vcl/widgets/Application.h"
 #include "vcl/widgets/Dialogs.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 TEST(DialogsTest, ComponentLibraryFiltersBecomeQtFilters)
@@ -125,4 +127,26 @@ TEST(DialogsTest, TheFolderDialogStartsInTheFolderGivenOrElseHome)
         EXPECT_FALSE(Dialogs().SelectDirectory(nullptr, QStringLiteral("Folder"), folder));
         EXPECT_EQ(QDir(shown), QDir(expected)) << folder.toStdString();
     }
+}
+
+// Once a termination signal has made the program end, no dialog waits for a person: each one
+// asked for is answered as cancelled without showing. Run in a child, since the ending is for
+// good; a dialog that does show ends the child with 3 from its own modal loop.
+TEST(DialogsTest, NoDialogShowsOnceTheProgramIsEnding)
+{
+    EXPECT_EXIT(
+        {
+            QTimer::singleShot(0, [] { std::_Exit(QApplication::activeModalWidget() ? 3 : 4); });
+            qobject_cast<TApplication*>(QCoreApplication::instance())->SetEnding();
+            int filterIndex = 1;
+            const bool allCancelled = !Dialogs().SaveFileName(nullptr, "Save", "a.txt", "*.txt")
+                                      && !Dialogs().InputText(nullptr, "Caption", "Prompt", "text")
+                                      && !Dialogs().OpenFileName(nullptr, "Open", "a.txt")
+                                      && !Dialogs().SelectDirectory(nullptr, "Folder", QDir::homePath())
+                                      && !Dialogs().ChooseColor(nullptr, 0)
+                                      && !Dialogs().OpenFileNames(nullptr, "Open", "*.txt")
+                                      && !Dialogs().FilteredFileName(nullptr, true, "Save", "a.txt", "*.txt", filterIndex);
+            std::_Exit(allCancelled ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
