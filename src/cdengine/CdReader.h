@@ -76,8 +76,9 @@ public:
     void SetReadSettings(const TCdReadSettings& settings);
     // Rips track into wavFile. True only when the whole track reached the file; false, with
     // LastError() telling why, after a failed read, a block that twice did not continue the
-    // audio before it, or a track without sectors, and after a cancel. progress gets rising percentages, and 100 only for a whole track. Raises
-    // Exception when the file cannot be created, EWriteError when it cannot be written.
+    // audio before it, or a track without sectors, and after a cancel. progress gets rising
+    // percentages, and 100 only for a whole track. Raises Exception when the file cannot be
+    // created, EWriteError when it cannot be written.
     bool ReadTrack(int track, const QString& wavFile, const TProgressCallback& progress);
 
     static bool Compare(const quint8* bufferA, int offsetA, const quint8* bufferB, int offsetB, int length);
