@@ -8,6 +8,7 @@
 #include "player/InstanceChannel.h"
 #include "player/Playlist.h"
 #include "player/PlaylistFile.h"
+#include "playback/PlaybackFixtures.h"
 #include "support/ExternalTools.h"
 #include "support/FakeDialogs.h"
 #include "support/WaitFor.h"
@@ -1029,5 +1030,34 @@ INSTANTIATE_TEST_SUITE_P(Entries, BadEntryTest,
                              return std::string(std::get<0>(info.param).name)
                                     + (std::get<1>(info.param) == Route::DoubleClick ? "ByDoubleClick" : "BySecondStart");
                          });
+
+// Files that end as soon as they load, the back end's own.
+struct ShortEntry {
+    const char* name;
+    QString PlaybackFixtures::*file;
+};
+
+class EndsWhileItLoadsInTheWindow : public PollwickPlaylistTest, public ::testing::WithParamInterface<ShortEntry> {};
+
+// The sequencing moves from a file that ends at once to the next entry, which plays.
+TEST_P(EndsWhileItLoadsInTheWindow, TheNextEntryPlays)
+{
+    const QStringList songs = MakeSongs(1, 20);
+    const QString shortFile = Fixtures().*GetParam().file;
+    temp.Write("Pollwick/User/Playlist.pvl", (shortFile + "\r\n" + songs[0] + "\r\n").toUtf8());
+    auto window = ShowWindow();
+    ASSERT_EQ(window->Playback.Playlist.ToStringList(), QStringList({shortFile, songs[0]}));
+    QTest::mouseClick(window->ButtonPlay, Qt::LeftButton);
+    EXPECT_TRUE(PlaysOn(*window, songs[0]));
+    EXPECT_EQ(window->Playback.CurrentIndex, 1);
+    EXPECT_EQ(window->PannelloTitolo->Caption(), "0.mp3") << "no failure shown";
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EndsWhileItLoadsInTheWindow,
+                         ::testing::Values(ShortEntry{"TwentyMillisecondWav", &PlaybackFixtures::tinyWav},
+                                           ShortEntry{"WavWithoutSamples", &PlaybackFixtures::emptyWav},
+                                           ShortEntry{"Mp3StartThenNoise", &PlaybackFixtures::brokenMp3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
