@@ -376,6 +376,32 @@ TEST_F(PollwickPlaylistTest, ARefusedPlaylistKeepsTheSavedList)
     }
 }
 
+// A file named with a line break given at start would split into two entries of the saved list:
+// it is refused as an added file is, the saved list loads as at a start with no file, nothing
+// plays, and the next change keeps the saved entries.
+TEST_F(PollwickPlaylistTest, AStartArgumentWithALineBreakIsRefusedAndTheSavedListStays)
+{
+    const QStringList songs = MakeSongs(2, 3);
+    const QByteArray saved = (songs.join("\r\n") + "\r\n").toUtf8();
+    for (const char* name : {"music/nl\nname.mp3", "music/cr\rname.mp3", "music/nl\nlist.pvl"}) {
+        const QString argument = temp.Write(name, Bytes(songs[0]));
+        temp.Write("Pollwick/User/Playlist.pvl", saved);
+        boxes->boxes.clear();
+        auto window = ShowWindow({argument});
+        EXPECT_EQ(window->Playback.Playlist.ToStringList(), songs) << name;
+        EXPECT_EQ(window->Playback.CurrentIndex, 0) << name;
+        ASSERT_EQ(boxes->boxes.size(), 1) << name;
+        EXPECT_TRUE(boxes->boxes[0].text.contains(argument)) << boxes->boxes[0].text.toStdString();
+        EXPECT_FALSE(window->PlayOnActivate) << name;
+        QTest::qWait(300);
+        EXPECT_NE(window->GetPlayer()->GetMode(), PlayerMode::Playing) << name << ": nothing plays";
+        EXPECT_EQ(Bytes(StandingPlaylist()), saved) << name;
+        const QString other = temp.File("other.mp3");
+        window->AppEventsMessage({kEnqueueTrackMessage, other});
+        EXPECT_EQ(Lines(StandingPlaylist()), songs + QStringList{other}) << name;
+    }
+}
+
 // A second start handing over a list that is missing or refused leaves the playing entry
 // playing, and no later activation starts the list over.
 TEST_F(PollwickPlaylistTest, ARefusedHandOverLeavesPlaybackAsItWas)
