@@ -106,6 +106,10 @@ void TFormPollwick::LoadStartupPlaylist(const QStringList& arguments)
     const QString path = argument.isEmpty() ? QString() : QFileInfo(argument).absoluteFilePath();
     if (path.isEmpty()) {
         LoadStandingPlaylist();
+    } else if (!IsStorablePath(path)) {
+        // Kept as it stands, it would split into two entries of the standing playlist.
+        LoadStandingPlaylist();
+        ReportPathsWithLineBreak({path});
     } else if (IsPlaylistFile(path)) {
         // A playlist that is missing or refused leaves the standing one, and nothing plays.
         LoadStandingPlaylist();

@@ -301,6 +301,8 @@ private:
     // Replaces the playlist by entries, keeping CurrentIndex as it is.
     void SetPlaylist(const QStringList& entries);
     void ReportWriteFailure(const QString& path, const QString& reason);
+    // Names the paths that a playlist file would split into two entries.
+    void ReportPathsWithLineBreak(const QStringList& paths);
     // Closes every other window of the program; true while a recorder window is still finishing
     // its file, when the main window closes again once it has.
     bool CloseOtherWindows();

@@ -66,12 +66,17 @@ void TFormPollwick::AddFiles(const QStringList& paths)
     if (FormPlaylist)
         FormPlaylist->RefreshList();
     if (!refused.isEmpty())
-        // A language file writes the line break as "§".
-        ShowErrorMessage(SeparatorToLines(TranslateFormat(QStringLiteral("MSG_PATHWITHLINEBREAK"),
-                                                          QStringLiteral("Questi nomi di file contengono un a capo e "
-                                                                         "non entrano nella playlist:\n{0}"),
-                                                          {refused.join(u'\n')}),
-                                         SectionSign));
+        ReportPathsWithLineBreak(refused);
+}
+
+void TFormPollwick::ReportPathsWithLineBreak(const QStringList& paths)
+{
+    // A language file writes the line break as "§".
+    ShowErrorMessage(SeparatorToLines(TranslateFormat(QStringLiteral("MSG_PATHWITHLINEBREAK"),
+                                                      QStringLiteral("Questi nomi di file contengono un a capo e "
+                                                                     "non entrano nella playlist:\n{0}"),
+                                                      {paths.join(u'\n')}),
+                                     SectionSign));
 }
 
 void TFormPollwick::StorePlaylist()

@@ -238,7 +238,10 @@ void TFormVideo::FitToVideo()
     TBasePlayer* player = m_main->GetPlayer();
     if (!player)
         return;
-    resize(FittedVideoSize(QSize(player->GetVideoWidth(), player->GetVideoHeight()), size(), Panel->size()));
+    const QRect available = screen()->availableGeometry();
+    const QSize fitted =
+        FittedVideoSize(QSize(player->GetVideoWidth(), player->GetVideoHeight()), size(), Panel->size(), available.size());
+    setGeometry(MovedWithin(QRect(geometry().topLeft(), fitted), available));
     player->Refresh();
 }
 

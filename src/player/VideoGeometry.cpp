@@ -1,6 +1,7 @@
 #include "player/VideoGeometry.h"
 
 #include <QStringList>
+#include <algorithm>
 
 std::optional<QPoint> CommandPanelPlace(const QPoint& cursor, const QRect& screen, const QSize& panel)
 {
@@ -29,8 +30,24 @@ std::optional<QSize> NormalSizeFromText(const QString& normPos, const QRect& cur
     return QSize(right - left, bottom - top);
 }
 
-QSize FittedVideoSize(const QSize& videoSize, const QSize& window, const QSize& panel)
+QSize FittedVideoSize(const QSize& videoSize, const QSize& window, const QSize& panel, const QSize& available)
 {
     // Measured rather than summed from the parts: frames and styles differ by platform.
-    return videoSize + (window - panel);
+    const QSize surround = window - panel;
+    const QSize room = available - surround;
+    QSize picture = videoSize;
+    if (picture.width() > room.width() || picture.height() > room.height())
+        picture = picture.scaled(room, Qt::KeepAspectRatio);
+    return picture + surround;
+}
+
+QRect MovedWithin(const QRect& window, const QRect& available)
+{
+    // The title bar and its close button stay reachable.
+    const auto within = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return QRect(QPoint(within(window.left(), window.width(), available.left(), available.width()),
+                        within(window.top(), window.height(), available.top(), available.height())),
+                 window.size());
 }

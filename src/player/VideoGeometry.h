@@ -17,5 +17,11 @@ std::optional<QPoint> CommandPanelPlace(const QPoint& cursor, const QRect& scree
 std::optional<QSize> NormalSizeFromText(const QString& normPos, const QRect& current);
 
 // The window's size that gives its picture panel videoSize, given the window's size now and
-// the panel's: the frame, title bar and button strip around the panel stay as they are.
-QSize FittedVideoSize(const QSize& videoSize, const QSize& window, const QSize& panel);
+// the panel's: the frame, title bar and button strip around the panel stay as they are. A
+// picture larger than the room that leaves within available (the screen's free area) is scaled
+// down with its aspect kept.
+QSize FittedVideoSize(const QSize& videoSize, const QSize& window, const QSize& panel, const QSize& available);
+
+// window moved the least that puts it within available; its top left corner stays inside when
+// it is larger.
+QRect MovedWithin(const QRect& window, const QRect& available);

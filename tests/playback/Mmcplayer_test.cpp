@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,6 +17,8 @@ namespace {
 constexpr int Stopped = PlayerMode::Stopped;
 constexpr int Playing = PlayerMode::Playing;
 constexpr int Paused = PlayerMode::Paused;
+// What a listener waits at most for the next file.
+constexpr int FewSecondsMs = 10000;
 
 // The default player with no sound and no picture, counting its end notifications.
 class DefaultPlayer : public ::testing::Test {
@@ -27,12 +30,16 @@ protected:
             endOnGuiThread = QThread::currentThread() == qApp->thread();
             positionAtEnd = player->GetPosition();
             lengthAtEnd = player->GetLength();
+            if (afterEnd)
+                afterEnd();
         },
         QStringLiteral("null"), QStringLiteral("null"));
     int ends = 0;
     bool endOnGuiThread = false;
     int positionAtEnd = -1;
     int lengthAtEnd = -2;
+    // Run inside the notification, as the main window starts its next entry there.
+    std::function<void()> afterEnd;
 
     void OpenOrFail(const QString& path)
     {
@@ -153,6 +160,43 @@ TEST_F(DefaultPlayer, NaturalEndNotifiesOnceOnTheGuiThreadAtTheLength)
     EXPECT_LT(player->GetPosition(), 600);
     ASSERT_TRUE(WaitFor([&] { return ends == 2; }));
 }
+
+struct ShortFileCase {
+    const char* name;
+    QString PlaybackFixtures::*file;
+};
+
+class EndsWhileItLoads : public DefaultPlayer, public ::testing::WithParamInterface<ShortFileCase> {};
+
+// A file whose end comes during its load ends once it is played, not before and not inside Open,
+// and the file opened from its notification plays.
+TEST_P(EndsWhileItLoads, EndsOncePlayedAndTheNextFilePlays)
+{
+    OpenOrFail(Fixtures().*GetParam().file);
+    EXPECT_EQ(ends, 0) << "told inside Open";
+    QTest::qWait(300);
+    EXPECT_EQ(ends, 0) << "a file opened and not played ended";
+    afterEnd = [&] {
+        afterEnd = nullptr;
+        OpenOrFail(Fixtures().wav);
+        player->Play();
+    };
+    player->Play();
+    EXPECT_EQ(ends, 0) << "told inside Play";
+    ASSERT_TRUE(WaitFor([&] { return ends == 1; }, FewSecondsMs));
+    EXPECT_EQ(positionAtEnd, lengthAtEnd);
+    EXPECT_TRUE(endOnGuiThread);
+    EXPECT_EQ(player->GetFileName(), Fixtures().wav);
+    EXPECT_EQ(player->GetMode(), Playing);
+    EXPECT_TRUE(WaitFor([&] { return player->GetPosition() > 100; }, FewSecondsMs)) << player->GetPosition();
+    EXPECT_EQ(ends, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EndsWhileItLoads,
+                         ::testing::Values(ShortFileCase{"TwentyMillisecondWav", &PlaybackFixtures::tinyWav},
+                                           ShortFileCase{"WavWithoutSamples", &PlaybackFixtures::emptyWav},
+                                           ShortFileCase{"Mp3StartThenNoise", &PlaybackFixtures::brokenMp3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefaultPlayer, OpenWhilePlayingReplacesTheFileWithoutAnEnd)
 {

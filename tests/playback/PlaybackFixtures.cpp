@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +16,21 @@ void Run(const QString& program, const QStringList& arguments)
     const ToolRun run = RunTool(program, arguments);
     if (run.exitCode != 0)
         ADD_FAILURE() << program.toStdString() << " failed: " << run.errors.toStdString();
+}
+
+// A good MP3's start, then noise: seeded, so every run plays the same bytes.
+void WriteBrokenMp3(const QString& mp3, const QString& path)
+{
+    QFile good(mp3);
+    QFile broken(path);
+    if (!good.open(QIODevice::ReadOnly) || !broken.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "cannot make " << path.toStdString();
+        return;
+    }
+    QByteArray noise(200 * 1024, '\0');
+    QRandomGenerator random(7);
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / sizeof(quint32));
+    broken.write(good.read(3000) + noise);
 }
 
 PlaybackFixtures Make(const QString& folder)
@@ -46,6 +62,16 @@ PlaybackFixtures Make(const QString& folder)
                                    QStringLiteral("sine=frequency=440:duration=1.2"), QStringLiteral("-c:v"),
                                    QStringLiteral("mpeg1video"), QStringLiteral("-q:v"), QStringLiteral("2"),
                                    QStringLiteral("-c:a"), QStringLiteral("mp2"), f.mpg});
+    f.tinyWav = path("tiny.wav");
+    Run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                                QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), f.tinyWav,
+                                QStringLiteral("synth"), QStringLiteral("0.02"), QStringLiteral("sine"), QStringLiteral("440")});
+    f.emptyWav = path("empty.wav");
+    Run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                                QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), f.emptyWav,
+                                QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("0")});
+    f.brokenMp3 = path("broken.mp3");
+    WriteBrokenMp3(f.mp3, f.brokenMp3);
     f.textMp3 = path("notes.mp3");
     QFile text(f.textMp3);
     if (text.open(QIODevice::WriteOnly))

@@ -10,6 +10,10 @@ struct PlaybackFixtures {
     QString coverMp3; // the MP3 with a picture attached as cover art
     QString ogg;      // the WAV by oggenc
     QString mpg;      // 1.2 s of ffmpeg's test picture, 320x240, with sound
+    // Files that end as soon as they are loaded.
+    QString tinyWav;   // 20 ms
+    QString emptyWav;  // a header and no samples
+    QString brokenMp3; // the MP3's first 3,000 bytes, then 200 KB of random bytes
     QString textMp3;  // a text file named .mp3
     QString missing;  // a path with nothing there
     QString folder;

@@ -8,6 +8,7 @@
 #include "player/InstanceChannel.h"
 #include "player/Playlist.h"
 #include "player/PlaylistFile.h"
+#include "playback/PlaybackFixtures.h"
 #include "support/ExternalTools.h"
 #include "support/FakeDialogs.h"
 #include "support/WaitFor.h"
@@ -372,6 +373,32 @@ TEST_F(PollwickPlaylistTest, ARefusedPlaylistKeepsTheSavedList)
             window->AddFile(temp.File("more.mp3"));
             EXPECT_EQ(Lines(StandingPlaylist()), songs + QStringList{temp.File("more.mp3")}) << where;
         }
+    }
+}
+
+// A file named with a line break given at start would split into two entries of the saved list:
+// it is refused as an added file is, the saved list loads as at a start with no file, nothing
+// plays, and the next change keeps the saved entries.
+TEST_F(PollwickPlaylistTest, AStartArgumentWithALineBreakIsRefusedAndTheSavedListStays)
+{
+    const QStringList songs = MakeSongs(2, 3);
+    const QByteArray saved = (songs.join("\r\n") + "\r\n").toUtf8();
+    for (const char* name : {"music/nl\nname.mp3", "music/cr\rname.mp3", "music/nl\nlist.pvl"}) {
+        const QString argument = temp.Write(name, Bytes(songs[0]));
+        temp.Write("Pollwick/User/Playlist.pvl", saved);
+        boxes->boxes.clear();
+        auto window = ShowWindow({argument});
+        EXPECT_EQ(window->Playback.Playlist.ToStringList(), songs) << name;
+        EXPECT_EQ(window->Playback.CurrentIndex, 0) << name;
+        ASSERT_EQ(boxes->boxes.size(), 1) << name;
+        EXPECT_TRUE(boxes->boxes[0].text.contains(argument)) << boxes->boxes[0].text.toStdString();
+        EXPECT_FALSE(window->PlayOnActivate) << name;
+        QTest::qWait(300);
+        EXPECT_NE(window->GetPlayer()->GetMode(), PlayerMode::Playing) << name << ": nothing plays";
+        EXPECT_EQ(Bytes(StandingPlaylist()), saved) << name;
+        const QString other = temp.File("other.mp3");
+        window->AppEventsMessage({kEnqueueTrackMessage, other});
+        EXPECT_EQ(Lines(StandingPlaylist()), songs + QStringList{other}) << name;
     }
 }
 
@@ -1029,5 +1056,34 @@ INSTANTIATE_TEST_SUITE_P(Entries, BadEntryTest,
                              return std::string(std::get<0>(info.param).name)
                                     + (std::get<1>(info.param) == Route::DoubleClick ? "ByDoubleClick" : "BySecondStart");
                          });
+
+// Files that end as soon as they load, the back end's own.
+struct ShortEntry {
+    const char* name;
+    QString PlaybackFixtures::*file;
+};
+
+class EndsWhileItLoadsInTheWindow : public PollwickPlaylistTest, public ::testing::WithParamInterface<ShortEntry> {};
+
+// The sequencing moves from a file that ends at once to the next entry, which plays.
+TEST_P(EndsWhileItLoadsInTheWindow, TheNextEntryPlays)
+{
+    const QStringList songs = MakeSongs(1, 20);
+    const QString shortFile = Fixtures().*GetParam().file;
+    temp.Write("Pollwick/User/Playlist.pvl", (shortFile + "\r\n" + songs[0] + "\r\n").toUtf8());
+    auto window = ShowWindow();
+    ASSERT_EQ(window->Playback.Playlist.ToStringList(), QStringList({shortFile, songs[0]}));
+    QTest::mouseClick(window->ButtonPlay, Qt::LeftButton);
+    EXPECT_TRUE(PlaysOn(*window, songs[0]));
+    EXPECT_EQ(window->Playback.CurrentIndex, 1);
+    EXPECT_EQ(window->PannelloTitolo->Caption(), "0.mp3") << "no failure shown";
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EndsWhileItLoadsInTheWindow,
+                         ::testing::Values(ShortEntry{"TwentyMillisecondWav", &PlaybackFixtures::tinyWav},
+                                           ShortEntry{"WavWithoutSamples", &PlaybackFixtures::emptyWav},
+                                           ShortEntry{"Mp3StartThenNoise", &PlaybackFixtures::brokenMp3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -55,11 +55,51 @@ TEST(NormalSizeFromText, ReadsLeftTopRightBottomWithTheCurrentBoundsForBadItems)
         EXPECT_EQ(NormalSizeFromText(QString::fromLatin1(c.text), current), c.size) << c.text;
 }
 
-TEST(FittedVideoSize, KeepsWhatSurroundsThePanel)
+struct FitCase {
+    const char* name;
+    QSize video;
+    QSize available;
+    QSize window;
+};
+
+TEST(FittedVideoSize, KeepsWhatSurroundsThePanelAndScalesALargerPictureIntoTheScreen)
 {
-    // A window of 500 by 400 around a panel of 480 by 330.
-    EXPECT_EQ(FittedVideoSize(QSize(320, 240), QSize(500, 400), QSize(480, 330)), QSize(340, 310));
-    EXPECT_EQ(FittedVideoSize(QSize(1920, 1080), QSize(500, 400), QSize(480, 330)), QSize(1940, 1150));
+    // A window of 500 by 400 around a panel of 480 by 330: 20 by 70 around the picture.
+    const QSize window(500, 400);
+    const QSize panel(480, 330);
+    const FitCase cases[] = {
+        {"smaller than the screen", {320, 240}, {1600, 1000}, {340, 310}},
+        {"exactly the room left", {1580, 930}, {1600, 1000}, {1600, 1000}},
+        {"1080p, limited by the width", {1920, 1080}, {1600, 1000}, {1600, 958}},
+        {"one pixel too wide", {1581, 930}, {1600, 1000}, {1600, 999}},
+        {"1080p, limited by the height", {1920, 1080}, {1280, 720}, {1175, 720}},
+        {"portrait", {1080, 1920}, {1600, 1000}, {543, 1000}},
+    };
+    for (const FitCase& c : cases)
+        EXPECT_EQ(FittedVideoSize(c.video, window, panel, c.available), c.window) << c.name;
+}
+
+struct MoveCase {
+    const char* name;
+    QRect window;
+    QRect available;
+    QPoint place;
+};
+
+TEST(MovedWithin, MovesTheWindowTheLeastIntoTheFreeArea)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const MoveCase cases[] = {
+        {"inside", {100, 50, 340, 310}, screen, {100, 50}},
+        {"over the right and bottom edges", {1500, 900, 340, 310}, screen, {1260, 690}},
+        {"over the left and top edges", {-50, -20, 340, 310}, screen, {0, 0}},
+        {"the whole area", {0, 0, 1600, 1000}, screen, {0, 0}},
+        {"under a panel at the top", {100, 0, 340, 310}, {0, 30, 1600, 970}, {100, 30}},
+        {"on a second screen", {1500, 100, 340, 310}, {1600, 200, 1280, 1024}, {1600, 200}},
+        {"larger than the area: the top left corner inside", {200, 100, 1700, 1100}, screen, {0, 0}},
+    };
+    for (const MoveCase& c : cases)
+        EXPECT_EQ(MovedWithin(c.window, c.available), QRect(c.place, c.window.size())) << c.name;
 }
 
 struct FormatCase {

@@ -223,6 +223,7 @@ void TMediaPlayer::Open()
     m_loadedLength = Length();
     m_atEnd = false;
     m_atStart = true;
+    m_asLoaded = true;
 }
 
 QString TMediaPlayer::LoadAndWait(const QString& path, TPendingLoad& load)
@@ -296,6 +297,9 @@ void TMediaPlayer::RequireOpen() const
 void TMediaPlayer::Play()
 {
     RequireOpen();
+    ++m_plays;
+    const bool endedWhileLoading = m_asLoaded && m_entryId >= 0 && FlagProperty(m_mpv.get(), "eof-reached");
+    m_asLoaded = false;
     if (m_entryId < 0) {
         // A file that ended with an error was unloaded by libmpv: it is loaded again to play.
         m_playError.clear();
@@ -309,6 +313,20 @@ void TMediaPlayer::Play()
     m_atEnd = false;
     m_atStart = false;
     m_mode = TMPModes::mpPlaying;
+    if (endedWhileLoading)
+        EndAfterThisPlay();
+}
+
+void TMediaPlayer::EndAfterThisPlay()
+{
+    // Told from the event loop, never inside the caller's Play: the end starts the next file.
+    QMetaObject::invokeMethod(
+        this,
+        [this, play = m_plays] {
+            if (play == m_plays && m_mode == TMPModes::mpPlaying)
+                ReachedEnd();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMediaPlayer::Pause()
@@ -383,6 +401,7 @@ void TMediaPlayer::SetPause(bool paused)
 
 void TMediaPlayer::SeekTo(qint64 milliseconds)
 {
+    m_asLoaded = false;
     Command(m_mpv.get(), {QStringLiteral("seek"), QString::number(static_cast<double>(milliseconds) / 1000, 'f', 3),
                           QStringLiteral("absolute+exact")});
 }
@@ -395,6 +414,7 @@ void TMediaPlayer::Unload()
     m_entryId = -1;
     m_atEnd = false;
     m_atStart = false;
+    m_asLoaded = false;
     m_streams = {};
     m_mode = TMPModes::mpNotReady;
 }

@@ -113,6 +113,9 @@ private:
     void ReadStreams();
     void DrainEvents();
     void ReachedEnd();
+    // A file whose end came while it loaded: libmpv says nothing more, so its end is told once
+    // the play that asked for it has returned.
+    void EndAfterThisPlay();
     void Unload();
     void SetPause(bool paused);
     // Between playing and paused; nothing in any other mode.
@@ -135,6 +138,9 @@ private:
     // Opened or stopped and not played since: MCI's position is 0, whatever the first frame's
     // time stamp or a seek still under way says.
     bool m_atStart = false;
+    // Loaded and neither played nor moved since: libmpv's end flag is this file's as it loaded.
+    bool m_asLoaded = false;
+    quint64 m_plays = 0; // counts Play calls, so a told end belongs to the play that asked
     double m_volume = -1; // the level last read or set, -1 before either
     bool m_volumePending = false; // m_volume waits for an output
 };
