@@ -65,6 +65,16 @@ std::optional<QTime> ParseTimeOfDay(const QString& text)
     return time;
 }
 
+QChar TimeSeparator(const QLocale& locale)
+{
+    // What stands between the hours field and the minutes field of the short format.
+    static const QRegularExpression between(QStringLiteral("[hH]+([^hHm]*)m"));
+    const QString separator = between.match(locale.timeFormat(QLocale::ShortFormat)).captured(1);
+    if (separator == QLatin1String(".") || separator == QLatin1String(":"))
+        return separator.front();
+    return QLatin1Char(':');
+}
+
 TRealAlarm::TRealAlarm(TComponent* owner) : TComponent(this, owner)
 {
     m_timer.setInterval(kCheckInterval);

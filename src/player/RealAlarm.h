@@ -6,6 +6,7 @@
 #include "vcl/core/Component.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QTimer>
 #include <optional>
@@ -18,6 +19,9 @@ QDateTime NextOccurrence(const QTime& time, const QDateTime& from);
 // A time of day typed as hours and minutes (seconds optional), with ":" or "." between them;
 // nothing for anything else ("25.00", "  .  ").
 std::optional<QTime> ParseTimeOfDay(const QString& text);
+// What goes between hours and minutes in a time typed for locale: the locale's own separator
+// when it is ":" or ".", which ParseTimeOfDay takes, else ":".
+QChar TimeSeparator(const QLocale& locale);
 
 class TRealAlarm : public QObject, public TComponent {
     Q_OBJECT

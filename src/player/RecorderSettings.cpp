@@ -1,7 +1,10 @@
 #include "player/RecorderSettings.h"
 
+#include "player/PlaylistFile.h"
+
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportfiles.h"
+#include "vcl/core/Exception.h"
 #include "vcl/core/IniFile.h"
 #include "vcl/core/StringList.h"
 
@@ -11,6 +14,22 @@ namespace {
 
 const QString kPresetExtension = QStringLiteral(".rcf");
 constexpr std::array kRates = {8000, 11025, 22050, 44100, 48000};
+
+// The keys of a preset file, in the order they are written.
+struct PresetKey {
+    QLatin1StringView name;
+    QString TRecorderPreset::*field;
+};
+constexpr std::array kPresetKeys{
+    PresetKey{QLatin1StringView("Sorgente"), &TRecorderPreset::Sorgente},
+    PresetKey{QLatin1StringView("Destinazione"), &TRecorderPreset::Destinazione},
+    PresetKey{QLatin1StringView("Canali"), &TRecorderPreset::Canali},
+    PresetKey{QLatin1StringView("Bits"), &TRecorderPreset::Bits},
+    PresetKey{QLatin1StringView("Frequenza"), &TRecorderPreset::Frequenza},
+    PresetKey{QLatin1StringView("FileDestinazione"), &TRecorderPreset::FileDestinazione},
+    PresetKey{QLatin1StringView("OraInizio"), &TRecorderPreset::OraInizio},
+    PresetKey{QLatin1StringView("OraFine"), &TRecorderPreset::OraFine},
+};
 
 QString PresetFolder()
 {
@@ -39,16 +58,16 @@ TPCMFormat PCMFormatOf(const QString& channels, const QString& bits, const QStri
 
 void WriteRecorderPreset(const QString& path, const TRecorderPreset& preset)
 {
+    // The store refuses a line break; refused before the first write, the preset is left as it was.
+    for (const PresetKey& key : kPresetKeys) {
+        if (!IsStorablePath(preset.*key.field))
+            throw Exception(QStringLiteral("Unable to write to %1: line break in the value of %2").arg(path, key.name));
+    }
     TIniFile ini(path);
     TIniBatch batch(ini);
-    ini.WriteString(path, QStringLiteral("Sorgente"), preset.Sorgente);
-    ini.WriteString(path, QStringLiteral("Destinazione"), preset.Destinazione);
-    ini.WriteString(path, QStringLiteral("Canali"), preset.Canali);
-    ini.WriteString(path, QStringLiteral("Bits"), preset.Bits);
-    ini.WriteString(path, QStringLiteral("Frequenza"), preset.Frequenza);
-    ini.WriteString(path, QStringLiteral("FileDestinazione"), preset.FileDestinazione);
-    ini.WriteString(path, QStringLiteral("OraInizio"), preset.OraInizio);
-    ini.WriteString(path, QStringLiteral("OraFine"), preset.OraFine);
+    for (const PresetKey& key : kPresetKeys)
+        ini.WriteString(path, key.name, preset.*key.field);
+    batch.Commit();
 }
 
 TRecorderPreset ReadRecorderPreset(const QString& path)
@@ -56,14 +75,8 @@ TRecorderPreset ReadRecorderPreset(const QString& path)
     const TIniFile ini(path);
     const TRecorderPreset defaults;
     TRecorderPreset preset;
-    preset.Sorgente = ini.ReadString(path, QStringLiteral("Sorgente"), defaults.Sorgente);
-    preset.Destinazione = ini.ReadString(path, QStringLiteral("Destinazione"), defaults.Destinazione);
-    preset.Canali = ini.ReadString(path, QStringLiteral("Canali"), defaults.Canali);
-    preset.Bits = ini.ReadString(path, QStringLiteral("Bits"), defaults.Bits);
-    preset.Frequenza = ini.ReadString(path, QStringLiteral("Frequenza"), defaults.Frequenza);
-    preset.FileDestinazione = ini.ReadString(path, QStringLiteral("FileDestinazione"), defaults.FileDestinazione);
-    preset.OraInizio = ini.ReadString(path, QStringLiteral("OraInizio"), defaults.OraInizio);
-    preset.OraFine = ini.ReadString(path, QStringLiteral("OraFine"), defaults.OraFine);
+    for (const PresetKey& key : kPresetKeys)
+        preset.*key.field = ini.ReadString(path, key.name, defaults.*key.field);
     return preset;
 }
 

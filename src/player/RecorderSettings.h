@@ -23,8 +23,9 @@ struct TRecorderPreset {
     QString OraFine;
 };
 
-// Writes the eight keys into the section named path; other sections and keys stay. Raises
-// Exception when the file cannot be written.
+// Writes the eight keys into the section named path, in one replace of the file; other
+// sections and keys stay. Raises Exception, the file left as it was, when it cannot be
+// written or a value holds a line break.
 void WriteRecorderPreset(const QString& path, const TRecorderPreset& preset);
 // Reads the section named path; missing keys (a file renamed or moved) take the defaults.
 TRecorderPreset ReadRecorderPreset(const QString& path);

@@ -21,6 +21,7 @@
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/StdCtrls.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -28,6 +29,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -72,29 +75,29 @@ QString FreeRecordingPath(const QString& path)
     return free;
 }
 
-// The system's separator between hours and minutes.
-QChar TimeSeparator()
-{
-    const QString format = QLocale().timeFormat(QLocale::ShortFormat);
-    for (const QChar c : format) {
-        if (!c.isLetter())
-            return c;
-    }
-    return QLatin1Char(':');
-}
-
 TMaskEdit* NewTimeEdit(TComponent* owner, QWidget* parent, const QString& name)
 {
     auto* edit = new TMaskEdit(owner, parent);
     edit->SetName(name);
-    // Hours (the first digit optional) and minutes, with the system's separator.
-    edit->setInputMask(QStringLiteral("09") + TimeSeparator() + QStringLiteral("99;_"));
+    // Hours (the first digit optional) and minutes, with the system's separator where the timer
+    // takes it.
+    edit->setInputMask(QStringLiteral("09") + TimeSeparator(QLocale()) + QStringLiteral("99;_"));
     return edit;
 }
 
 void SelectLine(TFlatComboBox* combo, const QString& value)
 {
     combo->setCurrentIndex(combo->findText(value));
+}
+
+// True when a recorder window of the program other than self is writing the file at path.
+bool WrittenByAnotherRecorder(const TFormRecording* self, const QString& path)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [&](const QWidget* window) {
+        const auto* recorder = qobject_cast<const TFormRecording*>(window);
+        return recorder && recorder != self && recorder->Writes(path);
+    });
 }
 
 } // namespace
@@ -335,6 +338,36 @@ QString TFormRecording::CheckedDestination()
     return path;
 }
 
+bool TFormRecording::RefusedAsWrittenElsewhere(const QString& path)
+{
+    if (!WrittenByAnotherRecorder(this, path))
+        return false;
+    ShowErrorBox(TranslateFormat(QStringLiteral("MSG_REC_PATH_IN_USE"),
+                                 QStringLiteral("Il file {0} è in registrazione in un'altra finestra del registratore."), {path}),
+                 Translate(QStringLiteral("TTL_REC_PATH_IN_USE"), QStringLiteral("File di destinazione in uso")));
+    return true;
+}
+
+bool TFormRecording::MayRecordTo(const QString& path)
+{
+    if (RefusedAsWrittenElsewhere(path) || !MayReplace(path))
+        return false;
+    // While the question was open the timer may have started a recording, and another window
+    // may have started on the file: only what still holds counts.
+    if (IsRecording) {
+        ShowTranslatedError(QStringLiteral("MSG_RECUNDERWAY"), QStringLiteral("Una registrazione è già in corso."),
+                            QStringLiteral("TTL_RECUNDERWAY"), QStringLiteral("Registrazione in corso"));
+        return false;
+    }
+    return !RefusedAsWrittenElsewhere(path);
+}
+
+bool TFormRecording::Writes(const QString& path) const
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return AudioRecorder->Active() && !file.isEmpty() && file == QFileInfo(m_recordingPath).canonicalFilePath();
+}
+
 bool TFormRecording::MayReplace(const QString& path)
 {
     if (!QFileInfo::exists(path))
@@ -352,7 +385,7 @@ void TFormRecording::RecClick(TObject*)
         return;
     }
     const QString path = CheckedDestination();
-    if (!path.isEmpty() && MayReplace(path))
+    if (!path.isEmpty() && MayRecordTo(path))
         StartRecording(path);
 }
 
@@ -379,6 +412,7 @@ void TFormRecording::StartRecording(const QString& path)
         LblErrore->SetHint(reason.isEmpty() ? AudioRecorder->GetLastErrorText() : reason);
         return;
     }
+    m_recordingPath = path;
     ButtonRec->SetCaption(kStopGlyph);
     LblErrore->SetCaption(Translate(QStringLiteral("MSG_RECBUSY"), QStringLiteral("Registrazione in corso...")));
     LblErrore->SetHint(QString());
@@ -445,7 +479,7 @@ void TFormRecording::BtnImpostaTimerClick(TObject*)
 {
     // The question comes now: nobody may be there when the start time comes.
     const QString path = CheckedDestination();
-    if (path.isEmpty() || !MayReplace(path))
+    if (path.isEmpty() || !MayRecordTo(path))
         return;
     const std::optional<QTime> start = ParseTimeOfDay(EditOraInizio->text());
     const std::optional<QTime> end = ParseTimeOfDay(EditOraFine->text());
@@ -471,8 +505,10 @@ void TFormRecording::OraInizioAlarm(TObject*)
     if (IsRecording)
         return;
     // A file that came to be there since the timer was armed was never agreed to be replaced,
-    // and nobody may be there to ask: the recording takes a free name.
-    const QString path = m_timerMayReplace ? m_timerPath : FreeRecordingPath(m_timerPath);
+    // nor may a file another window is writing be; nobody may be there to ask: the recording
+    // takes a free name.
+    const bool mayReplace = m_timerMayReplace && !WrittenByAnotherRecorder(this, m_timerPath);
+    const QString path = mayReplace ? m_timerPath : FreeRecordingPath(m_timerPath);
     StartRecording(path);
     if (!IsRecording || path == m_timerPath)
         return;
@@ -485,11 +521,14 @@ void TFormRecording::OraFineAlarm(TObject*)
 {
     OraInizio->SetActive(false);
     OraFine->SetActive(false);
+    const QString note = std::exchange(m_timerNote, {});
+    // Nothing records: a failure stays on show, with its reason, for whoever comes back.
+    if (!IsRecording)
+        return;
     StopRecording();
     // Whoever comes back to the window learns where the recording went.
-    if (!IsRecording && !m_timerNote.isEmpty())
-        LblErrore->SetCaption(m_timerNote);
-    m_timerNote.clear();
+    if (!IsRecording && !note.isEmpty())
+        LblErrore->SetCaption(note);
 }
 
 TAudioMixerLine* TFormRecording::SelectedLine() const
@@ -550,7 +589,13 @@ void TFormRecording::BtnCombinazioneClick(TObject*)
     const QString name = AskPresetName();
     if (name.isEmpty())
         return;
-    SavePreset(RecorderPresetPath(name));
+    try {
+        SavePreset(RecorderPresetPath(name));
+    } catch (const Exception& error) {
+        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_PRESET_NOT_SAVED"),
+                                         QStringLiteral("La combinazione \"{0}\" non è stata salvata: {1}"),
+                                         {name, error.Message()}));
+    }
     ListPresets();
 }
 

@@ -78,6 +78,8 @@ public:
     void RecordingFailed(const QString& text) override;
     // Closed, and finishing its file before it goes.
     bool Finishing() const { return m_freeWhenEnded; }
+    // True while its recording writes the file at path (the same file by any of its names).
+    bool Writes(const QString& path) const;
 
     bool IsRecording = false;
 
@@ -133,9 +135,16 @@ private:
     QString CheckedDestination();
     // True when path does not exist or the user agrees to replace it.
     bool MayReplace(const QString& path);
+    // True, after a box naming path, when another recorder window is writing it.
+    bool RefusedAsWrittenElsewhere(const QString& path);
+    // True when a recording may start into path now: no other window writes it, the user agrees
+    // to replace it, and this window records nothing; otherwise a box said why.
+    bool MayRecordTo(const QString& path);
     TAudioMixerLine* SelectedLine() const;
 
     bool m_freeWhenEnded = false;
+    // The file the last recording started went to.
+    QString m_recordingPath;
     // The timer's destination as agreed when it was armed; replacing it was agreed when it
     // existed then.
     QString m_timerPath;

@@ -4,6 +4,8 @@
 #include "player/RecorderSettings.h"
 
 #include "../capture/CaptureTestSupport.h"
+#include "Support/core/Supportlanguage.h"
+#include "Support/gui/FormPlacement.h"
 #include "capture/WaveMixer.h"
 #include "capture/WaveRecorders.h"
 #include "support/FakeMixer.h"
@@ -14,10 +16,13 @@
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/StdCtrls.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -495,6 +500,273 @@ TEST_F(RecordingTest, PresetsAreSavedListedOnceAndLoadedWithoutTouchingTheMixer)
     EXPECT_EQ(window->EditFileDestinazione->text(), QStringLiteral("/music/radio.wav"));
     EXPECT_EQ(window->EditOraInizio->text(), QStringLiteral("08:00"));
     window->close();
+}
+
+struct QuestionCase {
+    const char* name;
+    bool rearm; // Set timer with new times, else Record
+};
+
+TEST_F(RecordingTest, TimerFiresDuringTheQuestionAndTheTimedRecordingRunsItsCourse)
+{
+    const QuestionCase cases[] = {{"Record", false}, {"Set timer", true}};
+    for (const QuestionCase& c : cases) {
+        const TempFolder folder;
+        const QByteArray older("an older take");
+        const QString existing = folder.Write("a.wav", older);
+        const QString timed = folder.File("t3.wav");
+        boxes->boxes.clear();
+        auto window = ShowRecorder();
+        clock->now = QDateTime(QDate(2026, 3, 10), QTime(14, 59, 50));
+        window->EditFileDestinazione->setText(timed);
+        window->EditOraInizio->setText(QStringLiteral("15:00"));
+        window->EditOraFine->setText(QStringLiteral("15:01"));
+        QTest::mouseClick(window->BtnImpostaTimer, Qt::LeftButton);
+        ASSERT_TRUE(window->OraInizio->Active()) << c.name;
+
+        window->EditFileDestinazione->setText(existing);
+        window->EditOraInizio->setText(QStringLiteral("15:05"));
+        window->EditOraFine->setText(QStringLiteral("15:10"));
+        boxes->answers = {mrYes};
+        // The start time comes while the user reads the question.
+        boxes->onShow = [&](const RecordedBox& box) {
+            if (box.caption != QStringLiteral("File di destinazione esistente"))
+                return;
+            clock->now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+            window->OraInizio->CheckTime();
+        };
+        QTest::mouseClick(c.rearm ? window->BtnImpostaTimer : window->ButtonRec, Qt::LeftButton);
+        boxes->onShow = {};
+
+        ASSERT_TRUE(window->IsRecording) << c.name;
+        ASSERT_EQ(boxes->boxes.size(), 2) << c.name;
+        EXPECT_EQ(boxes->boxes[1].caption, QStringLiteral("Registrazione in corso")) << c.name;
+        EXPECT_EQ(boxes->boxes[1].text, QStringLiteral("Una registrazione è già in corso.")) << c.name;
+        EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Registrazione in corso...")) << c.name;
+        EXPECT_EQ(window->OraFine->Due(), QDateTime(QDate(2026, 3, 10), QTime(15, 1))) << c.name;
+        ASSERT_EQ(Record(20000), 20000) << c.name;
+        clock->now = QDateTime(QDate(2026, 3, 10), QTime(15, 1));
+        window->OraFine->CheckTime();
+        EXPECT_FALSE(window->IsRecording) << c.name;
+        ASSERT_TRUE(ProcessUntil([&] { return !window->AudioRecorder->Active(); })) << c.name;
+        const WaveFileInfo info = ReadWaveFileInfo(timed);
+        ASSERT_TRUE(info.valid) << c.name;
+        EXPECT_EQ(ReadFile(timed).mid(info.dataOffset, 20000), FakeRecording(20000)) << c.name;
+        EXPECT_EQ(ReadFile(existing), older) << c.name;
+        EXPECT_FALSE(window->OraInizio->Active()) << c.name;
+        window->close();
+    }
+    EXPECT_EQ(device->opens, 2);
+}
+
+struct TimedFailureCase {
+    const char* name;
+    const char* file;
+    bool fullDisk; // the disk fills during the recording, else the file cannot be made
+};
+
+TEST_F(RecordingTest, EndAlarmKeepsTheErrorOfATimedRecording)
+{
+    const TimedFailureCase cases[] = {
+        {"missing folder", "missing/take.wav", false},
+        {"full disk", "take.wav", true},
+    };
+    for (const TimedFailureCase& c : cases) {
+        const TempFolder folder;
+        auto window = ShowRecorder();
+        ArmAtThreeFor(*window, clock, folder.File(QString::fromLatin1(c.file)));
+        clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 0));
+        window->OraInizio->CheckTime();
+        if (c.fullDisk) {
+            ASSERT_TRUE(window->IsRecording) << c.name;
+            FileSizeLimit fullDisk(8192);
+            Record(200000);
+            ASSERT_TRUE(ProcessUntil([&] { return !window->IsRecording; })) << c.name;
+        }
+        ASSERT_FALSE(window->IsRecording) << c.name;
+        const QString reason = window->LblErrore->Hint();
+        EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione")) << c.name;
+        EXPECT_TRUE(reason.contains(c.fullDisk ? QString::fromLocal8Bit(strerror(EFBIG)) : QStringLiteral("No such file or directory")))
+            << c.name << ": " << reason.toStdString();
+
+        clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 1));
+        window->OraFine->CheckTime();
+        EXPECT_FALSE(window->OraFine->Active()) << c.name;
+        EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione")) << c.name;
+        EXPECT_EQ(window->LblErrore->Hint(), reason) << c.name;
+        window->close();
+        ASSERT_TRUE(ProcessUntil([&] { return window.isNull(); })) << c.name;
+    }
+}
+
+TEST_F(RecordingTest, APresetThatCannotBeWrittenIsReportedAndNotListed)
+{
+    auto window = ShowRecorder();
+    const QString presets = GetUserSubDir(QStringLiteral("Presets"));
+    window->EditFileDestinazione->setText(QStringLiteral("/music/radio.wav"));
+    dialogs->answers = {QStringLiteral("Radio")};
+    QTest::mouseClick(window->BtnCombinazione, Qt::LeftButton);
+    const QByteArray radio = ReadFile(presets + QStringLiteral("Radio.rcf"));
+    ASSERT_FALSE(radio.isEmpty());
+    ASSERT_TRUE(boxes->boxes.isEmpty());
+
+    // Each refusal or failure: a box naming the preset and the reason; what was on disk stays.
+    const auto expectRefused = [&](const QString& name, const QString& reason) {
+        ASSERT_EQ(boxes->boxes.size(), 1) << name.toStdString();
+        EXPECT_TRUE(boxes->boxes[0].text.startsWith(QStringLiteral("La combinazione \"%1\" non è stata salvata: ").arg(name)))
+            << boxes->boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes->boxes[0].text.contains(reason)) << boxes->boxes[0].text.toStdString();
+        EXPECT_EQ(Items(*window->EditCombinazione), QStringList{QStringLiteral("Radio")}) << name.toStdString();
+        EXPECT_EQ(ReadFile(presets + QStringLiteral("Radio.rcf")), radio) << name.toStdString();
+        EXPECT_EQ(QDir(presets).entryList(QDir::Files), QStringList{QStringLiteral("Radio.rcf")}) << name.toStdString();
+        boxes->boxes.clear();
+    };
+
+    window->EditFileDestinazione->setText(QStringLiteral("/music/two\nlines.wav"));
+    dialogs->answers = {QStringLiteral("Radio")};
+    QTest::mouseClick(window->BtnCombinazione, Qt::LeftButton);
+    expectRefused(QStringLiteral("Radio"), QStringLiteral("line break"));
+
+    window->EditFileDestinazione->setText(QStringLiteral("/music/radio2.wav"));
+    dialogs->answers = {QStringLiteral("Radio"), QStringLiteral("Full")};
+    {
+        FileSizeLimit fullDisk(16);
+        QTest::mouseClick(window->BtnCombinazione, Qt::LeftButton);
+        expectRefused(QStringLiteral("Radio"), QString::fromLocal8Bit(strerror(EFBIG)));
+        QTest::mouseClick(window->BtnCombinazione, Qt::LeftButton);
+        expectRefused(QStringLiteral("Full"), QString::fromLocal8Bit(strerror(EFBIG)));
+    }
+    window->close();
+}
+
+TEST_F(RecordingTest, APresetThatCannotBeWrittenInAPresetsFolderThatIsAFile)
+{
+    auto window = ShowRecorder();
+    const QString presets = GetUserSubDir(QStringLiteral("Presets"));
+    ASSERT_TRUE(QDir(presets).removeRecursively());
+    ASSERT_TRUE(QFile(QDir::cleanPath(presets)).open(QIODevice::WriteOnly));
+    dialogs->answers = {QStringLiteral("Radio")};
+    QTest::mouseClick(window->BtnCombinazione, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_TRUE(boxes->boxes[0].text.startsWith(QStringLiteral("La combinazione \"Radio\" non è stata salvata: ")))
+        << boxes->boxes[0].text.toStdString();
+    EXPECT_TRUE(Items(*window->EditCombinazione).isEmpty());
+    window->close();
+}
+
+TEST_F(RecordingTest, TimeSeparatorOfEachLocaleGivesATimeTheTimerTakes)
+{
+    struct LocaleCase {
+        const char* name;
+        QChar separator;
+    };
+    const LocaleCase cases[] = {{"it_IT", u':'}, {"en_US", u':'}, {"fi_FI", u'.'},
+                                {"da_DK", u'.'}, {"fr_CA", u':'}, {"ko_KR", u':'}};
+    const QLocale previous;
+    for (const LocaleCase& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.name));
+        EXPECT_EQ(TimeSeparator(locale), c.separator) << c.name << " " << locale.timeFormat(QLocale::ShortFormat).toStdString();
+        QLocale::setDefault(locale);
+        auto window = ShowRecorder();
+        window->EditOraInizio->setFocus();
+        window->EditOraInizio->setCursorPosition(0);
+        QTest::keyClicks(window->EditOraInizio, QStringLiteral("2330"));
+        EXPECT_EQ(window->EditOraInizio->text(), QStringLiteral("23") + c.separator + QStringLiteral("30")) << c.name;
+        EXPECT_EQ(ParseTimeOfDay(window->EditOraInizio->text()), QTime(23, 30)) << c.name;
+        window->close();
+    }
+    QLocale::setDefault(previous);
+}
+
+TEST_F(RecordingTest, SameDestinationIsRefusedWhileAnotherWindowWritesIt)
+{
+    const QByteArray older("an older take");
+    temp.Write("take.wav", older);
+    ASSERT_TRUE(QDir(temp.Path()).mkdir(QStringLiteral("sub")));
+    auto a = ShowRecorder();
+    auto b = ShowRecorder();
+    // B's timer is agreed to replace the file while nobody writes it.
+    boxes->answers = {mrYes, mrYes, mrYes};
+    ArmAtThreeFor(*b, clock, Take());
+    ASSERT_TRUE(b->OraInizio->Active());
+
+    // B asks about replacing the file under another of its names; meanwhile A starts writing it.
+    b->EditFileDestinazione->setText(temp.File("sub/../take.wav"));
+    a->EditFileDestinazione->setText(Take());
+    bool aClicked = false;
+    boxes->onShow = [&](const RecordedBox&) {
+        if (!std::exchange(aClicked, true))
+            QTest::mouseClick(a->ButtonRec, Qt::LeftButton);
+    };
+    QTest::mouseClick(b->ButtonRec, Qt::LeftButton);
+    boxes->onShow = {};
+    ASSERT_TRUE(a->IsRecording);
+    EXPECT_FALSE(b->IsRecording);
+    const QString inUse = QStringLiteral("Il file %1 è in registrazione in un'altra finestra del registratore.");
+    ASSERT_EQ(boxes->boxes.size(), 4);
+    EXPECT_EQ(boxes->boxes[3].caption, QStringLiteral("File di destinazione in uso"));
+    EXPECT_EQ(boxes->boxes[3].text, inUse.arg(temp.File("sub/../take.wav")));
+    EXPECT_EQ(device->opens, 1);
+
+    // Asked again, B refuses at once, before any question.
+    boxes->boxes.clear();
+    b->EditFileDestinazione->setText(Take());
+    QTest::mouseClick(b->ButtonRec, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, inUse.arg(Take()));
+    EXPECT_FALSE(b->IsRecording);
+    ASSERT_EQ(Record(20000), 20000);
+
+    // B's timed start into the file A writes takes a free name.
+    const QString free = temp.File("take (2).wav");
+    clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 0));
+    b->OraInizio->CheckTime();
+    ASSERT_TRUE(b->IsRecording);
+    EXPECT_EQ(b->LblErrore->Caption(), QStringLiteral("Il file esisteva: registrazione in %1").arg(free));
+    ASSERT_EQ(Record(8000), 8000);
+    b->StopRecording();
+    a->StopRecording();
+    ASSERT_TRUE(ProcessUntil([&] { return !a->AudioRecorder->Active() && !b->AudioRecorder->Active(); }));
+    const WaveFileInfo info = ReadWaveFileInfo(Take());
+    ASSERT_TRUE(info.valid);
+    EXPECT_GE(info.dataSize, 20000);
+    EXPECT_EQ(ReadFile(Take()).mid(info.dataOffset, info.dataSize), FakeRecording(info.dataSize));
+    EXPECT_GE(ReadWaveFileInfo(free).dataSize, 8000);
+    a->close();
+    b->close();
+}
+
+TEST_F(RecordingTest, ASecondWindowSpeaksTheProgramsLanguageAndOpensOffTheFirst)
+{
+    temp.Write("Pollwick/Langs/English.lng", "FormRecording.GroupSorgente.Caption=Audio source\r\n"
+                                             "FormRecording.CbMute.Caption=Mute\r\n"
+                                             "FormRecording.LabelInizio.Caption=Start\r\n");
+    const QString language = CurrentLanguage();
+    SetCurrentLanguage(QStringLiteral("English"));
+    // The place the user left the window at.
+    {
+        auto placed = ShowRecorder();
+        placed->move(200, 150);
+        placed->close();
+        ASSERT_TRUE(ProcessUntil([&] { return placed.isNull(); }));
+    }
+    auto first = ShowRecorder();
+    auto second = ShowRecorder();
+    SetCurrentLanguage(language);
+    EXPECT_EQ(second->Name(), QStringLiteral("FormRecording_1"));
+    for (TFormRecording* window : {first.data(), second.data()}) {
+        EXPECT_EQ(window->GroupSorgente->Caption(), QStringLiteral("Audio source")) << window->Name().toStdString();
+        EXPECT_EQ(window->CbMute->Caption(), QStringLiteral("Mute")) << window->Name().toStdString();
+        EXPECT_EQ(window->LabelInizio->Caption(), QStringLiteral("Start")) << window->Name().toStdString();
+        EXPECT_EQ(window->FormPlacement->IniSection(), QStringLiteral("FormRecording")) << window->Name().toStdString();
+    }
+    EXPECT_EQ(first->geometry().topLeft(), QPoint(200, 150));
+    EXPECT_NE(second->geometry().topLeft(), first->geometry().topLeft());
+    EXPECT_TRUE(second->screen()->availableGeometry().contains(second->geometry()))
+        << second->geometry().x() << "," << second->geometry().y();
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    first->close();
+    second->close();
 }
 
 TEST(RecorderPresetFile, AMovedFileReadsTheDefaults)

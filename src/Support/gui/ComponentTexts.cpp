@@ -7,6 +7,7 @@
 #include "vcl/core/Exception.h"
 #include "vcl/core/Paths.h"
 #include "vcl/widgets/ComCtrls.h"
+#include "vcl/widgets/Forms.h"
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/RxCtrls.h"
 #include "vcl/widgets/StdCtrls.h"
@@ -135,6 +136,12 @@ TextKind TextKindOf(const QObject* component)
     return TextKind::None;
 }
 
+QString TextsOwnerName(TComponent* component)
+{
+    const auto* form = qobject_cast<const TForm*>(component->Object());
+    return form ? form->OwnName() : component->Name();
+}
+
 QString CaptionOf(TComponent* component)
 {
     return WithTexts(component, [](const auto& texts) { return texts.Caption(); });
@@ -166,7 +173,7 @@ TStrings& LinesOf(TComponent* component)
 
 void GetComponentTexts(TComponent* component, TStrings& lines)
 {
-    const QString formName = component->Name();
+    const QString formName = TextsOwnerName(component);
     Dump dump(formName, lines);
     if (component->Object()->inherits("TForm")) {
         dump.LineIfAny(formName, kCaption, CaptionOf(component));

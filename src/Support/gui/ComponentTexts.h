@@ -24,6 +24,10 @@ enum class TextKind {
 };
 TextKind TextKindOf(const QObject* component);
 
+// The window name the texts of component and of its components are kept under: a window's own
+// name, the same for all its copies; any other component's name.
+QString TextsOwnerName(TComponent* component);
+
 // Caption and hint of a component whose kind has them (Item, Label, Control, Lines, ComboBox)
 // and of a window.
 QString CaptionOf(TComponent* component);

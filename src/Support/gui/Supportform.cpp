@@ -3,7 +3,6 @@
 #include "Support/core/Supportfiles.h"
 #include "Support/core/Supportlanguage.h"
 #include "Support/core/Supportmsg.h"
-#include "Support/core/Supportstring.h"
 #include "Support/gui/FormPlacement.h"
 #include "vcl/widgets/Dialogs.h"
 #include "vcl/widgets/Forms.h"
@@ -57,7 +56,7 @@ void FreeChildControls(QWidget* container, bool freeSelf)
 
 void BindFormPlacement(TConfigurazione* store, TFormPlacement* placement, TForm* form)
 {
-    placement->SetStore(store, StrBefore(form->Name(), QStringLiteral("_"), true));
+    placement->SetStore(store, form->OwnName());
 }
 
 QString AskPresetName()

@@ -16,8 +16,8 @@ void EnableChildControls(QWidget* container, bool enabled);
 // widgets that hold controls (scroll-area viewports and the like) stay. Windows the
 // container owns are no controls of it and stay as well.
 void FreeChildControls(QWidget* container, bool freeSelf);
-// Keeps form's placement in store, in the section named by the form's name up to its first
-// "_", so further instances (Name_1, Name_2, ...) share the first one's.
+// Keeps form's placement in store, in the section named by the form's own name, so further
+// copies (Name_1, Name_2, ...) share the first one's.
 void BindFormPlacement(TConfigurazione* store, TFormPlacement* placement, TForm* form);
 // Asks for a preset's name with the input box. A name that cannot name a preset file (a path
 // separator, "..", "[" or "]") is refused with a message. The accepted name, or empty when the

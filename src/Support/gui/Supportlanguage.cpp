@@ -99,7 +99,7 @@ bool TranslateComponent(TComponent* component, const QString& path)
 
 void ApplyComponentTexts(TComponent* component, const TStrings& lines)
 {
-    const QString formName = component->Name();
+    const QString formName = TextsOwnerName(component);
     const Translation translation(lines, formName);
     if (component->Object()->inherits("TForm"))
         translation.CaptionAndHint(component, formName);

@@ -16,4 +16,5 @@ void ApplyLanguage(TComponent* form, const QString& language);
 // False, after the error box, when there is no file at path. Raises Exception for a file
 // that cannot be read.
 bool TranslateComponent(TComponent* component, const QString& path);
+// The lines are those of the window's own name (TextsOwnerName), for every copy of it.
 void ApplyComponentTexts(TComponent* component, const TStrings& lines);

@@ -12,7 +12,7 @@ namespace {
 
 QString PagePath(const TForm& form, const QString& folder)
 {
-    return PathJoin(folder, form.Name() + QStringLiteral(".htm"));
+    return PathJoin(folder, form.OwnName() + QStringLiteral(".htm"));
 }
 
 QString HelpViewer(const QString& folder)

@@ -6,7 +6,7 @@
 
 class TForm;
 
-// Opens the window's page (Help/<window name>.htm) in the viewer: Help/Quenby when it is
+// Opens the window's page (Help/<the window's own name>.htm) in the viewer: Help/Quenby when it is
 // there and executable, else the desktop's browser through xdg-open, the page as one
 // argument. A window without a page gets a placeholder page instead, and nothing starts.
 // Raises EFCreateError when the placeholder cannot be written.

@@ -23,6 +23,9 @@ namespace {
 
 QPointer<TForm> g_mainForm;
 
+// How far a copy of a window steps off the one it would hide: its title bar shows.
+constexpr int kCopyStep = 24;
+
 bool NameTakenByOtherForm(const TForm* form, const QString& name)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -109,6 +112,7 @@ TForm::~TForm()
 
 void TForm::SetName(const QString& name)
 {
+    m_ownName = name;
     QString unique = name;
     for (int n = 1; !name.isEmpty() && NameTakenByOtherForm(this, unique); ++n)
         unique = name + QStringLiteral("_%1").arg(n);
@@ -170,6 +174,23 @@ void TForm::showEvent(QShowEvent* event)
     // After the show handler, which may size the window; a placement restored before wins.
     if (m_modalLoop && !testAttribute(Qt::WA_Moved))
         CentreOn(*this, parentWidget());
+    StepOffCopies();
+}
+
+void TForm::StepOffCopies()
+{
+    // A window the window manager places is left to it.
+    if (m_ownName.isEmpty() || !testAttribute(Qt::WA_Moved) || !screen())
+        return;
+    QList<QPoint> taken;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        const auto* form = qobject_cast<const TForm*>(window);
+        if (form && form != this && form->isVisible() && form->OwnName() == m_ownName)
+            taken.append(form->geometry().topLeft());
+    }
+    const QPoint place = PlaceOffCopies(geometry(), screen()->availableGeometry(), taken, kCopyStep);
+    if (place != geometry().topLeft())
+        setGeometry(QRect(place, geometry().size()));
 }
 
 void TForm::hideEvent(QHideEvent* event)
@@ -280,6 +301,16 @@ QRect MovedInside(QRect rect, const QRect& area)
     rect.moveLeft(std::max(rect.left(), area.left()));
     rect.moveTop(std::max(rect.top(), area.top()));
     return rect;
+}
+
+QPoint PlaceOffCopies(QRect rect, const QRect& area, const QList<QPoint>& taken, int step)
+{
+    for (qsizetype steps = 0; steps < taken.size() && taken.contains(rect.topLeft()); ++steps) {
+        rect.translate(step, step);
+        if (!area.contains(rect))
+            rect.moveTopLeft(area.topLeft());
+    }
+    return rect.topLeft();
 }
 
 TForm* MainForm()

@@ -37,6 +37,9 @@ public:
 
     // A second window of a name in use gets the name followed by "_1", "_2", ...
     void SetName(const QString& name) override;
+    // The name the window was given, without the "_1", "_2", ... that tells copies apart: its
+    // texts, help page and placement are kept under it.
+    const QString& OwnName() const { return m_ownName; }
 
     // Shows the window application-modal, as a dialog of ModalParent(), and returns its modal
     // result when it is hidden (closed, or freed: Cancel). Unless placed before, it is centred
@@ -71,7 +74,10 @@ private:
     bool PreviewKey(QKeyEvent* event);
     // Makes the window a dialog of parent: it stays above it and goes with it.
     void BecomeDialogOf(QWidget* parent);
+    // A copy placed exactly where another copy stands would hide it: it steps off it.
+    void StepOffCopies();
 
+    QString m_ownName;
     int m_modalResult = mrNone;
     QEventLoop* m_modalLoop = nullptr;
     bool m_keyPreview = false;
@@ -88,6 +94,11 @@ void CentreOn(QWidget& window, const QWidget* parent);
 // rect moved as little as needed to lie inside area; one larger than area keeps its top left
 // corner inside.
 QRect MovedInside(QRect rect, const QRect& area);
+
+// Where a window whose client area is rect goes so that its top left corner is on none of
+// taken: stepped down and right by step until free, back at area's top left corner whenever a
+// step would leave area; after as many steps as there are places taken, it stays.
+QPoint PlaceOffCopies(QRect rect, const QRect& area, const QList<QPoint>& taken, int step);
 
 // The program's main window: the parent of the windows shown without another, and the one
 // whose accepted close ends the program. Null until set.

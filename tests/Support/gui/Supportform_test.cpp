@@ -108,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(PlacementTest, TheSectionIsTheNameUpToTheFirstUnderscore)
+TEST_F(PlacementTest, TheSectionIsTheWindowsOwnNameSharedByItsCopies)
 {
     TFormPlacement* first = nullptr;
     TFormPlacement* second = nullptr;
@@ -120,7 +120,7 @@ TEST_F(PlacementTest, TheSectionIsTheNameUpToTheFirstUnderscore)
     EXPECT_EQ(second->Store(), GetUserConfig());
     TFormPlacement* odd = nullptr;
     const auto c = PlacedForm(QStringLiteral("Form_Log_Viewer"), &odd);
-    EXPECT_EQ(odd->IniSection(), QStringLiteral("Form"));
+    EXPECT_EQ(odd->IniSection(), QStringLiteral("Form_Log_Viewer"));
 }
 
 TEST_F(PlacementTest, SavedWhenHiddenAndRestoredAtTheNextShow)

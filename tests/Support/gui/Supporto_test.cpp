@@ -97,6 +97,17 @@ TEST_F(ShowHelpTest, OpensThePageInTheProgramsOwnViewerWhenItIsExecutable)
     EXPECT_EQ(ReadFile(page), QByteArray("my page"));
 }
 
+TEST_F(ShowHelpTest, ACopyOfTheWindowOpensTheWindowsOwnPage)
+{
+    temp.Write("Program Files/Kestrun/Help/FormAnteprimaStampa.htm", "my page");
+    TForm copy(nullptr);
+    copy.SetName(QStringLiteral("FormAnteprimaStampa"));
+    ASSERT_EQ(copy.Name(), QStringLiteral("FormAnteprimaStampa_1"));
+    ShowHelp(copy);
+    EXPECT_EQ(launcher->started, QStringList{"xdg-open|" + page});
+    EXPECT_FALSE(QFile::exists(temp.File("Program Files/Kestrun/Help/FormAnteprimaStampa_1.htm")));
+}
+
 TEST_F(ShowHelpTest, AViewerThatCannotStartIsReported)
 {
     temp.Write("Program Files/Kestrun/Help/FormAnteprimaStampa.htm", "my page");

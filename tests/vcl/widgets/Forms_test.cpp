@@ -228,6 +228,31 @@ INSTANTIATE_TEST_SUITE_P(
                       InsideCase{"LargerKeepsTheTopLeft", {-10, 100, 1200, 50}, {0, 100, 1200, 50}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct CopyCase {
+    const char* name;
+    QPoint at;
+    QList<QPoint> taken;
+    QPoint expected;
+};
+
+class PlaceOffCopiesArea : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(PlaceOffCopiesArea, StepsOffEveryCopyWithinTheArea)
+{
+    const CopyCase& c = GetParam();
+    EXPECT_EQ(PlaceOffCopies(QRect(c.at, QSize(300, 200)), QRect(0, 0, 1000, 800), c.taken, 24), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceOffCopiesArea,
+    ::testing::Values(CopyCase{"Free", {100, 100}, {{100, 124}, {50, 50}}, {100, 100}},
+                      CopyCase{"OnOne", {100, 100}, {{100, 100}}, {124, 124}},
+                      CopyCase{"OnACascade", {100, 100}, {{100, 100}, {124, 124}}, {148, 148}},
+                      CopyCase{"AtTheBottomRight", {700, 600}, {{700, 600}}, {0, 0}},
+                      CopyCase{"AtTheBottomRightWithTheCornerTaken", {700, 600}, {{700, 600}, {0, 0}}, {24, 24}},
+                      CopyCase{"EveryStepTakenStopsAfterAsManySteps", {0, 0}, {{0, 0}, {24, 24}}, {48, 48}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(MainWindow, ItsAcceptedCloseEndsTheProgramAndNothingElseDoes)
 {
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
