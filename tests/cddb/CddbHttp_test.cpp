@@ -257,6 +257,7 @@ const FaultCase FaultCases[] = {
     // The status line's "OK" does not make a reply that ends there a good one.
     {"CutAfterStatusLine", Fault::CutAfterStatusLine, false, "\"The remote host closed the connection\""},
     {"CutAfterStatusLineOnRead", Fault::CutAfterStatusLine, true, "\"The remote host closed the connection\""},
+    {"UnreadableTransferCoding", Fault::UnreadableTransferCoding, false, "transfer coding \"gzip, chunked\" cannot be read"},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, CddbFaultTest, ::testing::ValuesIn(FaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -300,6 +301,21 @@ const EndlessHeadCase EndlessHeadCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(EndlessHeader, EndlessHeaderTest, ::testing::ValuesIn(EndlessHeadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A reply after an interim "100 Continue", and one sent in chunks, are read as any other.
+TEST_F(CddbHttpTest, InterimAndChunkedRepliesAreRead)
+{
+    for (const Fault framing : {Fault::InterimContinue, Fault::Chunked}) {
+        SCOPED_TRACE(int(framing));
+        cddb.SetCDInfo(TCDInfo());
+        server.setFault(framing);
+        Lookup();
+        EXPECT_TRUE(recorder.saw("Read Parsed")) << recorder.statuses.join('|').toStdString();
+        EXPECT_EQ(cddb.State(), 12);
+        EXPECT_EQ(cddb.GetCDInfo().Title, QStringLiteral("First Album"));
+        EXPECT_EQ(cddb.GetCDInfo().TTitle[1], QStringLiteral("A very long title that continues at Caf\u00e9"));
+    }
+}
 
 TEST_F(CddbHttpTest, AReplyOverTheCapFailsWithoutBeingHeld)
 {

@@ -68,7 +68,39 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"NotHttp", "<html>\r\n", Progress::Failed, false, 0, "Not an HTTP reply", ""},
         ReplyCase{"ACodeOfTwoDigits", "HTTP/1.0 20 OK\r\n", Progress::Failed, false, 0, "Not an HTTP reply", ""},
         ReplyCase{"ACodeOfFourDigits", "HTTP/1.0 2000 OK\r\n", Progress::Failed, false, 0, "Not an HTTP reply", ""},
-        ReplyCase{"ASignedCode", "HTTP/1.0  -2 OK\r\n", Progress::Failed, false, 0, "Not an HTTP reply", ""}),
+        ReplyCase{"ASignedCode", "HTTP/1.0  -2 OK\r\n", Progress::Failed, false, 0, "Not an HTTP reply", ""},
+        // Interim replies come before the final one and say nothing of it.
+        ReplyCase{"AfterAnInterimReply", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc",
+                  Progress::Complete, false, 200, "OK", "abc"},
+        ReplyCase{"AfterInterimRepliesWithHeaders",
+                  "HTTP/1.1 100 Continue\r\nX: y\r\n\r\nHTTP/1.1 102 Processing\r\nContent-Length: 9\r\n\r\n"
+                  "HTTP/1.1 200 OK\r\n\r\nbody",
+                  Progress::NeedMore, true, 200, "OK", "body"},
+        ReplyCase{"InterimOnly", "HTTP/1.1 100 Continue\r\n\r\n", Progress::NeedMore, false, 100, "Continue", ""},
+        ReplyCase{"Chunked",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n3;name=value\r\nabc\r\n0\r\n\r\n",
+                  Progress::Complete, false, 200, "OK", "0123456789abc"},
+        // The chunks, not a length header, say where the body ends; what follows is no body.
+        ReplyCase{"ChunkedWithALengthAndATrailer",
+                  "HTTP/1.1 200 OK\r\nContent-Length: 2\r\ntransfer-encoding:  Chunked \r\n\r\n1A \r\n"
+                  "abcdefghijklmnopqrstuvwxyz\r\n0\r\nX-Trailer: t\r\n\r\nafter",
+                  Progress::Complete, false, 200, "OK", "abcdefghijklmnopqrstuvwxyz"},
+        ReplyCase{"ChunkedWithLineFeedsOnly", "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n4\nab\r\n\n0\n\n",
+                  Progress::Complete, false, 200, "OK", "ab\r\n"},
+        ReplyCase{"ChunkedCutBeforeItsLastChunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n",
+                  Progress::NeedMore, false, 200, "OK", "abcd"},
+        ReplyCase{"AChunkSizeThatIsNoNumber", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+                  Progress::Failed, false, 0, "Invalid chunk size in the chunked reply", ""},
+        ReplyCase{"ASignedChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-4\r\nabcd\r\n0\r\n\r\n",
+                  Progress::Failed, false, 0, "Invalid chunk size in the chunked reply", ""},
+        ReplyCase{"AnEmptyChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\r\n",
+                  Progress::Failed, false, 0, "Invalid chunk size in the chunked reply", ""},
+        ReplyCase{"AChunkLongerThanItsSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n",
+                  Progress::Failed, false, 0, "A chunk of the chunked reply is longer than its size", ""},
+        ReplyCase{"AChunkOverTheCap", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nfffffffffffffffffffffff\r\n",
+                  Progress::Failed, false, 0, "Reply longer than 1000 bytes", ""},
+        ReplyCase{"ACodingThatCannotBeRead", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n",
+                  Progress::Failed, false, 0, "The reply's transfer coding \"gzip, chunked\" cannot be read", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The cap counts every byte of the reply: the status line and the header as much as the body.

@@ -154,6 +154,11 @@ bool TConfigurazione::WriteString(const QString& section, const QString& key, co
     }
 }
 
+bool TConfigurazione::CanStoreText(const QString& value) const
+{
+    return IsIniStore() && IniFileCanHold(value);
+}
+
 bool TConfigurazione::WriteBool(const QString& section, const QString& key, bool value)
 {
     return WriteString(section, key, value ? QStringLiteral("True") : QStringLiteral("False"));

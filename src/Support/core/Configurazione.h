@@ -55,6 +55,9 @@ public:
     // the value); the store stays usable.
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
     bool WriteString(const QString& section, const QString& key, const QString& value);
+    // False for a text no write can store (a line break in it), so that a caller writing
+    // several values can check them all before it writes any.
+    bool CanStoreText(const QString& value) const;
     // Only "true" in any letter case reads as true.
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
     bool WriteBool(const QString& section, const QString& key, bool value);

@@ -88,6 +88,20 @@ QString EditorState(TControl* editor)
     return {};
 }
 
+// What a field of a text type writes, as its editor holds it; nothing for the other types,
+// whose numbers, dates and letters every store can hold.
+std::optional<QString> WrittenText(TControl* editor, int type)
+{
+    switch (type) {
+    case cftString:
+    case cftDirectory:
+    case cftFile: return static_cast<TCustomEdit*>(editor)->text();
+    case cftChoice:
+    case cftFixedChoice: return static_cast<TCustomComboBox*>(editor)->Text();
+    default: return std::nullopt;
+    }
+}
+
 bool IsNumberText(const QString& text)
 {
     double value = 0;
@@ -517,16 +531,18 @@ void TFormImpostazioni::SaveFieldValue(const QString& section, const QString& ke
     TControl* editor = FieldEditor(key);
     if (!editor || KeepsStoredValue(key, editor))
         return;
-    switch (Store->GetFieldType(section, key)) {
+    const int type = Store->GetFieldType(section, key);
+    if (const std::optional<QString> text = WrittenText(editor, type)) {
+        Store->WriteString(section, key, *text);
+        return;
+    }
+    switch (type) {
     case cftInteger:
         Store->WriteInteger(section, key, StrToIntDef(static_cast<TCustomEdit*>(editor)->text(), 0));
         break;
     case cftFloat:
         Store->WriteFloat(section, key, StrToFloatSafe(static_cast<TCustomEdit*>(editor)->text(), 0.0));
         break;
-    case cftString:
-    case cftDirectory:
-    case cftFile: Store->WriteString(section, key, static_cast<TCustomEdit*>(editor)->text()); break;
     case cftCryptedString:
         Store->WriteCryptedString(section, key, static_cast<TCustomEdit*>(editor)->text());
         break;
@@ -535,14 +551,25 @@ void TFormImpostazioni::SaveFieldValue(const QString& section, const QString& ke
     case cftDateTime:
         Store->WriteString(section, key, DateToStr(static_cast<TDateTimePicker*>(editor)->Date()));
         break;
-    case cftChoice:
-    case cftFixedChoice: Store->WriteString(section, key, static_cast<TCustomComboBox*>(editor)->Text()); break;
     case cftChoiceIndex:
         Store->WriteInteger(section, key, static_cast<TCustomComboBox*>(editor)->currentIndex());
         break;
     case cftColor: Store->WriteInteger(section, key, static_cast<TCustomComboEdit*>(editor)->Color()); break;
     default: break;
     }
+}
+
+std::optional<QString> TFormImpostazioni::FieldRefusal(const QString& section, const QString& key) const
+{
+    TControl* editor = FieldEditor(key);
+    if (!editor || KeepsStoredValue(key, editor))
+        return std::nullopt;
+    const std::optional<QString> text = WrittenText(editor, Store->GetFieldType(section, key));
+    if (!text || Store->CanStoreText(*text))
+        return std::nullopt;
+    return TranslateFormat(QStringLiteral("MSG_SETTINGLINEBREAK"),
+                           QStringLiteral("\"{0}\" contiene un a capo, che un'impostazione non può contenere"),
+                           {Store->GetKeyCaption(section, key)});
 }
 
 template <class Action>
@@ -567,6 +594,14 @@ std::optional<QString> TFormImpostazioni::SavePageValues()
 {
     if (AlberoImpostazioni->SelectedIndex() < 0 || PageSectionIndex < 0 || Store->GetIniFileName().isEmpty())
         return std::nullopt;
+    // Every field is checked before any is written: a page the store refuses stores nothing.
+    std::optional<QString> refusal;
+    ForEachKey(PageSectionIndex, [this, &refusal](const QString& section, const QString& key) {
+        if (!refusal)
+            refusal = FieldRefusal(section, key);
+    });
+    if (refusal)
+        return refusal;
     // The page reaches the store in one replace, so a refusal is told once, with its reason.
     TIniFile file(Store->GetIniFileName());
     TIniBatch batch(file);

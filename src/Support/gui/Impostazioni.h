@@ -3,7 +3,8 @@
 // section tree and its pages (one row per key, with the editor of the key's field type) come
 // from the field template of the store it edits. The store is backed up when the dialog is
 // shown and restored when the user cancels. A page is written in one replace when it is left
-// and at Confirm; a write the store refuses is shown with its reason, and the page with its
+// and at Confirm, once every field of it is one the store can take; a field or a write the
+// store refuses is shown with its reason, nothing of the page is stored, and the page with its
 // edits, and the dialog, stay. The dialog frees itself when it closes; it does
 // not own the store. GUI thread only.
 
@@ -110,6 +111,8 @@ private:
     TControl* FieldEditor(const QString& key) const;
     void LoadFieldValue(const QString& section, const QString& key);
     void SaveFieldValue(const QString& section, const QString& key);
+    // Why the store cannot take what the field's editor holds; nothing when it can.
+    std::optional<QString> FieldRefusal(const QString& section, const QString& key) const;
     void LoadPageValues();
     // Writes the page's editors to the store in one replace; the reason when the store
     // refused it, and then the store holds what it held before.

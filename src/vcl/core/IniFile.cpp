@@ -199,7 +199,7 @@ std::optional<QString> TIniFile::StoredValue(const QString& section, const QStri
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    if (value.contains(u'\r') || value.contains(u'\n'))
+    if (!IniFileCanHold(value))
         throw Exception(QStringLiteral("Unable to write to %1: line break in the value of %2").arg(m_fileName, key));
     IniRegistry& registry = IniRegistry::Instance();
     QMutexLocker lock(&registry.mutex);
@@ -355,6 +355,11 @@ void TIniBatch::Commit()
     IniContent& content = registry.Content(m_key);
     if (--content.batchDepth == 0 && content.dirty)
         registry.Flush(m_key, content);
+}
+
+bool IniFileCanHold(const QString& value)
+{
+    return !value.contains(u'\r') && !value.contains(u'\n');
 }
 
 QString IniValueText(const QString& value)

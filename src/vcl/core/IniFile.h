@@ -59,6 +59,9 @@ private:
     bool m_open = true;
 };
 
+// False for a value the file cannot hold: a line break in it would end its line.
+bool IniFileCanHold(const QString& value);
+
 // What to write so that ReadString gives value back: value itself, or value in quotes when
 // its blanks or enclosing quotes would be lost on the read.
 QString IniValueText(const QString& value);

@@ -18,6 +18,23 @@ bool IsListKey(const QEvent* event)
     return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// A line copied from a terminal brings its line break, which no one-line text wants: what
+// the user types or pastes loses the breaks it ends with. A text the program sets is kept as
+// it is, so that whoever stores it can refuse it rather than store another.
+void DropTypedTrailingLineBreaks(QLineEdit& edit)
+{
+    QObject::connect(&edit, &QLineEdit::textEdited, &edit, [&edit](const QString& text) {
+        qsizetype end = text.size();
+        while (end > 0 && (text[end - 1] == u'\r' || text[end - 1] == u'\n'))
+            --end;
+        if (end == text.size())
+            return;
+        const int cursor = std::min(edit.cursorPosition(), int(end));
+        edit.setText(text.first(end));
+        edit.setCursorPosition(cursor);
+    });
+}
+
 } // namespace
 
 void CloseWithModalResult(QWidget* button, int result)
@@ -74,6 +91,7 @@ void TButton::SetDefault(bool on)
 
 TCustomEdit::TCustomEdit(TComponent* owner, QWidget* parent) : TControlOf(owner, parent)
 {
+    DropTypedTrailingLineBreaks(*this);
     connect(this, &QLineEdit::textChanged, this, [this] { Fire(OnChange, this); });
 }
 
@@ -103,6 +121,7 @@ TCustomComboBox::TCustomComboBox(TComponent* owner, QWidget* parent)
     : TControlOf(owner, parent), m_items([this] { ShowItems(); })
 {
     setEditable(true);
+    DropTypedTrailingLineBreaks(*lineEdit());
     connect(this, &QComboBox::activated, this, [this] { Fire(OnChange, this); });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Fire(OnChange, this); });
     view()->installEventFilter(this);

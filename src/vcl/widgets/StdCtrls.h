@@ -108,7 +108,8 @@ private:
 };
 
 // Edit controls: their caption is their text; OnChange follows every change of it. Color is
-// the background of the text, FontColor the text.
+// the background of the text, FontColor the text. Line breaks that end what the user types or
+// pastes are dropped; a text set by the program is kept whole.
 class TCustomEdit : public TControlOf<QLineEdit> {
     Q_OBJECT
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
@@ -198,7 +199,8 @@ public:
 };
 
 // A combo box whose items are a string list; editable unless a window says otherwise.
-// OnChange follows what the user picks or types.
+// OnChange follows what the user picks or types; typed text loses a line break it ends with,
+// as in an edit.
 class TCustomComboBox : public TControlOf<QComboBox> {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include "support/FakeMessageBoxes.h"
 #include "support/FakePrintDialogs.h"
 #include "support/FileSizeLimit.h"
+#include "support/KeyboardFocus.h"
 #include "support/ModalProbe.h"
 #include "support/TestSandbox.h"
 #include "support/WaitFor.h"
@@ -421,6 +422,8 @@ TEST_F(AnteprimaStampaTest, F1OpensTheWindowsHelpPageWhenReleased)
 {
     const QString page = temp.File("Kestrun/Help/FormAnteprimaStampa.htm");
     Preview([&](TFormAnteprimaStampa& form) {
+        // Keys reach the active window's focus: the test waits for both before it presses.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, GenerousWaitMs));
         QWidget* focus = QApplication::focusWidget();
         QWidget* target = focus ? focus : &form;
         QTest::keyPress(target, Qt::Key_F1);
@@ -429,7 +432,7 @@ TEST_F(AnteprimaStampaTest, F1OpensTheWindowsHelpPageWhenReleased)
         // Without a page of its own, the window gets a placeholder page and no viewer starts.
         EXPECT_TRUE(QFile::exists(page));
         QFile::remove(page);
-        form.EditRicerca->setFocus();
+        ASSERT_TRUE(FocusForKeys(*form.EditRicerca));
         QTest::keyClick(form.EditRicerca, Qt::Key_F1);
         EXPECT_TRUE(QFile::exists(page)) << "F1 in the search text";
     });

@@ -7,6 +7,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FileSizeLimit.h"
+#include "support/KeyboardFocus.h"
 #include "support/WaitFor.h"
 #include "vcl/core/DateTimeText.h"
 #include "vcl/core/Exception.h"
@@ -22,6 +23,7 @@
 #include "vcl/widgets/ToolEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTest>
 #include <QSignalSpy>
@@ -74,7 +76,8 @@ protected:
                                  "*Config.Generale.Nome.Hint=What you are called\n"
                                  "*Config.Percorsi=Paths\n"
                                  "FormImpostazioni.BtnConferma.Caption=OK\n"
-                                 "*MSG_CANTWRITESETTINGS=The settings could not be saved: {0}\n");
+                                 "*MSG_CANTWRITESETTINGS=The settings could not be saved: {0}\n"
+                                 "*MSG_SETTINGLINEBREAK=\"{0}\" holds a line break, which a setting cannot hold\n");
         WriteLanguage("Italiano", "*Config.Generale=Generale\n");
         FreeMessages();
         SetCurrentLanguage(QStringLiteral("English"));
@@ -130,6 +133,29 @@ protected:
         return captions;
     }
     QStringList TreeTexts() const { return ::TreeTexts(*dialog); }
+    // A click on the page's node in the tree, as a user leaves a page.
+    void ClickNode(int page) const
+    {
+        TTreeView* tree = dialog->AlberoImpostazioni;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(page)).center());
+    }
+    // The line a user types into: the edit, or the text of an editable combo box.
+    QLineEdit* TextLine(const QString& key) const
+    {
+        if (auto* combo = Editor<TCustomComboBox>(key))
+            return combo->lineEdit();
+        return Editor<TCustomEdit>(key);
+    }
+    // Pastes text over what the key's editor holds, as a user does: focus in the editor, all
+    // of its text selected, the clipboard pasted.
+    void Paste(const QString& key, const QString& text) const
+    {
+        QWidget* editor = Editor(key)->Widget();
+        ASSERT_TRUE(FocusForKeys(*editor));
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    }
 
     TConfigurazione* store = nullptr;
     QPointer<TFormImpostazioni> dialog;
@@ -837,10 +863,6 @@ TEST_F(SettingsDialogTest, AStoreThatCannotBeWrittenIsShownOnceWithItsReasonAndK
     const QByteArray stored = ReadFile(ini);
     TFormImpostazioni* modal = CreateFormImpostazioni();
     dialog = modal;
-    const auto clickNode = [&](int page) {
-        TTreeView* tree = dialog->AlberoImpostazioni;
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(page)).center());
-    };
     const auto expectOneRefusal = [&](const char* when) {
         ASSERT_EQ(boxes->boxes.size(), 1) << when;
         const QString shown = boxes->boxes.takeFirst().text;
@@ -854,7 +876,7 @@ TEST_F(SettingsDialogTest, AStoreThatCannotBeWrittenIsShownOnceWithItsReasonAndK
         Enter(Editor(QStringLiteral("Nome")), QStringLiteral("Dopo, più lungo"));
         {
             const FileSizeLimit fullDisk(rlim_t(stored.size()));
-            clickNode(1);
+            ClickNode(1);
         }
         expectOneRefusal("leaving the page");
         EXPECT_EQ(dialog->AlberoImpostazioni->SelectedIndex(), 0);
@@ -872,6 +894,105 @@ TEST_F(SettingsDialogTest, AStoreThatCannotBeWrittenIsShownOnceWithItsReasonAndK
     EXPECT_EQ(modal->Execute(store, QString()), mrOk);
     EXPECT_TRUE(boxes->boxes.isEmpty());
     EXPECT_EQ(Stored(kGenerale, QStringLiteral("Nome")), QStringLiteral("Dopo, più lungo"));
+}
+
+// A line copied from a terminal and pasted into a field brings its line break, which the
+// field drops: what the field shows is what is stored, and the dialog closes as saved.
+TEST_F(SettingsDialogTest, SettingWithALineBreakAtItsEndPastedIsStoredWithout)
+{
+    const struct {
+        const char* key;
+        int page;
+        QString pasted;
+    } cases[] = {{"Nome", 0, "new.example.org\n"},
+                 {"Cartella", 1, "/new/folder\r\n"},
+                 {"Programma", 1, "/new/program\n\n"},
+                 {"Lingua", 2, "Deutsch\r"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString key = QString::fromLatin1(c.key);
+        const QString line = c.pasted.trimmed();
+        Show(store->GetTemplateSection(c.page));
+        Paste(key, c.pasted);
+        EXPECT_EQ(TextLine(key)->text(), line);
+        QTest::mouseClick(dialog->BtnConferma, Qt::LeftButton);
+        EXPECT_TRUE(boxes->boxes.isEmpty());
+        EXPECT_EQ(Stored(store->GetTemplateSection(c.page), key), line);
+        dialog->close();
+    }
+}
+
+// Any other line break, typed or pasted or in a value the program set (a chosen folder may
+// hold one), the store cannot take: leaving the page and Confirm each say so, with the field,
+// and store nothing of the page; the page, its edits and the dialog stay, and with the text
+// mended the page is stored and the dialog closes.
+TEST_F(SettingsDialogTest, SettingWithALineBreakInsideIsRefusedAndItsPageStoresNothing)
+{
+    const struct {
+        const char* name;
+        int page;
+        const char* key;
+        std::function<void()> enter;
+        QString shown;
+        const char* otherKey; // another field of the page, edited beside it
+    } cases[] = {
+        {"pasted inside the text", 0, "Nome",
+         [this] { Paste(QStringLiteral("Nome"), QStringLiteral("new.example.org\nold.example.org")); },
+         "new.example.org\nold.example.org", "Numero"},
+        {"a chosen folder that ends with one", 1, "Cartella",
+         [this] {
+             dialogs->answers = {QStringLiteral("/scelta/cartella\n")};
+             Editor<TDirectoryEdit>(QStringLiteral("Cartella"))->ButtonClick();
+         },
+         "/scelta/cartella\n", "Programma"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->boxes.clear();
+        const QString section = store->GetTemplateSection(c.page);
+        const QString key = QString::fromLatin1(c.key);
+        const QString otherKey = QString::fromLatin1(c.otherKey);
+        const QString ini = store->GetIniFileName();
+        TFormImpostazioni* modal = CreateFormImpostazioni();
+        dialog = modal;
+        // False, the dialog closed, when the page was not refused: nothing is left waiting.
+        const auto refusedAndKept = [&](const char* when, const QByteArray& stored) {
+            if (boxes->boxes.size() != 1 || !Editor(key)) {
+                ADD_FAILURE() << when << ": " << boxes->boxes.size() << " boxes, the page " << (Editor(key) ? "kept" : "left");
+                dialog->close();
+                return false;
+            }
+            // The field is named as its row captions it.
+            const QString caption = Editor(key)->Widget()->parentWidget()->findChild<TLabel*>()->text();
+            EXPECT_EQ(boxes->boxes.takeFirst().text.toStdString(),
+                      QStringLiteral("The settings could not be saved: \"%1\" holds a line break, which a setting "
+                                     "cannot hold").arg(caption).toStdString())
+                << when;
+            EXPECT_EQ(ReadFile(ini), stored) << when << ": nothing of the page is stored";
+            EXPECT_TRUE(dialog->isVisible()) << when;
+            EXPECT_EQ(dialog->AlberoImpostazioni->SelectedIndex(), c.page) << when;
+            EXPECT_EQ(TextLine(key)->text(), c.shown) << when;
+            EXPECT_EQ(TextLine(otherKey)->text(), QStringLiteral("77")) << when;
+            return true;
+        };
+        QTimer::singleShot(0, [&] {
+            Enter(Editor(otherKey), QStringLiteral("77"));
+            c.enter();
+            const QByteArray stored = ReadFile(ini);
+            ClickNode(c.page == 0 ? 1 : 0);
+            if (!refusedAndKept("leaving the page", stored))
+                return;
+            QTest::mouseClick(dialog->BtnConferma, Qt::LeftButton);
+            if (!refusedAndKept("confirming", stored))
+                return;
+            Enter(Editor(key), QStringLiteral("/mended"));
+            QTest::mouseClick(dialog->BtnConferma, Qt::LeftButton);
+        });
+        EXPECT_EQ(modal->Execute(store, section), mrOk);
+        EXPECT_TRUE(boxes->boxes.isEmpty());
+        EXPECT_EQ(Stored(section, key), QStringLiteral("/mended"));
+        EXPECT_EQ(Stored(section, otherKey), QStringLiteral("77"));
+    }
 }
 
 // The files the show writes refused (the language list's place taken by a folder, or a full

@@ -32,6 +32,17 @@ void ResetConnection(QTcpSocket* socket)
     socket->abort();
 }
 
+// The body in chunks of 16 bytes, as a chunked reply carries it.
+QByteArray InChunks(const QByteArray& body)
+{
+    QByteArray chunks;
+    for (qsizetype at = 0; at < body.size(); at += 16) {
+        const QByteArray chunk = body.mid(at, 16);
+        chunks += QByteArray::number(chunk.size(), 16) + CrLf + chunk + CrLf;
+    }
+    return chunks + "0" + CrLf + CrLf;
+}
+
 QStringList ListReply(const QString& header, const QStringList& lines)
 {
     return QStringList{header} + lines + QStringList{QStringLiteral(".")};
@@ -293,6 +304,9 @@ void CddbTestServer::respond(QTcpSocket* socket, const Request& request)
     case Fault::EndlessHeaderLine:
     case Fault::EndlessStatusLine:
     case Fault::HeaderDrip:
+    case Fault::InterimContinue:
+    case Fault::Chunked:
+    case Fault::UnreadableTransferCoding:
         break;
     }
     QStringList lines = m_fault == Fault::HugeReply ? hugeMatchList() : answer(request);
@@ -306,11 +320,18 @@ void CddbTestServer::respond(QTcpSocket* socket, const Request& request)
 
 void CddbTestServer::sendHttp(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& body)
 {
-    QByteArray reply = "HTTP/1.0 " + QByteArray::number(status) + ' ' + reason + CrLf;
+    QByteArray reply;
+    if (m_fault == Fault::InterimContinue)
+        reply += "HTTP/1.1 100 Continue" + CrLf + CrLf;
+    const bool chunked = m_fault == Fault::Chunked || m_fault == Fault::UnreadableTransferCoding;
+    reply += (chunked ? "HTTP/1.1 " : "HTTP/1.0 ") + QByteArray::number(status) + ' ' + reason + CrLf;
     reply += "Content-Type: text/plain; charset=ISO-8859-1" + CrLf;
-    reply += "Content-Length: " + QByteArray::number(body.size()) + CrLf;
+    if (chunked)
+        reply += "Transfer-Encoding: " + QByteArray(m_fault == Fault::Chunked ? "chunked" : "gzip, chunked") + CrLf;
+    else
+        reply += "Content-Length: " + QByteArray::number(body.size()) + CrLf;
     reply += "Connection: close" + CrLf + CrLf;
-    reply += body;
+    reply += chunked ? InChunks(body) : body;
     socket->write(reply);
     socket->disconnectFromHost();
 }

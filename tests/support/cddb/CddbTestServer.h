@@ -28,11 +28,13 @@ public:
     // Five more of HTTP alone, each after a request: EndlessHeaderLines sends "200 OK" and header
     // lines without end, EndlessHeaderLine one header line that never ends, EndlessStatusLine a
     // status line that never ends, HeaderDrip a header line every few milliseconds without end;
-    // CutAfterStatusLine closes the connection after "HTTP/1.1 200 OK".
+    // CutAfterStatusLine closes the connection after "HTTP/1.1 200 OK". Three more of HTTP change
+    // how a reply is framed: InterimContinue sends "HTTP/1.1 100 Continue" before it, Chunked
+    // sends its body in chunks, UnreadableTransferCoding claims the codings "gzip, chunked".
     enum class Fault {
         None, NoFinalLineBreak, TruncatedReply, HtmlPage, Http404, Http500, ResetConnection, NeverReply, HugeReply,
         LongLine, Drip, EndlessReply, EndlessHeaderLines, EndlessHeaderLine, EndlessStatusLine, HeaderDrip,
-        CutAfterStatusLine,
+        CutAfterStatusLine, InterimContinue, Chunked, UnreadableTransferCoding,
     };
 
     struct Entry {

@@ -1,4 +1,5 @@
 #include "support/FakeDialogs.h"
+#include "support/KeyboardFocus.h"
 #include "support/TestSandbox.h"
 #include "vcl/widgets/ComCtrls.h"
 #include "vcl/widgets/Dialogs.h"
@@ -94,8 +95,7 @@ TEST_F(CommonControlsTest, DefaultAndCancelButtonsAnswerEnterAndEscape)
     ok->SetDefault(true);
     cancel->SetCancel(true);
     form.show();
-    QApplication::setActiveWindow(&form);
-    edit->setFocus();
+    ASSERT_TRUE(FocusForKeys(*edit));
     QTest::keyClick(edit, Qt::Key_Escape);
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(cancels, 1);
@@ -118,8 +118,7 @@ TEST_F(CommonControlsTest, PictureButtonsAnswerEnterAndEscapeWhileEnabled)
     ok->SetDefault(true);
     cancel->SetCancel(true);
     form.show();
-    QApplication::setActiveWindow(&form);
-    edit->setFocus();
+    ASSERT_TRUE(FocusForKeys(*edit));
     QTest::keyClick(edit, Qt::Key_Enter);
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(oks, 1);

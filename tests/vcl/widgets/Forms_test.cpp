@@ -2,6 +2,7 @@
 #include "vcl/widgets/Forms.h"
 #include "vcl/widgets/QtMessageBoxes.h"
 #include "vcl/widgets/StdCtrls.h"
+#include "support/KeyboardFocus.h"
 #include "support/ModalProbe.h"
 
 #include <QApplication>
@@ -162,7 +163,7 @@ TEST(ShowModal, EscapeThatNoControlTakesCancels)
     TForm form(nullptr);
     auto* edit = new TEdit(&form);
     WhenModal([&] {
-        edit->setFocus();
+        EXPECT_TRUE(FocusForKeys(*edit));
         QTest::keyClick(edit, Qt::Key_Escape);
     });
     EXPECT_EQ(form.ShowModal(), mrCancel);
@@ -368,15 +369,16 @@ protected:
             if (consume)
                 key = 0;
         };
+    }
+    void SetUp() override
+    {
         form.show();
-        QApplication::setActiveWindow(&form);
-        edit->setFocus();
+        ASSERT_TRUE(FocusForKeys(*edit));
     }
 };
 
 TEST_F(KeyPreview, OnTheWindowSeesKeysOfItsControlsFirstAndOnce)
 {
-    ASSERT_EQ(QApplication::focusWidget(), edit);
     form.SetKeyPreview(true);
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_EQ(keys, QList<int>{Qt::Key_A});
@@ -390,7 +392,6 @@ TEST_F(KeyPreview, OnTheWindowSeesKeysOfItsControlsFirstAndOnce)
 
 TEST_F(KeyPreview, OffTheControlKeepsItsKeys)
 {
-    ASSERT_EQ(QApplication::focusWidget(), edit);
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_TRUE(keys.isEmpty());
     EXPECT_EQ(edit->text(), QStringLiteral("a"));
