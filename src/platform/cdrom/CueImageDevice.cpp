@@ -40,6 +40,14 @@ QString OpenRegularFile(const QString& path, QFile& file, QIODevice::OpenMode mo
     return {};
 }
 
+// A symbolic link may lead anywhere: where the file really is decides. A file that is not
+// there leads nowhere; opening it says so.
+bool LeadsOutOf(const QString& canonicalFolder, const QString& path)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return !real.isEmpty() && QFileInfo(real).path() != canonicalFolder;
+}
+
 } // namespace
 
 CueImageDevice::CueImageDevice(QString cueFile, std::vector<DataFile> files, CueDisc disc)
@@ -59,10 +67,13 @@ CdOpenResult CueImageDevice::Open(const QString& cueFile)
         return Refused(cueFile, sheet.error);
 
     const QString folder = QFileInfo(cueFile).absolutePath();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     std::vector<DataFile> files;
     std::vector<qint64> sizes;
     for (const CueFile& named : sheet.files) {
         DataFile data{folder + u'/' + named.name, std::make_unique<QFile>()};
+        if (LeadsOutOf(canonicalFolder, data.path))
+            return Refused(cueFile, QStringLiteral("Line %1: %2").arg(named.line).arg(NotBesideTheCueSheet(named.name)));
         const QString why = OpenRegularFile(data.path, *data.file, QIODevice::ReadOnly | QIODevice::Unbuffered);
         if (!why.isEmpty())
             return Refused(cueFile, QStringLiteral("the file \"%1\" (line %2) cannot be opened: %3")
