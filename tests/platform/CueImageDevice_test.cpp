@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
@@ -128,30 +129,32 @@ TEST(CueImageDevice, AFileThatIsALinkOutOfTheCueSheetsFolderIsRefusedWithItsLine
                                      "REM a link\nFILE \"link.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
     const QString link = folder.File(QStringLiteral("disc/link.bin"));
     ASSERT_TRUE(QFile::link(QStringLiteral("../secret.bin"), folder.File(QStringLiteral("disc/hop.bin"))));
+    const QString secret = QFileInfo(folder.File(QStringLiteral("secret.bin"))).canonicalFilePath();
     const struct {
         const char* name;
         QString target;
-        bool beside;
+        QString leadsTo; // empty: beside the cue sheet
     } cases[] = {
-        {"out of the folder", QStringLiteral("../secret.bin"), false},
-        {"out of the folder by an absolute path", folder.File(QStringLiteral("secret.bin")), false},
-        {"to a system file", QStringLiteral("/etc/passwd"), false},
-        {"through a link beside it that leads out", QStringLiteral("hop.bin"), false},
-        {"into a folder below", QStringLiteral("below/real.bin"), false},
-        {"to a file beside it", QStringLiteral("real.bin"), true},
-        {"to a file beside it by an absolute path", folder.File(QStringLiteral("disc/real.bin")), true},
-        {"to a file beside it by way of the folder above", QStringLiteral("../disc/real.bin"), true},
+        {"out of the folder", QStringLiteral("../secret.bin"), secret},
+        {"out of the folder by an absolute path", folder.File(QStringLiteral("secret.bin")), secret},
+        {"to a system file", QStringLiteral("/etc/passwd"), QStringLiteral("/etc/passwd")},
+        {"through a link beside it that leads out", QStringLiteral("hop.bin"), secret},
+        {"into a folder below", QStringLiteral("below/real.bin"),
+         QFileInfo(folder.File(QStringLiteral("disc/below/real.bin"))).canonicalFilePath()},
+        {"to a file beside it", QStringLiteral("real.bin"), {}},
+        {"to a file beside it by an absolute path", folder.File(QStringLiteral("disc/real.bin")), {}},
+        {"to a file beside it by way of the folder above", QStringLiteral("../disc/real.bin"), {}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         QFile::remove(link);
         ASSERT_TRUE(QFile::link(test.target, link));
         const CdOpenResult opened = CueImageDevice::Open(cue);
-        if (!test.beside) {
+        if (!test.leadsTo.isEmpty()) {
             EXPECT_FALSE(opened.device);
-            EXPECT_EQ(opened.error,
-                      QStringLiteral("The disc image \"%1\" cannot be used: Line 2: the file \"link.bin\" does not lie beside the cue sheet")
-                          .arg(cue));
+            EXPECT_EQ(opened.error, QStringLiteral("The disc image \"%1\" cannot be used: Line 2: the file \"link.bin\" leads "
+                                                   "to \"%2\", which does not lie beside the cue sheet")
+                                        .arg(cue, test.leadsTo));
             continue;
         }
         ASSERT_TRUE(opened.device) << opened.error.toStdString();

@@ -81,7 +81,7 @@ QString FileName(const QString& word)
     const bool hasControl = std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x20; });
     if (word.isEmpty() || word == QLatin1String(".") || word == QLatin1String("..") || word.contains(u'/')
         || word.contains(u'\\') || hasControl)
-        throw CueLineError(NotBesideTheCueSheet(word));
+        throw CueLineError(QStringLiteral("the file \"%1\" does not lie beside the cue sheet").arg(word));
     return word;
 }
 
@@ -223,11 +223,6 @@ qint64 SectorsOfBytes(qint64 bytes)
 }
 
 } // namespace
-
-QString NotBesideTheCueSheet(const QString& name)
-{
-    return QStringLiteral("the file \"%1\" does not lie beside the cue sheet").arg(name);
-}
 
 CueSheet ParseCueSheet(const QString& text)
 {

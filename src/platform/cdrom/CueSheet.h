@@ -43,9 +43,6 @@ struct CueSheet {
 
 CueSheet ParseCueSheet(const QString& text);
 
-// Why a FILE whose name, or the place it leads to, is not beside the cue sheet is refused.
-QString NotBesideTheCueSheet(const QString& name);
-
 // A stretch of the disc: sectors of one file, or silence (file -1).
 struct CueExtent {
     int file = -1;
