@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,19 +18,24 @@ constexpr int kSessionGapSectors = 11400;
 // A block whose audio cannot be placed is read this often before the track fails.
 constexpr int kReadsOfABlock = 2;
 
-// Where the first window bytes of current lie in the first previousBytes of previous: the
-// matching offset nearest to expected (silence or a steady tone matches anywhere, and there
-// the block is taken to be where it was asked for), or -1 when they match nowhere.
-int MatchOffset(const quint8* current, const quint8* previous, int previousBytes, int expected, int window)
+// Where current begins, in bytes from the first byte of previous, between earliest (before
+// previous, when negative) and latest: the offset nearest to expected at which the two blocks
+// hold the same window bytes where the later of them begins (silence or a steady tone matches
+// anywhere, and there the block is taken to be where expected); none when they match nowhere.
+std::optional<int> MatchOffset(const quint8* current, const quint8* previous, int earliest, int latest, int expected,
+                               int window)
 {
-    const int lastOffset = previousBytes - window;
-    for (int distance = 0; expected - distance >= 0 || expected + distance <= lastOffset; distance += kSampleBytes) {
+    const auto matches = [&](int offset) {
+        return offset >= 0 ? TCdReader::Compare(current, 0, previous, offset, window)
+                           : TCdReader::Compare(current, -offset, previous, 0, window);
+    };
+    for (int distance = 0; expected - distance >= earliest || expected + distance <= latest; distance += kSampleBytes) {
         for (const int offset : {expected - distance, expected + distance}) {
-            if (offset >= 0 && offset <= lastOffset && TCdReader::Compare(current, 0, previous, offset, window))
+            if (offset >= earliest && offset <= latest && matches(offset))
                 return offset;
         }
     }
-    return -1;
+    return std::nullopt;
 }
 
 // How far the reads of a track go. Places in the track are bytes from the place of its first
@@ -363,20 +369,25 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
         const qint64 askedStart = qint64(sector - first) * CdSectorBytes;
         qint64 start = askedStart;
         if (correction && written > 0) {
-            const int offset = MatchOffset(current.data(), previous.data(), previousBytes,
-                                           int(askedStart - previousStart), settings.FinestraConfronto);
-            if (offset >= 0)
-                askedAhead = askedStart - (previousStart + offset);
+            // A block is expected where the drive delivered the last one against the place
+            // asked. It may begin before the block it continues, by less than the overlap: a
+            // short last block, read again, is asked from that block's own sector.
+            const int window = settings.FinestraConfronto;
+            const std::optional<int> offset =
+                MatchOffset(current.data(), previous.data(), window - std::min(blockBytes, overlap * CdSectorBytes),
+                            previousBytes - window, int(askedStart - askedAhead - previousStart), window);
+            if (offset)
+                askedAhead = askedStart - (previousStart + *offset);
             // A block that continues nothing, or brings nothing new, is read once more.
-            if (offset < 0 || previousStart + offset + blockBytes <= written) {
+            if (!offset || previousStart + *offset + blockBytes <= written) {
                 if (++tries < kReadsOfABlock)
                     continue;
-                SetLastError(offset >= 0 && reach.LastReadable(lastSector) ? LacksItsLastSamples(track, trackBytes - written)
-                                                                           : DoesNotContinue(sector));
+                SetLastError(offset && reach.LastReadable(lastSector) ? LacksItsLastSamples(track, trackBytes - written)
+                                                                      : DoesNotContinue(sector));
                 ok = false;
                 break;
             }
-            start = previousStart + offset;
+            start = previousStart + *offset;
             if (start != askedStart)
                 ++m_correctionCount;
         }

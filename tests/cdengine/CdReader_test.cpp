@@ -468,9 +468,11 @@ int LastSectorRead(FakeDriveState& drive)
 struct FirstReadOffCase {
     std::string name;
     ShiftOfRead shift;
+    std::vector<std::pair<int, int>> silences = {}; // (first sector, count) of digital silence
 };
 
-std::vector<FirstReadOffCase> FirstReadOffCases(int first)
+// Reads of a track from sector first to last that come back out of place.
+std::vector<FirstReadOffCase> FirstReadOffCases(int first, int last)
 {
     std::vector<FirstReadOffCase> cases{
         {"the first read 1 sample late", [first](int lsn, int) { return lsn == first ? 1 : 0; }},
@@ -479,6 +481,17 @@ std::vector<FirstReadOffCase> FirstReadOffCases(int first)
         {"the first read 5 samples early", [first](int lsn, int) { return lsn == first ? -5 : 0; }},
         {"the first read 100 samples early", [first](int lsn, int) { return lsn == first ? -100 : 0; }},
         {"every read after the first 3 samples early", [first](int lsn, int) { return lsn == first ? 0 : -3; }},
+        {"the last reads 1 sample early", [last](int lsn, int count) { return lsn + count > last ? -1 : 0; }},
+        // Six early blocks bring a read to the last two sectors alone; that block, and the next
+        // read from the same sector, each come 7 samples earlier than the one before.
+        {"a short last block, and the next read from its sector earlier still",
+         [first, last](int lsn, int count) {
+             return lsn == first ? 0 : lsn < first + 70 ? -1 : lsn == last - 1 ? -7 * (count - 1) : 0;
+         }},
+        {"the first read 100 samples late, digital silence after it",
+         [first](int lsn, int) { return lsn == first ? 100 : 0; }, {{first + 100, 300}}},
+        {"the first read 100 samples early, digital silence after it",
+         [first](int lsn, int) { return lsn == first ? -100 : 0; }, {{first + 500, 30}}},
     };
     for (const int within : {2, 37, 250}) {
         for (unsigned seed = 1; seed <= 30; ++seed) {
@@ -520,20 +533,24 @@ protected:
 };
 
 // Wherever its first block began, the track is the piece of the disc of its length from there:
-// what a late first block leaves of the track is read from the start of the next one.
+// what a late first block leaves of the track is read from the start of the next one, and a
+// block in digital silence lies as the drive's blocks before it did.
 TEST_F(MiddleTrackRip, FirstReadOffOrEveryReadJitteredTheTrackCompletesFromItsFirstBlock)
 {
-    std::vector<FirstReadOffCase> cases = FirstReadOffCases(kFirst);
-    cases.push_back({"the last reads 1 sample early", [](int lsn, int count) { return lsn + count > kFirst + kSectors - 1 ? -1 : 0; }});
-    for (const FirstReadOffCase& test : cases) {
+    const int last = kFirst + kSectors - 1;
+    for (const FirstReadOffCase& test : FirstReadOffCases(kFirst, last)) {
         SCOPED_TRACE(test.name);
+        {
+            const std::lock_guard guard(m_state->lock);
+            m_state->silences = test.silences;
+        }
         ShiftReads(*m_state, test.shift, m_shifts);
         const bool ripped = m_reader.ReadTrack(2, Wav(), {});
         EXPECT_TRUE(ripped) << m_reader.LastError().toStdString();
         if (!ripped)
             continue;
         EXPECT_TRUE(AudioOf(Wav()) == FromTheFirstBlock(*m_state, kFirst, qint64(kSectors) * kSector));
-        EXPECT_LE(LastSectorRead(*m_state), kFirst + kSectors - 1 + kBlock) << "no further than a block past the end";
+        EXPECT_LE(LastSectorRead(*m_state), last + kBlock) << "no further than a block past the end";
     }
 }
 
