@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,19 +18,64 @@ constexpr int kSessionGapSectors = 11400;
 // A block whose audio cannot be placed is read this often before the track fails.
 constexpr int kReadsOfABlock = 2;
 
-// Where the first window bytes of current lie in the first previousBytes of previous: the
-// matching offset nearest to expected (silence or a steady tone matches anywhere, and there
-// the block is taken to be where it was asked for), or -1 when they match nowhere.
-int MatchOffset(const quint8* current, const quint8* previous, int previousBytes, int expected, int window)
+// Where current begins, in bytes from the first byte of previous, between earliest (before
+// previous, when negative) and latest: the offset nearest to expected at which the two blocks
+// hold the same window bytes where the later of them begins (silence or a steady tone matches
+// anywhere, and there the block is taken to be where expected); none when they match nowhere.
+std::optional<int> MatchOffset(const quint8* current, const quint8* previous, int earliest, int latest, int expected,
+                               int window)
 {
-    const int lastOffset = previousBytes - window;
-    for (int distance = 0; expected - distance >= 0 || expected + distance <= lastOffset; distance += kSampleBytes) {
+    const auto matches = [&](int offset) {
+        return offset >= 0 ? TCdReader::Compare(current, 0, previous, offset, window)
+                           : TCdReader::Compare(current, -offset, previous, 0, window);
+    };
+    for (int distance = 0; expected - distance >= earliest || expected + distance <= latest; distance += kSampleBytes) {
         for (const int offset : {expected - distance, expected + distance}) {
-            if (offset >= 0 && offset <= lastOffset && TCdReader::Compare(current, 0, previous, offset, window))
+            if (offset >= earliest && offset <= latest && matches(offset))
                 return offset;
         }
     }
-    return -1;
+    return std::nullopt;
+}
+
+// How far the reads of a track go. Places in the track are bytes from the place of its first
+// block; when that block came late, the track's last bytes lie past its last sector, and reads
+// run on into the sectors after it, no further than the last readable one, unless the drive
+// refuses them there.
+class TrackReach {
+public:
+    TrackReach(int first, int last, int lastReadable)
+        : m_first(first), m_last(last), m_limit(lastReadable), m_trackBytes(qint64(last - first + 1) * CdSectorBytes)
+    {
+    }
+
+    qint64 TrackBytes() const { return m_trackBytes; }
+    // The last sector to read when the drive's audio lay askedAhead bytes behind the places asked.
+    int ReadEnd(qint64 askedAhead) const
+    {
+        return std::clamp(m_first + int((m_trackBytes - 1 + askedAhead) / CdSectorBytes), m_last, m_limit);
+    }
+    bool PastTheEnd(int sector) const { return sector > m_last; }
+    void RefusedPastTheEnd() { m_limit = m_last; }
+    bool LastReadable(int sector) const { return sector == m_limit; }
+
+private:
+    int m_first;
+    int m_last;
+    int m_limit;
+    qint64 m_trackBytes;
+};
+
+QString DoesNotContinue(int sector)
+{
+    return QStringLiteral("The audio read at sector %1 does not continue the audio before it").arg(sector);
+}
+
+QString LacksItsLastSamples(int track, qint64 bytes)
+{
+    return QStringLiteral("Track %1 lacks its last %2 samples: they lie past its end, where nothing can be read")
+        .arg(track)
+        .arg((bytes + kSampleBytes - 1) / kSampleBytes);
 }
 
 // Collects the blocks of a track and hands them to the writer in batches: every hand-off
@@ -191,6 +237,18 @@ int TCdReader::TrackEnd(int track) const
     return (EndsBeforeDataSession(track) ? nextStart - kSessionGapSectors : nextStart) - 1;
 }
 
+// The last sector a read of track may reach: up to one block past its end into the next track,
+// when that is audio in the same session; else its own last sector.
+int TCdReader::LastReadableSector(int track, int blockSectors) const
+{
+    const int last = TrackEnd(track);
+    const int nextStart = SectorOf(TrackEntry(track));
+    const bool nextInALaterSession = m_lastSessionStart > TrackStart(track) && nextStart >= m_lastSessionStart;
+    if (track >= TrackCount() || (TrackEntry(track).Control & CdControlDataTrack) || nextInALaterSession)
+        return last;
+    return std::min(last + blockSectors, TrackEnd(track + 1));
+}
+
 bool TCdReader::MediaPresent()
 {
     return m_drive && m_drive->MediaPresent();
@@ -275,11 +333,13 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
     const bool correction = settings.AbilitaCorrezione;
     std::vector<quint8> current(size_t(blockSectors) * CdSectorBytes);
     std::vector<quint8> previous(correction ? current.size() : 0);
-    // Places in the track are bytes from its first sector. With the correction a block's audio
-    // is placed where it continues the previous block, which may be before or after the place
-    // asked for; the next read starts the overlap before the end of what is in (after late
-    // blocks, no further on than the reads asked so far), until all of the track is in.
-    const qint64 trackBytes = qint64(last - first + 1) * CdSectorBytes;
+    // With the correction a block's audio is placed where it continues the previous block, which
+    // may be before or after the place asked for; the next read starts the overlap before the
+    // end of what is in (after late blocks, no further on than the reads asked so far), until
+    // all of the track is in.
+    TrackReach reach(first, last, correction ? LastReadableSector(track, blockSectors) : last);
+    const qint64 trackBytes = reach.TrackBytes();
+    qint64 askedAhead = 0; // how far the drive's audio lay behind the places asked, by the last match
     qint64 written = 0;
     int previousSector = first;
     qint64 previousStart = 0;
@@ -293,9 +353,15 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
         int sector = first + int(written / CdSectorBytes);
         if (correction && written > 0)
             sector = std::min(sector, previousSector + blockSectors) - overlap;
-        const int sectors = std::min(blockSectors, last - sector + 1);
+        const int sectors = std::min(blockSectors, reach.ReadEnd(askedAhead) - sector + 1);
+        const int lastSector = sector + sectors - 1;
         const int blockBytes = sectors * CdSectorBytes;
         if (!m_drive->ReadAudio(sector, sectors, current.data())) {
+            // What lies past the end may be refused; only the track's own sectors are its errors.
+            if (reach.PastTheEnd(lastSector)) {
+                reach.RefusedPastTheEnd();
+                continue;
+            }
             SetLastError(QStringLiteral("Read error at sector %1").arg(sector));
             ok = false;
             break;
@@ -303,18 +369,25 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
         const qint64 askedStart = qint64(sector - first) * CdSectorBytes;
         qint64 start = askedStart;
         if (correction && written > 0) {
-            const int offset = MatchOffset(current.data(), previous.data(), previousBytes,
-                                           int(askedStart - previousStart), settings.FinestraConfronto);
+            // A block is expected where the drive delivered the last one against the place
+            // asked. It may begin before the block it continues, by less than the overlap: a
+            // short last block, read again, is asked from that block's own sector.
+            const int window = settings.FinestraConfronto;
+            const std::optional<int> offset =
+                MatchOffset(current.data(), previous.data(), window - std::min(blockBytes, overlap * CdSectorBytes),
+                            previousBytes - window, int(askedStart - askedAhead - previousStart), window);
+            if (offset)
+                askedAhead = askedStart - (previousStart + *offset);
             // A block that continues nothing, or brings nothing new, is read once more.
-            if (offset < 0 || previousStart + offset + blockBytes <= written) {
+            if (!offset || previousStart + *offset + blockBytes <= written) {
                 if (++tries < kReadsOfABlock)
                     continue;
-                SetLastError(QStringLiteral("The audio read at sector %1 does not continue the audio before it")
-                                 .arg(sector));
+                SetLastError(offset && reach.LastReadable(lastSector) ? LacksItsLastSamples(track, trackBytes - written)
+                                                                      : DoesNotContinue(sector));
                 ok = false;
                 break;
             }
-            start = previousStart + offset;
+            start = previousStart + *offset;
             if (start != askedStart)
                 ++m_correctionCount;
         }

@@ -438,6 +438,182 @@ TEST_F(FakeDriveRip, AFullDiskRaisesNamingTheFileAndTheReason)
     EXPECT_FALSE(locks.back()) << "the door stays locked";
 }
 
+// ---- a track between two others, its first block out of place ----
+
+// Samples late (negative: early) of a read, given its first sector and count. Keyed on the
+// sector, since the fake's count of reads restarts at every track start.
+using ShiftOfRead = std::function<int(int lsn, int count)>;
+
+// Makes drive's reads come back shifted; shifts gets each read's shift, the first block's first.
+void ShiftReads(FakeDriveState& drive, ShiftOfRead shift, std::vector<int>& shifts)
+{
+    const std::lock_guard guard(drive.lock);
+    drive.reads.clear();
+    shifts.clear();
+    drive.shiftSamples = [shift = std::move(shift), &shifts](int, int lsn, int count) {
+        shifts.push_back(shift(lsn, count));
+        return shifts.back();
+    };
+}
+
+int LastSectorRead(FakeDriveState& drive)
+{
+    const std::lock_guard guard(drive.lock);
+    int last = -1;
+    for (const auto& [lsn, count] : drive.reads)
+        last = std::max(last, lsn + count - 1);
+    return last;
+}
+
+struct FirstReadOffCase {
+    std::string name;
+    ShiftOfRead shift;
+    std::vector<std::pair<int, int>> silences = {}; // (first sector, count) of digital silence
+};
+
+// Reads of a track from sector first to last that come back out of place.
+std::vector<FirstReadOffCase> FirstReadOffCases(int first, int last)
+{
+    std::vector<FirstReadOffCase> cases{
+        {"the first read 1 sample late", [first](int lsn, int) { return lsn == first ? 1 : 0; }},
+        {"the first read 5 samples late", [first](int lsn, int) { return lsn == first ? 5 : 0; }},
+        {"the first read 100 samples late", [first](int lsn, int) { return lsn == first ? 100 : 0; }},
+        {"the first read 5 samples early", [first](int lsn, int) { return lsn == first ? -5 : 0; }},
+        {"the first read 100 samples early", [first](int lsn, int) { return lsn == first ? -100 : 0; }},
+        {"every read after the first 3 samples early", [first](int lsn, int) { return lsn == first ? 0 : -3; }},
+        {"the last reads 1 sample early", [last](int lsn, int count) { return lsn + count > last ? -1 : 0; }},
+        // Six early blocks bring a read to the last two sectors alone; that block, and the next
+        // read from the same sector, each come 7 samples earlier than the one before.
+        {"a short last block, and the next read from its sector earlier still",
+         [first, last](int lsn, int count) {
+             return lsn == first ? 0 : lsn < first + 70 ? -1 : lsn == last - 1 ? -7 * (count - 1) : 0;
+         }},
+        {"the first read 100 samples late, digital silence after it",
+         [first](int lsn, int) { return lsn == first ? 100 : 0; }, {{first + 100, 300}}},
+        {"the first read 100 samples early, digital silence after it",
+         [first](int lsn, int) { return lsn == first ? -100 : 0; }, {{first + 500, 30}}},
+    };
+    for (const int within : {2, 37, 250}) {
+        for (unsigned seed = 1; seed <= 30; ++seed) {
+            auto random = std::make_shared<std::mt19937>(seed);
+            cases.push_back({"every read within " + std::to_string(within) + " samples, seed " + std::to_string(seed),
+                             [random, within](int, int) { return std::uniform_int_distribution<int>(-within, within)(*random); }});
+        }
+    }
+    return cases;
+}
+
+// Track 1: sectors 0 to 999; track 2, the one ripped: 1000 to 2999; track 3: 3000 to 3999.
+class MiddleTrackRip : public ::testing::Test {
+protected:
+    static constexpr int kFirst = 1000;
+    static constexpr int kSectors = 2000;
+    static constexpr int kBlock = 13;
+
+    void SetUp() override
+    {
+        m_state = m_system->AddDrive(QStringLiteral("/dev/sr0"), FakeDisc{1, {0, kFirst, kFirst + kSectors}, {}, 4000});
+        m_reader.SetReadSettings(Settings(kBlock, true, 1, 256));
+        ASSERT_TRUE(m_reader.Open(QStringLiteral("/dev/sr0")));
+    }
+
+    QString Wav() const { return m_folder.File(QStringLiteral("track.wav")); }
+
+    // bytes of the disc from where the first block of a track starting at sector first began.
+    QByteArray FromTheFirstBlock(const FakeDriveState& drive, int first, qint64 bytes) const
+    {
+        return drive.Audio(qint64(first) * kSector + 4 * qint64(m_shifts.front()), bytes);
+    }
+
+    TempFolder m_folder;
+    ScopedFakeCdSystem m_system;
+    std::shared_ptr<FakeDriveState> m_state;
+    TCdReader m_reader;
+    std::vector<int> m_shifts;
+};
+
+// Wherever its first block began, the track is the piece of the disc of its length from there:
+// what a late first block leaves of the track is read from the start of the next one, and a
+// block in digital silence lies as the drive's blocks before it did.
+TEST_F(MiddleTrackRip, FirstReadOffOrEveryReadJitteredTheTrackCompletesFromItsFirstBlock)
+{
+    const int last = kFirst + kSectors - 1;
+    for (const FirstReadOffCase& test : FirstReadOffCases(kFirst, last)) {
+        SCOPED_TRACE(test.name);
+        {
+            const std::lock_guard guard(m_state->lock);
+            m_state->silences = test.silences;
+        }
+        ShiftReads(*m_state, test.shift, m_shifts);
+        const bool ripped = m_reader.ReadTrack(2, Wav(), {});
+        EXPECT_TRUE(ripped) << m_reader.LastError().toStdString();
+        if (!ripped)
+            continue;
+        EXPECT_TRUE(AudioOf(Wav()) == FromTheFirstBlock(*m_state, kFirst, qint64(kSectors) * kSector));
+        EXPECT_LE(LastSectorRead(*m_state), last + kBlock) << "no further than a block past the end";
+    }
+}
+
+struct NothingPastTheEndCase {
+    const char* name;
+    FakeDisc disc;
+    int track;
+    int refusedSector;
+};
+
+// A track whose first block came late lacks its last samples where nothing after it can be
+// read: it fails saying how many, keeping what it has, and reads nothing there that a drive
+// is known to refuse.
+TEST_F(MiddleTrackRip, FirstReadOffWhereNothingCanBeReadPastTheEndFailsNamingTheSamplesItLacks)
+{
+    const NothingPastTheEndCase cases[] = {
+        {"the disc's last track", FakeDisc{1, {0, 1000, 3000}, {}, 5000}, 3, -1},
+        {"before a data track", FakeDisc{1, {0, 1000, 3000}, {false, false, true}, 4000}, 2, -1},
+        {"before a session gap", FakeDisc{1, {0, 1000, 14400}, {false, false, true}, 20000, 14400}, 2, -1},
+        {"a drive refusing to read past the end", FakeDisc{1, {0, 1000, 3000}, {}, 4000}, 2, 3000},
+    };
+    for (const NothingPastTheEndCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ScopedFakeCdSystem system;
+        const auto drive = system->AddDrive(QStringLiteral("/dev/sr9"), test.disc);
+        drive->errorSector = test.refusedSector;
+        TCdReader reader;
+        reader.SetReadSettings(Settings(kBlock, true, 1, 256));
+        ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr9")));
+        const int first = reader.TrackStart(test.track);
+        const int last = reader.TrackEnd(test.track);
+        ShiftReads(*drive, [first](int lsn, int) { return lsn == first ? 100 : 0; }, m_shifts);
+
+        EXPECT_FALSE(reader.ReadTrack(test.track, Wav(), {}));
+        EXPECT_EQ(reader.LastError(),
+                  QStringLiteral("Track %1 lacks its last 100 samples: they lie past its end, where nothing can be read")
+                      .arg(test.track));
+        EXPECT_TRUE(AudioOf(Wav()) == FromTheFirstBlock(*drive, first, qint64(last - first + 1) * kSector - 400));
+        EXPECT_EQ(LastSectorRead(*drive), test.refusedSector < 0 ? last : test.refusedSector);
+    }
+}
+
+// A drive that refuses a read past the track's end is asked again for the track's own sectors,
+// which may be all the track needs.
+TEST_F(MiddleTrackRip, AReadRefusedPastTheEndIsReadAgainUpToTheEnd)
+{
+    m_state->errorSector = kFirst + kSectors;
+    // The block before the last comes early, so the last read would run past the end.
+    ShiftReads(*m_state, [](int lsn, int) { return lsn == 2980 ? -100 : 0; }, m_shifts);
+    ASSERT_TRUE(m_reader.ReadTrack(2, Wav(), {})) << m_reader.LastError().toStdString();
+    EXPECT_TRUE(AudioOf(Wav()) == FromTheFirstBlock(*m_state, kFirst, qint64(kSectors) * kSector));
+    const std::vector<std::pair<int, int>> lastReads(m_state->reads.end() - 2, m_state->reads.end());
+    EXPECT_EQ(lastReads, (std::vector<std::pair<int, int>>{{2991, 10}, {2991, 9}}));
+}
+
+TEST_F(MiddleTrackRip, FirstReadOffWithBlocksThatContinueNothingStillFails)
+{
+    ShiftReads(*m_state, [](int lsn, int) { return lsn == kFirst ? 100 : 400000; }, m_shifts);
+    EXPECT_FALSE(m_reader.ReadTrack(2, Wav(), {}));
+    EXPECT_EQ(m_reader.LastError(), QStringLiteral("The audio read at sector 1012 does not continue the audio before it"));
+    EXPECT_TRUE(AudioOf(Wav()) == FromTheFirstBlock(*m_state, kFirst, qint64(kBlock) * kSector));
+}
+
 TEST(TCdReader, AnswersTrackAddressesFromTheToc)
 {
     ScopedFakeCdSystem system;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
@@ -110,6 +111,61 @@ TEST(CueImageDevice, SaysWhyAnImageCannotBeUsed)
     EXPECT_EQ(CueImageDevice::Open(escaping).error,
               QStringLiteral("The disc image \"%1\" cannot be used: Line 1: the file \"../outside.bin\" does not lie beside the cue sheet")
                   .arg(escaping));
+}
+
+// A FILE that is a symbolic link is judged by where it leads: out of the cue sheet's folder it
+// is refused with its line, as a name out of the folder is; a link that stays beside the cue
+// sheet is read as the file it leads to.
+TEST(CueImageDevice, AFileThatIsALinkOutOfTheCueSheetsFolderIsRefusedWithItsLine)
+{
+    TempFolder folder;
+    QByteArray audio(3 * CdSectorBytes, '\0');
+    for (qsizetype i = 0; i < audio.size(); ++i)
+        audio[i] = char(i * 7);
+    folder.Write(QStringLiteral("secret.bin"), QByteArray(3 * CdSectorBytes, 's'));
+    folder.Write(QStringLiteral("disc/real.bin"), audio);
+    folder.Write(QStringLiteral("disc/below/real.bin"), audio);
+    const QString cue = folder.Write(QStringLiteral("disc/disc.cue"),
+                                     "REM a link\nFILE \"link.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    const QString link = folder.File(QStringLiteral("disc/link.bin"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../secret.bin"), folder.File(QStringLiteral("disc/hop.bin"))));
+    const QString secret = QFileInfo(folder.File(QStringLiteral("secret.bin"))).canonicalFilePath();
+    const struct {
+        const char* name;
+        QString target;
+        QString leadsTo; // empty: beside the cue sheet
+    } cases[] = {
+        {"out of the folder", QStringLiteral("../secret.bin"), secret},
+        {"out of the folder by an absolute path", folder.File(QStringLiteral("secret.bin")), secret},
+        {"to a system file", QStringLiteral("/etc/passwd"), QStringLiteral("/etc/passwd")},
+        {"through a link beside it that leads out", QStringLiteral("hop.bin"), secret},
+        {"into a folder below", QStringLiteral("below/real.bin"),
+         QFileInfo(folder.File(QStringLiteral("disc/below/real.bin"))).canonicalFilePath()},
+        {"to a file beside it", QStringLiteral("real.bin"), {}},
+        {"to a file beside it by an absolute path", folder.File(QStringLiteral("disc/real.bin")), {}},
+        {"to a file beside it by way of the folder above", QStringLiteral("../disc/real.bin"), {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(test.target, link));
+        const CdOpenResult opened = CueImageDevice::Open(cue);
+        if (!test.leadsTo.isEmpty()) {
+            EXPECT_FALSE(opened.device);
+            EXPECT_EQ(opened.error, QStringLiteral("The disc image \"%1\" cannot be used: Line 2: the file \"link.bin\" leads "
+                                                   "to \"%2\", which does not lie beside the cue sheet")
+                                        .arg(cue, test.leadsTo));
+            continue;
+        }
+        ASSERT_TRUE(opened.device) << opened.error.toStdString();
+        EXPECT_EQ(Read(*opened.device, 0, 3), audio);
+    }
+
+    // A folder reached through a link holds its own files.
+    ASSERT_TRUE(QFile::link(QStringLiteral("disc"), folder.File(QStringLiteral("via"))));
+    const CdOpenResult throughTheFolderLink = CueImageDevice::Open(folder.File(QStringLiteral("via/disc.cue")));
+    ASSERT_TRUE(throughTheFolderLink.device) << throughTheFolderLink.error.toStdString();
+    EXPECT_EQ(Read(*throughTheFolderLink.device, 0, 3), audio);
 }
 
 // Replaces path with a FIFO that nobody writes to.

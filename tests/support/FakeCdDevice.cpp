@@ -9,6 +9,23 @@
 
 namespace {
 
+// Lead-out, lead-in and pregap between the sessions of a disc.
+constexpr int kSessionGapSectors = 11400;
+
+// A drive reads no audio from a data track, nor from the gap before a later session.
+bool HoldsAudio(const FakeDisc& disc, int lsn, int count)
+{
+    const auto overlaps = [lsn, count](int from, int to) { return lsn < to && from < lsn + count; };
+    if (disc.lastSessionStart > 0 && overlaps(disc.lastSessionStart - kSessionGapSectors, disc.lastSessionStart))
+        return false;
+    for (size_t i = 0; i < disc.dataTracks.size() && i < disc.trackStarts.size(); ++i) {
+        const int end = i + 1 < disc.trackStarts.size() ? disc.trackStarts[i + 1] : disc.leadOut;
+        if (disc.dataTracks[i] && overlaps(disc.trackStarts[i], end))
+            return false;
+    }
+    return true;
+}
+
 class FakeCdDevice : public ICdDevice {
 public:
     explicit FakeCdDevice(std::shared_ptr<FakeDriveState> state) : m_state(std::move(state)) {}
@@ -45,7 +62,7 @@ public:
         const std::lock_guard guard(m_state->lock);
         m_state->reads.emplace_back(lsn, count);
         const FakeDisc& disc = m_state->disc;
-        if (!m_state->hasDisc || lsn < 0 || lsn + count > disc.leadOut
+        if (!m_state->hasDisc || lsn < 0 || lsn + count > disc.leadOut || !HoldsAudio(disc, lsn, count)
             || (m_state->errorSector >= lsn && m_state->errorSector < lsn + count))
             return false;
         const bool startsTrack = std::find(disc.trackStarts.begin(), disc.trackStarts.end(), lsn)

@@ -21,8 +21,9 @@ struct FakeDisc {
     int lastSessionStart = 0;     // logical sector; 0 for a single session
 };
 
-// What one fake drive does and what was done to it. Shared by the test and the devices
-// that the drive's owner opens; guarded by its lock.
+// What one fake drive does and what was done to it; it reads no audio from a data track, the
+// gap before a later session or past the lead-out. Shared by the test and the devices that
+// the drive's owner opens; guarded by its lock.
 struct FakeDriveState {
     std::mutex lock;
     FakeDisc disc;

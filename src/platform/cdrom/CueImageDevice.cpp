@@ -40,6 +40,14 @@ QString OpenRegularFile(const QString& path, QFile& file, QIODevice::OpenMode mo
     return {};
 }
 
+// Where path really lies when that is not in canonicalFolder (a symbolic link may lead
+// anywhere); empty when it is there, or when nothing is there, which opening it tells.
+QString PlaceOutside(const QString& canonicalFolder, const QString& path)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return real.isEmpty() || QFileInfo(real).path() == canonicalFolder ? QString() : real;
+}
+
 } // namespace
 
 CueImageDevice::CueImageDevice(QString cueFile, std::vector<DataFile> files, CueDisc disc)
@@ -59,10 +67,15 @@ CdOpenResult CueImageDevice::Open(const QString& cueFile)
         return Refused(cueFile, sheet.error);
 
     const QString folder = QFileInfo(cueFile).absolutePath();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     std::vector<DataFile> files;
     std::vector<qint64> sizes;
     for (const CueFile& named : sheet.files) {
         DataFile data{folder + u'/' + named.name, std::make_unique<QFile>()};
+        if (const QString outside = PlaceOutside(canonicalFolder, data.path); !outside.isEmpty())
+            return Refused(cueFile, QStringLiteral("Line %1: the file \"%2\" leads to \"%3\", which does not lie beside the cue sheet")
+                                        .arg(named.line)
+                                        .arg(named.name, outside));
         const QString why = OpenRegularFile(data.path, *data.file, QIODevice::ReadOnly | QIODevice::Unbuffered);
         if (!why.isEmpty())
             return Refused(cueFile, QStringLiteral("the file \"%1\" (line %2) cannot be opened: %3")
