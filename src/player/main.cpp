@@ -30,11 +30,12 @@ void ReportNotHandedOver(const QString& executable, const QStringList& arguments
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeLimitSignal();
     TApplication app(argc, argv);
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const TInstanceLock lock(executable);
-    if (!lock.Acquired()) {
+    if (!lock.Acquired() && lock.FailureReason().isEmpty()) {
         if (SendToRunningInstance(executable, arguments))
             return 0;
         ReportNotHandedOver(executable, arguments);
@@ -43,6 +44,10 @@ int main(int argc, char** argv)
     Guarded([&] {
         app.Initialize();
         SetApplicationTitle(QStringLiteral("Pollwick Audio Player"));
+        if (!lock.Acquired()) {
+            lock.ShowFailure();
+            return;
+        }
         SetProgramInfo(PollwickProgramInfo);
         // "--enqueue <file>" with no copy running: the program starts as without a file, then
         // enqueues it.
@@ -64,5 +69,5 @@ int main(int argc, char** argv)
             window->ShellCmd.OnCmdCustom(QStringLiteral("Enqueue in Pollwick"), QFileInfo(enqueued).absoluteFilePath(), {});
         endRequests.Exec();
     });
-    return 0;
+    return lock.Acquired() ? 0 : EXIT_FAILURE;
 }

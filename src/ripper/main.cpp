@@ -17,6 +17,7 @@
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeLimitSignal();
     TApplication app(argc, argv);
     std::unique_ptr<TFormVantrel> window;
     // Before the lock: a signal that comes while the program starts closes it once it runs.
@@ -27,13 +28,17 @@ int main(int argc, char** argv)
         },
         [&app] { app.SetEnding(); });
     const TInstanceLock lock(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    if (!lock.Acquired())
+    if (!lock.Acquired() && lock.FailureReason().isEmpty())
         return 0;
     // Stays a failure unless the window ran: a start that raised has been shown, not survived.
     int result = EXIT_FAILURE;
     Guarded([&] {
         app.Initialize();
         SetApplicationTitle(QStringLiteral("Sorvik"));
+        if (!lock.Acquired()) {
+            lock.ShowFailure();
+            return;
+        }
         SetProgramInfo({QStringLiteral("Sorvell"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0")});
         SetCommandLineArguments(QCoreApplication::arguments().mid(1));
         window = std::make_unique<TFormVantrel>();

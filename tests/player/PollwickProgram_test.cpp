@@ -18,8 +18,10 @@
 #include <QTest>
 #include <QThread>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -261,6 +263,36 @@ TEST_F(PollwickProgramTest, SignalDuringAStartUpBoxEndsTheProgram)
             EXPECT_TRUE(EndedAsACloseEnds(player));
         }
     }
+}
+
+// Under a file-size limit of nothing, with the limit's signal at its default as a shell leaves
+// it, the single-instance lock cannot be written: the start says why in one box instead of
+// being ended by the signal, and ends normally once the box is answered.
+TEST_F(PollwickProgramTest, AStartUnderAFileSizeLimitSaysWhyAndEndsNormally)
+{
+    const XvfbServer display;
+    if (!display.Started())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    QProcess player;
+    player.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    StartIn(player, Program(), temp.Path(), {}, "xcb");
+    QString box;
+    ASSERT_TRUE(WaitFor([&] {
+        box = VisibleWindow(player, "Error");
+        return !box.isEmpty() || player.state() == QProcess::NotRunning;
+    }));
+    ASSERT_FALSE(box.isEmpty()) << "ended with status " << player.exitStatus() << ", code " << player.exitCode();
+    EXPECT_TRUE(display.XdoTool({"windowfocus", "--sync", box}));
+    EXPECT_TRUE(display.XdoTool({"key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return player.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), EXIT_FAILURE);
 }
 
 // A signal while a large video loads, just after the window shows: the close waits for the load,

@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -392,6 +393,30 @@ TEST_F(KestrunProcessTest, AKillDuringTheEncodingLeavesNoFinalNameAndTheNextRipS
     EXPECT_TRUE(WaitFor([&] { return files(all) == QStringList{"1. One.mp3"}; }, 2 * GenerousWaitMs))
         << files(all).join(", ").toStdString();
     Stop(*next);
+}
+
+// Under a file-size limit of nothing, with the limit's signal at its default as a shell leaves
+// it, the single-instance lock cannot be written: the start says why in its one box instead of
+// being ended by the signal, and a signal then answers the box and ends the program normally.
+TEST_F(KestrunProcessTest, AStartUnderAFileSizeLimitSaysWhyAndEndsNormally)
+{
+    const XvfbServer server;
+    if (!server.Started())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const auto noRoom = [] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const auto program = Start("Kestrun", Environment("xcb"), {}, noRoom);
+    ASSERT_TRUE(WaitForWindow(server, *program, "Error")) << "ended with status " << program->exitStatus();
+    ::kill(pid_t(program->processId()), SIGTERM);
+    ASSERT_TRUE(program->waitForFinished(GenerousWaitMs));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), EXIT_FAILURE);
+    EXPECT_FALSE(QFile::exists(temp.File("runtime/Grelvant.Kestrun")));
 }
 
 // A run that fails on a full disk shows its box, and the worker waits for it; a signal then

@@ -51,6 +51,11 @@ void Handle(void (*handler)(int))
 
 } // namespace
 
+void IgnoreFileSizeLimitSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 TTerminationSignals::TTerminationSignals(std::function<void()> close, std::function<void()> cancelBoxes)
     : m_close(std::move(close)), m_cancelBoxes(std::move(cancelBoxes))
 {

@@ -15,6 +15,11 @@
 
 class QSocketNotifier;
 
+// A write past the file-size limit (ulimit -f) then fails with "File too large" and takes the
+// road of every failed write, where the signal's default would end the program on the spot,
+// leaving a temporary or a cut file. Call first in main.
+void IgnoreFileSizeLimitSignal();
+
 class TTerminationSignals : public QObject {
     Q_OBJECT
 public:

@@ -376,7 +376,8 @@ void TFormAnteprimaStampa::BtnStampaClick(TObject*)
         if (PrintDialogs().Print(this, Printer()))
             Anteprima->Print(Printer());
     } catch (...) {
-        ReportError(QStringLiteral("Impossibile stampare il report"), std::current_exception(), ExceptionMessageLevel);
+        const std::exception_ptr error = std::current_exception();
+        ReportError(QStringLiteral("Impossibile stampare il report\n") + ExceptionMessage(error), error, ExceptionMessageLevel);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "vcl/core/Clock.h"
 #include "vcl/core/DateTimeText.h"
 #include "vcl/core/Exception.h"
+#include "vcl/core/FileReplacement.h"
 #include "vcl/core/MessageBoxes.h"
 #include "vcl/core/Paths.h"
 #include "vcl/core/StringList.h"
@@ -81,20 +82,16 @@ void MakeOwnerOnly(const QString& path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// Copies the archive over target in place: target may be a device or a link the user chose.
+// Copies the archive over target through a replacement: an earlier archive there survives a
+// copy the disk cannot take whole.
 QString CopyFile(const QString& source, const QString& target)
 {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         return input.errorString();
-    const QByteArray bytes = input.readAll();
-    QFile output(target);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return output.errorString();
-    if (output.write(bytes) != bytes.size() || !output.flush())
-        return output.errorString();
-    output.close();
-    return output.error() == QFileDevice::NoError ? QString() : output.errorString();
+    QString error;
+    ReplaceFileContent(target, input.readAll(), &error);
+    return error;
 }
 
 template <class Control>

@@ -1,6 +1,10 @@
 #include "Support/gui/ReportPreview.h"
 
+#include "Support/core/Supportlanguage.h"
+#include "vcl/core/FileReplacement.h"
+
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QScrollBar>
 
@@ -174,19 +178,55 @@ void TfrPreview::Print(QPrinter& printer) const
 {
     if (!GetAllPages())
         return;
+    if (!printer.outputFileName().isEmpty()) {
+        PrintToFile(printer);
+        return;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Exception(QStringLiteral("The printer \"%1\" cannot print").arg(printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName()));
-    const double pixelsPerMm = printer.resolution() / MmPerInch;
+        throw Exception(QStringLiteral("The printer \"%1\" cannot print").arg(printer.printerName()));
+    PaintPages(painter, printer, printer.resolution());
+    if (!painter.end())
+        throw Exception(QStringLiteral("The printer \"%1\" did not take the pages").arg(printer.printerName()));
+}
+
+// QPrinter writes a file only in place, by its name: the pages go through a replacement, so that
+// a file the disk cannot take whole leaves the earlier one as it was.
+void TfrPreview::PrintToFile(const QPrinter& printer) const
+{
+    const QString path = printer.outputFileName();
+    TFileReplacement file(path);
+    const auto fail = [&] {
+        throw Exception(TranslateFormat(QStringLiteral("MSG_PRINT_TO_FILE_FAILED"),
+                                        QStringLiteral("Impossibile stampare in \"{0}\": {1}"),
+                                        {path, file.IsGood() ? QStringLiteral("the PDF writer refused the pages") : file.ErrorString()}));
+    };
+    if (!file.IsGood())
+        fail();
+    QPdfWriter writer(&file.Device());
+    writer.setPageLayout(printer.pageLayout());
+    writer.setResolution(printer.resolution());
+    writer.setTitle(printer.docName());
+    writer.setCreator(printer.creator());
+    QPainter painter;
+    if (!painter.begin(&writer))
+        fail();
+    PaintPages(painter, writer, writer.resolution());
+    if (!painter.end() || !file.Commit())
+        fail();
+}
+
+void TfrPreview::PaintPages(QPainter& painter, QPagedPaintDevice& device, int resolution) const
+{
+    const double pixelsPerMm = resolution / MmPerInch;
     for (int i = 0; i < GetAllPages(); ++i) {
-        if (i > 0 && !printer.newPage())
+        if (i > 0 && !device.newPage())
             throw Exception(QStringLiteral("The printer refused a new page"));
         // The page is drawn from the paper's corner, not from the printer's margins.
-        const QPointF paperCorner = -printer.pageRect(QPrinter::DevicePixel).topLeft();
+        const QPointF paperCorner = -device.pageLayout().paintRectPixels(resolution).topLeft();
         painter.save();
         painter.translate(paperCorner);
         PaintReportPage(painter, m_report->Pages[i], pixelsPerMm);
         painter.restore();
     }
-    painter.end();
 }

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QScrollArea>
 
+class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class TfrPreview;
 
@@ -58,7 +60,8 @@ public:
     bool FindString(const QString& text);
     // The text found last, or null.
     const TReportRecord* Found() const;
-    // Prints every page on printer; raises Exception when the printer cannot print.
+    // Prints every page on printer, or into the PDF file it names; raises Exception when the
+    // printer cannot print or the file cannot be written whole (then it is left as it was).
     void Print(QPrinter& printer) const;
 
 protected:
@@ -66,6 +69,8 @@ protected:
 
 private:
     class PageView;
+    void PrintToFile(const QPrinter& printer) const;
+    void PaintPages(QPainter& painter, QPagedPaintDevice& device, int resolution) const;
     void FitWidth();
     void ShowPage(int page);
     double PixelsPerMm() const;

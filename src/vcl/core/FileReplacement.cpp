@@ -4,10 +4,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -57,6 +60,39 @@ QString SystemReason()
     return qt_error_string(errno);
 }
 
+// The temporaries this process is writing: a writer may take longer than the sweep's minute (a
+// recording), and its temporary is never stale.
+class OpenTemporaries {
+public:
+    static void Add(const QString& name)
+    {
+        const QMutexLocker lock(&Mutex());
+        Names().insert(name);
+    }
+    static void Remove(const QString& name)
+    {
+        const QMutexLocker lock(&Mutex());
+        Names().remove(name);
+    }
+    static bool Contains(const QString& name)
+    {
+        const QMutexLocker lock(&Mutex());
+        return Names().contains(name);
+    }
+
+private:
+    static QMutex& Mutex()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+    static QSet<QString>& Names()
+    {
+        static QSet<QString> names;
+        return names;
+    }
+};
+
 } // namespace
 
 // The device a writer fills: every write goes straight to the temporary and must be taken
@@ -65,6 +101,7 @@ class TFileReplacement::Private : public QIODevice {
 public:
     explicit Private(const QString& path) : fileName(path), target(LinkTarget(path))
     {
+        RemoveStaleTemporaries(target);
         if (CreateTemporary())
             QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
@@ -89,6 +126,7 @@ public:
             return;
         temporary.close();
         QFile::remove(temporaryName);
+        OpenTemporaries::Remove(heldName);
     }
 
     bool Commit()
@@ -101,12 +139,14 @@ public:
             return false;
         }
         temporary.close();
-        if (::rename(QFile::encodeName(temporaryName).constData(), QFile::encodeName(target).constData()) != 0) {
+        const bool renamed =
+            ::rename(QFile::encodeName(temporaryName).constData(), QFile::encodeName(target).constData()) == 0;
+        if (!renamed) {
             Fail(SystemReason());
             QFile::remove(temporaryName);
-            return false;
         }
-        return true;
+        OpenTemporaries::Remove(heldName);
+        return renamed;
     }
 
     const QString fileName;
@@ -133,10 +173,15 @@ private:
         const QByteArray target8 = QFile::encodeName(target);
         struct stat existing {};
         const bool exists = ::stat(target8.constData(), &existing) == 0;
-        // A folder is never replaced, nor a file its owner made read-only; both are told
-        // before anything is written.
+        // A folder is never replaced, nor a device (a file put in its place would take its
+        // name from everyone), nor a file its owner made read-only; all are told before
+        // anything is written.
         if (exists && S_ISDIR(existing.st_mode)) {
             Fail(qt_error_string(EISDIR));
+            return false;
+        }
+        if (exists && !S_ISREG(existing.st_mode)) {
+            Fail(QStringLiteral("Not a regular file"));
             return false;
         }
         if (exists && ::access(target8.constData(), W_OK) != 0) {
@@ -168,11 +213,15 @@ private:
             return false;
         }
         temporary.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+        heldName = QFileInfo(temporaryName).canonicalFilePath();
+        OpenTemporaries::Add(heldName);
         return true;
     }
 
     const QString target;
     QString temporaryName;
+    // The temporary's name however the folder is spelled, as the sweep compares it.
+    QString heldName;
     QFile temporary;
 };
 
@@ -230,10 +279,13 @@ void RemoveStaleTemporaries(const QString& path)
         QStringLiteral("\\.") + QRegularExpression::escape(TemporaryStem(file.fileName()))
         + QStringLiteral("\\.[A-Za-z0-9]{%1}").arg(kRandomLength) + QRegularExpression::escape(QLatin1String(kTemporarySuffix))));
     const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStaleTemporaryAgeSeconds);
-    const QFileInfoList entries =
-        QDir(file.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries) {
-        if (temporaryName.match(entry.fileName()).hasMatch() && entry.lastModified().toUTC() < staleBefore)
-            QFile::remove(entry.absoluteFilePath());
+    // Only names of the temporaries' shape are looked at: the folder may hold thousands of files.
+    QDirIterator entries(file.absolutePath(), {u'*' + QLatin1String(kTemporarySuffix)},
+                         QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    while (entries.hasNext()) {
+        const QFileInfo entry = entries.nextFileInfo();
+        if (temporaryName.match(entry.fileName()).hasMatch() && entry.lastModified().toUTC() < staleBefore
+            && !OpenTemporaries::Contains(entry.canonicalFilePath()))
+            QFile::remove(entry.filePath());
     }
 }

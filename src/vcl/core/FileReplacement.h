@@ -4,9 +4,11 @@
 // unbuffered and checked write by write, and is renamed over the file only when every byte
 // reached the disk; any failure discards the temporary and leaves the file as it was. A file
 // reached through a link is replaced where the link leads, with its own permissions; a file
-// its owner cannot write is not replaced. Qt's own QSaveFile, opened buffered, would rename a
-// cut file into place when its last write fails (a full disk), takes a short write for a
-// complete one, and cannot be given the temporary's name: use this instead. Any thread.
+// its owner cannot write is not replaced. Each replacement first removes what killed
+// replacements of the same file left (RemoveStaleTemporaries). Qt's own QSaveFile, opened
+// buffered, would rename a cut file into place when its last write fails (a full disk), takes a
+// short write for a complete one, and cannot be given the temporary's name: use this instead.
+// Any thread.
 
 #include <QByteArrayView>
 #include <QString>
@@ -49,6 +51,6 @@ private:
 bool ReplaceFileContent(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
 // Removes the temporaries that replacements of path killed before their rename left beside it.
-// Only those old enough to belong to no live writer go, and no file of any other name (a user's
-// "<file>.backup" stays): call it for the program's own files.
+// Only those a minute old that this process is not writing go, and no file of any other name (a
+// user's "<file>.backup" stays).
 void RemoveStaleTemporaries(const QString& path);

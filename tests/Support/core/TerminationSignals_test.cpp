@@ -2,12 +2,18 @@
 // at once and the close runs on the program's event loop, also when it came before that loop.
 
 #include "Support/core/TerminationSignals.h"
+#include "Support/core/InstanceLock.h"
+#include "support/TestSandbox.h"
+#include "vcl/core/FileReplacement.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -81,6 +87,35 @@ TEST(TerminationSignals, ASignalWhileTheProgramRunsClosesFirstThenAnswersTheBoxe
     EXPECT_TRUE(box.cancelled);
     EXPECT_EQ(close.calls, 1);
     EXPECT_FALSE(close.boxCancelledBefore);
+}
+
+// A program starts with the file-size signal at its default, which would end it at the first
+// write past the limit (ulimit -f). Run in a child, as the program starts: the write fails
+// with its reason and the program goes on to end normally.
+TEST(TerminationSignals, AWritePastTheFileSizeLimitFailsWithItsReasonAndTheProgramGoesOn)
+{
+    const TempFolder folder;
+    const QString path = folder.Write(QStringLiteral("Sorvell.ini"), "[Avvio]\n");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            const rlimit before = limit;
+            limit.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            IgnoreFileSizeLimitSignal();
+            QString reason;
+            const bool replaced = ReplaceFileContent(path, QByteArray(1000, 'x'), &reason);
+            const TInstanceLock lock(QStringLiteral("FileSizeLimitTest"));
+            // What the child says goes to a file too.
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::fprintf(stderr, "%s: %s\n", replaced ? "replaced" : "not replaced", qPrintable(reason));
+            std::fprintf(stderr, "lock %s: %s\n", lock.Acquired() ? "taken" : "not taken", qPrintable(lock.FailureReason()));
+            std::exit(replaced ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "not replaced: File too large\nlock not taken: File too large");
+    EXPECT_EQ(ReadFile(path), "[Avvio]\n");
 }
 
 } // namespace

@@ -70,6 +70,11 @@ protected:
 
     static void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
+    static QString PdfText(const QString& pdf)
+    {
+        return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).output;
+    }
+
     static TMenuItem* ExportItem(TFormAnteprimaStampa& form, const char* name)
     {
         return form.findChild<TMenuItem*>(QString::fromLatin1(name));
@@ -160,12 +165,9 @@ TEST_F(AnteprimaStampaTest, PrintingGoesToTheChosenPrinterAsTheExportReads)
     EXPECT_EQ(printing->printAsked, 1);
     EXPECT_EQ(printing->pageSetupAsked, 1);
     EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
-    const auto text = [](const QString& pdf) {
-        return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).output;
-    };
-    const QString printed = text(temp.File("printed.pdf"));
+    const QString printed = PdfText(temp.File("printed.pdf"));
     EXPECT_TRUE(printed.contains(MarkupTitle()));
-    EXPECT_EQ(printed, text(temp.File("exported.pdf")));
+    EXPECT_EQ(printed, PdfText(temp.File("exported.pdf")));
 }
 
 TEST_F(AnteprimaStampaTest, AFailingPrinterShowsOneBoxAndTheWindowStays)
@@ -175,9 +177,39 @@ TEST_F(AnteprimaStampaTest, AFailingPrinterShowsOneBoxAndTheWindowStays)
     Preview([&](TFormAnteprimaStampa& form) {
         Click(form.BtnStampa);
         ASSERT_EQ(boxes->boxes.size(), 1) << boxes->boxes.value(1).text.toStdString();
-        EXPECT_EQ(boxes->boxes[0].text, "Impossibile stampare il report");
+        EXPECT_EQ(boxes->boxes[0].text,
+                  QStringLiteral("Impossibile stampare il report\nCannot print to \"%1\": Not a directory").arg(printing->pdfFile));
         EXPECT_TRUE(form.isVisible());
     });
+}
+
+// A print to a file the disk cannot take whole says why and leaves the earlier file as it was;
+// once the disk has room the print replaces it.
+TEST_F(AnteprimaStampaTest, PrintToFileOnAFullDiskShowsTheReasonAndKeepsTheEarlierFile)
+{
+    const QByteArray earlier = QByteArray(2403, 'e');
+    const QString pdf = temp.Write(QStringLiteral("printed.pdf"), earlier);
+    Preview([&](TFormAnteprimaStampa& form) {
+        printing->pdfFile = temp.File("trial.pdf");
+        Click(form.BtnStampa);
+        const qint64 size = QFileInfo(printing->pdfFile).size();
+        ASSERT_GT(size, 4000);
+        printing->pdfFile = pdf;
+        {
+            const FileSizeLimit fullDisk(rlim_t(size / 2));
+            Click(form.BtnStampa);
+        }
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_EQ(boxes->boxes[0].text,
+                  QStringLiteral("Impossibile stampare il report\nCannot print to \"%1\": File too large").arg(pdf));
+        EXPECT_EQ(ReadFile(pdf), earlier);
+        EXPECT_TRUE(form.isVisible());
+        Click(form.BtnStampa);
+    });
+    EXPECT_EQ(boxes->boxes.size(), 1);
+    EXPECT_TRUE(ReadFile(pdf).trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(PdfText(pdf), PdfText(temp.File("trial.pdf")));
+    EXPECT_EQ(QDir(temp.Path()).entryList({QStringLiteral(".*.replacing")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(AnteprimaStampaTest, ChangingTheExportKindClearsTheProposedName)

@@ -33,6 +33,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -331,6 +332,27 @@ for path in sys.argv[2:]:
     EXPECT_EQ(same.output, QStringLiteral("BMP (64, 40) None\nPNG (64, 40) None\n")) << same.errors.toStdString();
 }
 
+// A save writes a new archive and puts it in place of the earlier one, never over it: a second
+// name of the earlier file keeps the earlier content, as a disk that fills would have kept it.
+// A save that cannot be written says why.
+TEST_F(ExceptMessageTest, ASaveReplacesTheEarlierArchiveWholeAndAFailedOneSaysWhy)
+{
+    const QString earlier = temp.Write(QStringLiteral("per assistenza.zip"), "the earlier archive");
+    const QString secondName = temp.File("second name.zip");
+    ASSERT_EQ(::link(QFile::encodeName(earlier).constData(), QFile::encodeName(secondName).constData()), 0);
+    const QString blocked = temp.Write(QStringLiteral("blocker"), "x") + QStringLiteral("/archive.zip");
+    WhileShown([&](TFormExceptMessage& form) {
+        dialogs->answers = {earlier, blocked};
+        QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
+        QTest::mouseClick(form.BtnSalva, Qt::LeftButton);
+    });
+    ReportError(QString(), Caught(FailToRead), 0);
+    EXPECT_EQ(ReadFile(earlier), ReadFile(debug + "Excp.exc"));
+    EXPECT_EQ(ReadFile(secondName), "the earlier archive");
+    ASSERT_EQ(boxes->boxes.size(), 1);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("Impossibile salvare il file \"%1\":\nNot a directory").arg(blocked));
+}
+
 TEST_F(ExceptMessageTest, AFailedSaveShowsAnErrorBox)
 {
     WhileShown([&](TFormExceptMessage& form) {
@@ -339,7 +361,8 @@ TEST_F(ExceptMessageTest, AFailedSaveShowsAnErrorBox)
     });
     ReportError(QString(), Caught(FailToRead), 0);
     ASSERT_EQ(boxes->boxes.size(), 1);
-    EXPECT_TRUE(boxes->boxes[0].text.startsWith(QStringLiteral("Impossibile salvare il file \"/dev/full\"")));
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("Impossibile salvare il file \"/dev/full\":\nNot a regular file"));
+    EXPECT_TRUE(QFileInfo("/dev/full").exists() && !QFileInfo("/dev/full").isFile()) << "the device stays";
     EXPECT_EQ(boxes->boxes[0].caption, QStringLiteral("Errore nell'applicazione"));
     EXPECT_EQ(boxes->boxes[0].flags, MessageBoxFlags::Ok | MessageBoxFlags::IconError);
 }

@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,32 @@ TEST_F(FileReplacementTest, SweepKeepsTheUsersFilesAndRemovesOnlyAKilledSavesOld
     EXPECT_EQ(left.join(u' ').toStdString(), expected.join(u' ').toStdString());
     for (const QString& name : users)
         EXPECT_EQ(ReadFile(folder.File(name)), "the user's own") << name.toStdString();
+}
+
+// A replacement sweeps beside its file what a killed one left a minute ago; a younger
+// temporary, and one this process is still writing however old, stay.
+TEST_F(FileReplacementTest, StaleTemporariesGoAtTheNextReplacement)
+{
+    TFileReplacement slowWriter(path);
+    ASSERT_TRUE(slowWriter.Write("a long recording"));
+    const QStringList held = Entries().filter(QStringLiteral(".replacing"));
+    ASSERT_EQ(held.size(), 1);
+    const QString killed = KilledSavesTemporary(path);
+    const QString young = KilledSavesTemporary(path);
+    Age(killed, 120);
+    Age(held[0], 3600);
+
+    ASSERT_TRUE(ReplaceFileContent(path, "new"));
+    EXPECT_FALSE(QFile::exists(folder.File(killed)));
+    EXPECT_TRUE(QFile::exists(folder.File(young))) << "a save this young may still be running";
+    EXPECT_TRUE(QFile::exists(folder.File(held[0]))) << "this process is writing it";
+    ASSERT_TRUE(slowWriter.Commit()) << slowWriter.ErrorString().toStdString();
+    EXPECT_EQ(ReadFile(path), "a long recording");
+
+    // The younger one goes once it is a minute old.
+    Age(young, 120);
+    ASSERT_TRUE(ReplaceFileContent(path, "newer"));
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("list.csv")});
 }
 
 // A name as long as a folder entry's may be still gets a temporary, and the sweep finds it.
@@ -160,13 +187,14 @@ TEST_F(FileReplacementTest, AWholeWriteReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("list.csv")});
 }
 
-// A file where the folder should be, or a folder where the file should be: nothing is
+// A file where the folder should be, a folder or a device where the file should be: nothing is
 // written, and every step says so from the start.
 TEST_F(FileReplacementTest, AFileThatCannotBeCreatedFailsAtEveryStep)
 {
     ASSERT_TRUE(QDir().mkpath(folder.File(QStringLiteral("a folder.csv"))));
     const std::pair<QString, const char*> cases[] = {{path + QStringLiteral("/inner.csv"), "Not a directory"},
-                                                     {folder.File(QStringLiteral("a folder.csv")), "Is a directory"}};
+                                                     {folder.File(QStringLiteral("a folder.csv")), "Is a directory"},
+                                                     {QStringLiteral("/dev/null"), "Not a regular file"}};
     for (const auto& [target, reason] : cases) {
         TFileReplacement file(target);
         EXPECT_FALSE(file.IsGood());
@@ -177,6 +205,8 @@ TEST_F(FileReplacementTest, AFileThatCannotBeCreatedFailsAtEveryStep)
     EXPECT_EQ(ReadFile(path), original);
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("list.csv")});
     EXPECT_TRUE(QFileInfo(folder.File(QStringLiteral("a folder.csv"))).isDir());
+    struct stat device {};
+    EXPECT_TRUE(::stat("/dev/null", &device) == 0 && S_ISCHR(device.st_mode)) << "the device stays";
 }
 
 // An unfinished replacement, given up, leaves the file and no temporary.
