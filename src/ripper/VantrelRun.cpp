@@ -166,9 +166,9 @@ bool TFormVantrel::TargetsAccepted(bool silent)
 {
     if (!silent && RipperSettings().ConfermaListaFile) {
         // The list refuses a confirmation while targets conflict, and asks before replacing.
-        return CreateFormListaFiles() && FormListaFiles->Execute(*TargetFiles, FormatCode()) == mrOk;
+        return CreateFormListaFiles() && FormListaFiles->Execute(*TargetFiles, FormatCode(), ChkDeleteWav->isChecked()) == mrOk;
     }
-    const TTargetCheck check = CheckTargets(TargetFiles->ToStringList(), FormatCode());
+    const TTargetCheck check = CheckTargets(TargetFiles->ToStringList(), FormatCode(), ChkDeleteWav->isChecked());
     if (!check.Conflicts.isEmpty()) {
         FailStart(check.Conflicts.join(u'\n'));
         return false;
