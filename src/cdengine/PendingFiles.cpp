@@ -78,11 +78,17 @@ QString TPendingFiles::Add(const QString& finalName)
 
 void TPendingFiles::Commit(const QString& finalName)
 {
+    CommitAs(finalName, finalName);
+}
+
+void TPendingFiles::CommitAs(const QString& finalName, const QString& otherName)
+{
     for (Entry& entry : m_entries) {
         if (entry.finalName != finalName || entry.committed)
             continue;
-        if (std::rename(QFile::encodeName(entry.temporaryName).constData(), QFile::encodeName(finalName).constData()) != 0)
-            throw EWriteError(finalName, qt_error_string(errno));
+        if (std::rename(QFile::encodeName(entry.temporaryName).constData(), QFile::encodeName(otherName).constData()) != 0)
+            throw EWriteError(otherName, qt_error_string(errno));
+        entry.finalName = otherName;
         entry.committed = true;
         return;
     }

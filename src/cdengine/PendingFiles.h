@@ -25,6 +25,8 @@ public:
     // Renames the temporary file of finalName over finalName. Raises EWriteError, naming
     // finalName, when the rename fails.
     void Commit(const QString& finalName);
+    // The same under another name, which from then on is the file's final name.
+    void CommitAs(const QString& finalName, const QString& otherName);
     // text with each temporary name told as its final name: what the user knows.
     QString InFinalTerms(QString text) const;
     // Removes now what is not committed: the disk space is free before anyone is told.

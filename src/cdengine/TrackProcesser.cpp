@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTime>
+#include <functional>
 
 namespace {
 
@@ -32,13 +33,25 @@ QString BaseOf(const QString& target)
     return dot < 0 ? target : target.left(dot);
 }
 
-QStringList OutputsOfBase(const QString& base, const QString& format)
+// The extension of the file format encodes to; empty for WAV, which encodes nothing.
+QString EncodedExtension(const QString& format)
 {
-    QStringList files{base + QLatin1String(".wav")};
     if (format.compare(QLatin1String("MP3"), Qt::CaseInsensitive) == 0)
-        files << base + QLatin1String(".mp3");
-    else if (format.compare(QLatin1String("OGG"), Qt::CaseInsensitive) == 0)
-        files << base + QLatin1String(".ogg");
+        return QStringLiteral(".mp3");
+    if (format.compare(QLatin1String("OGG"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral(".ogg");
+    return {};
+}
+
+// The files a track of base keeps: the WAV unless an encoding run deletes it, and the encoded one.
+QStringList OutputsOfBase(const QString& base, const QString& format, bool deleteWav)
+{
+    const QString encoded = EncodedExtension(format);
+    QStringList files;
+    if (encoded.isEmpty() || !deleteWav)
+        files << base + QLatin1String(".wav");
+    if (!encoded.isEmpty())
+        files << base + encoded;
     return files;
 }
 
@@ -55,6 +68,15 @@ QString NumberedBase(const QString& base, int number)
 bool AnyExists(const QStringList& files)
 {
     return std::any_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo::exists(file); });
+}
+
+// base, or else the first of "<base> (2)", "<base> (3)", ... none of whose files exists.
+QString FirstFreeBase(const QString& base, const std::function<QStringList(const QString&)>& filesOf)
+{
+    QString freeBase = base;
+    for (int n = 2; AnyExists(filesOf(freeBase)); ++n)
+        freeBase = NumberedBase(base, n);
+    return freeBase;
 }
 
 QString TrackText(const char* id, const char* defaultText, int track)
@@ -128,14 +150,14 @@ QString TTrackProcesser::TagFileText(const QStringList& values)
     return text;
 }
 
-QStringList TTrackProcesser::OutputFiles(const QString& target, const QString& format)
+QStringList TTrackProcesser::OutputFiles(const QString& target, const QString& format, bool deleteWav)
 {
-    return OutputsOfBase(BaseOf(target), format);
+    return OutputsOfBase(BaseOf(target), format, deleteWav);
 }
 
-bool TTrackProcesser::OutputsExist(const QString& target, const QString& format)
+bool TTrackProcesser::OutputsExist(const QString& target, const QString& format, bool deleteWav)
 {
-    return AnyExists(OutputFiles(target, format));
+    return AnyExists(OutputFiles(target, format, deleteWav));
 }
 
 QString TTrackProcesser::OutputBase(const QString& target)
@@ -148,10 +170,7 @@ QString TTrackProcesser::OutputBase(const QString& target)
     }
     if (!m_run.KeepExisting)
         return base;
-    QString freeBase = base;
-    for (int n = 2; AnyExists(OutputsOfBase(freeBase, m_run.Format)); ++n)
-        freeBase = NumberedBase(base, n);
-    return freeBase;
+    return FirstFreeBase(base, [this](const QString& candidate) { return OutputsOfBase(candidate, m_run.Format, m_run.DeleteWav); });
 }
 
 void TTrackProcesser::run()
@@ -317,21 +336,41 @@ void TTrackProcesser::ProcessTrack()
 bool TTrackProcesser::EncodeKeepingTheRip(TPendingFiles& outputs, const QString& base, const QString& wav, int track,
                                          bool mp3)
 {
-    bool encoded = false;
+    QString failure; // the Ogg road tells its own
     try {
         if (mp3) {
             EncodeMp3(outputs, base, wav, track);
-            encoded = true;
-        } else {
-            encoded = EncodeOggTrack(outputs, base, wav, track);
+            return true;
         }
+        if (EncodeOggTrack(outputs, base, wav, track))
+            return true;
     } catch (...) {
-        outputs.Commit(base + QLatin1String(".wav"));
-        throw;
+        failure = outputs.InFinalTerms(ExceptionMessage(std::current_exception()));
     }
-    if (!encoded)
-        outputs.Commit(base + QLatin1String(".wav"));
-    return encoded;
+    const QString kept = KeepTheRip(outputs, base);
+    outputs.Discard();
+    if (!failure.isEmpty())
+        ReportFailure(failure);
+    // The user asked for no WAV: say where this one is.
+    if (m_run.DeleteWav)
+        Report(2, TranslateFormat(QStringLiteral("MSG_RIP_KEPT"), QStringLiteral("La traccia {0} estratta è conservata in {1}"),
+                                  {QString::number(track), kept}));
+    return false;
+}
+
+QString TTrackProcesser::KeepTheRip(TPendingFiles& outputs, const QString& base)
+{
+    const QString wavFile = base + QLatin1String(".wav");
+    if (!m_run.DeleteWav) {
+        outputs.Commit(wavFile);
+        return wavFile;
+    }
+    // No target of the run, so no file it would replace was ever confirmed.
+    const QString kept =
+        FirstFreeBase(base, [](const QString& candidate) { return QStringList{candidate + QLatin1String(".wav")}; })
+        + QLatin1String(".wav");
+    outputs.CommitAs(wavFile, kept);
+    return kept;
 }
 
 void TTrackProcesser::EncodeMp3(TPendingFiles& outputs, const QString& base, const QString& wav, int track)

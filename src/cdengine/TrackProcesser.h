@@ -106,12 +106,13 @@ public:
 
     // The .tag file handed to the Ogg encoder: seven NAME=value lines, CR LF ended.
     static QString TagFileText(const QStringList& values);
-    // The files a track of target writes in format ("MP3", "OGG" or "WAV"), by their final
-    // names: the WAV (also one to delete: a failed encoding keeps it) and the encoded file.
-    // The Ogg encoder's tag file never takes its own.
-    static QStringList OutputFiles(const QString& target, const QString& format);
+    // The files a track of target keeps in format ("MP3", "OGG" or "WAV"), by their final
+    // names: the WAV unless the run encodes and deletes it, and the encoded file. The Ogg
+    // encoder's tag file never takes its own, nor does a WAV to delete, which a failed
+    // encoding keeps under a free name.
+    static QStringList OutputFiles(const QString& target, const QString& format, bool deleteWav);
     // Whether any of those files exists already.
-    static bool OutputsExist(const QString& target, const QString& format);
+    static bool OutputsExist(const QString& target, const QString& format, bool deleteWav);
 
 protected:
     void run() override;
@@ -122,9 +123,12 @@ private:
     void FinishRun();
     void EndRun();
     void ProcessTrack();
-    // Encodes the track's WAV (its temporary wav) to MP3, or else to Ogg; a failed encoding
-    // leaves the complete rip under its final name, and says false or raises.
+    // Encodes the track's WAV (its temporary wav) to MP3, or else to Ogg. A failed encoding
+    // keeps the complete rip (KeepTheRip), is reported, and says false.
     bool EncodeKeepingTheRip(TPendingFiles& outputs, const QString& base, const QString& wav, int track, bool mp3);
+    // Gives the rip a final name and returns it: its own, or for a WAV the run was to delete,
+    // which is no target, the first free one, never an existing file's.
+    QString KeepTheRip(TPendingFiles& outputs, const QString& base);
     // The encoded file is one of the track's outputs. Raise what the encoder or the tag raises.
     void EncodeMp3(TPendingFiles& outputs, const QString& base, const QString& wav, int track);
     bool EncodeOggTrack(TPendingFiles& outputs, const QString& base, const QString& wav, int track);

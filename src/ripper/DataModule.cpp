@@ -1,5 +1,6 @@
 #include "ripper/DataModule.h"
 
+#include "Support/core/Supportfiles.h"
 #include "Support/core/Supportfolders.h"
 #include "vcl/core/Exception.h"
 
@@ -84,5 +85,6 @@ QString TracksReportFile(const QString& language)
 {
     if (language.isEmpty() || language.contains(u'/') || language.contains(u'\\') || language.contains(QStringLiteral("..")))
         throw Exception(QStringLiteral("The language \"%1\" does not name a report template").arg(language));
-    return GetAppSubDir(QStringLiteral("Reports")) + QStringLiteral("Tracks.") + language + QStringLiteral(".frf");
+    // Language names ignore case, as the language files do.
+    return FindFileIgnoringCase(GetAppSubDir(QStringLiteral("Reports")), QStringLiteral("Tracks.") + language + QStringLiteral(".frf"));
 }

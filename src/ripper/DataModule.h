@@ -64,6 +64,7 @@ public:
 // The one data module, while it lives.
 TDC* DC();
 
-// The report template of language: Reports/Tracks.<language>.frf in the program folder.
+// The report template of language: Reports/Tracks.<language>.frf in the program folder, the
+// language matched without regard to case (an exact match first).
 // Raises Exception for a language that is not a plain file name.
 QString TracksReportFile(const QString& language);

@@ -92,10 +92,11 @@ TFormListaFiles::TFormListaFiles() : TForm(nullptr)
     BindFormPlacement(GetUserConfig(), FormPlacement, this);
 }
 
-int TFormListaFiles::Execute(TStrings& files, const QString& formatCode)
+int TFormListaFiles::Execute(TStrings& files, const QString& formatCode, bool deleteWav)
 {
     Files = &files;
     FormatCode = formatCode;
+    DeleteWav = deleteWav;
     CheckListFiles->Items().Assign(files);
     return ShowModal();
 }
@@ -114,7 +115,7 @@ void TFormListaFiles::FormShow(TObject*)
 
 void TFormListaFiles::ShowTargetCheck()
 {
-    TargetCheck = CheckTargets(Files->ToStringList(), FormatCode);
+    TargetCheck = CheckTargets(Files->ToStringList(), FormatCode, DeleteWav);
     QStringList notices = TargetCheck.Conflicts;
     if (TargetCheck.HasExisting())
         notices << TargetCheck.ExistingNotice();

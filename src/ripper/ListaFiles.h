@@ -24,7 +24,8 @@ public:
     TFormListaFiles();
 
     // Shows files (the caller's list, which a rename changes) modally; returns the modal result.
-    int Execute(TStrings& files, const QString& formatCode);
+    // deleteWav: the run deletes its WAV files, which are then none of its targets.
+    int Execute(TStrings& files, const QString& formatCode, bool deleteWav);
 
     void FormShow(TObject* Sender);
     void CheckListFilesDblClick(TObject* Sender);
@@ -47,6 +48,7 @@ private:
     TStringList NoFiles;
     TStrings* Files = &NoFiles;
     QString FormatCode;
+    bool DeleteWav = false;
     TTargetCheck TargetCheck;
 };
 

@@ -37,9 +37,9 @@ QString TrackNumbers(const std::vector<int>& indexes)
 }
 
 // The first file a target writes stands for all of them: they differ by extension only.
-QString FirstOutput(const QString& target, const QString& formatCode)
+QString FirstOutput(const QString& target, const QString& formatCode, bool deleteWav)
 {
-    return QDir::cleanPath(TTrackProcesser::OutputFiles(target, formatCode).first());
+    return QDir::cleanPath(TTrackProcesser::OutputFiles(target, formatCode, deleteWav).first());
 }
 
 } // namespace
@@ -98,7 +98,7 @@ QString TTargetCheck::ReplaceQuestion() const
     return ExistingNotice() + QStringLiteral(". ") + Translate(QStringLiteral("MSG_REPLACE_FILES"), QStringLiteral("Sostituirli?"));
 }
 
-TTargetCheck CheckTargets(const QStringList& targets, const QString& formatCode)
+TTargetCheck CheckTargets(const QStringList& targets, const QString& formatCode, bool deleteWav)
 {
     TTargetCheck check;
     check.Conflicting.assign(size_t(targets.size()), false);
@@ -108,7 +108,7 @@ TTargetCheck CheckTargets(const QStringList& targets, const QString& formatCode)
     for (int i = 0; i < targets.size(); ++i) {
         if (targets[i] == NotSelectedTarget)
             continue;
-        const QString output = FirstOutput(targets[i], formatCode);
+        const QString output = FirstOutput(targets[i], formatCode, deleteWav);
         if (QFileInfo(output).completeBaseName().isEmpty()) {
             check.Conflicts << TranslateFormat(QStringLiteral("MSG_NO_FILE_NAME"),
                                                QStringLiteral("La traccia {0} non ha un nome di file"), {QString::number(i + 1)});
@@ -116,11 +116,11 @@ TTargetCheck CheckTargets(const QStringList& targets, const QString& formatCode)
             continue;
         }
         byOutput[output].push_back(i);
-        check.Existing[size_t(i)] = TTrackProcesser::OutputsExist(targets[i], formatCode);
+        check.Existing[size_t(i)] = TTrackProcesser::OutputsExist(targets[i], formatCode, deleteWav);
     }
     // One text per shared file, in the order of its first track.
     for (int i = 0; i < targets.size(); ++i) {
-        const auto group = byOutput.constFind(targets[i] == NotSelectedTarget ? QString() : FirstOutput(targets[i], formatCode));
+        const auto group = byOutput.constFind(targets[i] == NotSelectedTarget ? QString() : FirstOutput(targets[i], formatCode, deleteWav));
         if (group == byOutput.cend() || group->size() < 2 || group->front() != i)
             continue;
         for (const int index : *group)

@@ -46,7 +46,8 @@ struct TTargetCheck {
     QString ExistingNotice() const;
     QString ReplaceQuestion() const;
 };
-TTargetCheck CheckTargets(const QStringList& targets, const QString& formatCode);
+// deleteWav: the run deletes its WAV files, so an existing one is none of its targets.
+TTargetCheck CheckTargets(const QStringList& targets, const QString& formatCode, bool deleteWav);
 
 // The run as the worker will see it: options as given, and per track its check mark, its
 // target and a copy of its value list.

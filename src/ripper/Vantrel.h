@@ -355,9 +355,12 @@ private:
     // conflict with nothing, and the user confirmed the list or replacing existing files.
     void PrepareAndStart(bool silent);
     bool TargetsAccepted(bool silent);
-    // The disc in the drive is the one the track list was read from (its identifier text
-    // listedQuery); an empty list reads no disc.
-    bool ListedDiscInDrive(const QString& listedQuery);
+    // The track list still shows the disc of identifier text listedQuery, and that disc is in
+    // the drive. A window that never listed a disc passes for a plain start only: a one-click
+    // start needs its disc.
+    bool ListedDiscInDrive(const QString& listedQuery, bool silent);
+    // The same; otherwise the start fails, saying the disc changed.
+    bool DiscStillListed(const QString& listedQuery, bool silent);
     // While a start asks its questions, what would change the track list waits: event is kept
     // for ReleaseHeldEvents and true returned.
     bool HeldForTheStart(std::function<void()> event);
@@ -390,6 +393,7 @@ private:
     void ScanInsertedDisc();
     void CheckMedia();
     bool MediaInSelectedDrive() const;
+    // Empties the track list and forgets its disc, so nothing meant for that disc goes on.
     void ClearTrackList();
     // The controls whose handlers are not part of the window yet.
     void DisableUnbuiltCommands();

@@ -284,6 +284,8 @@ void TFormVantrel::CdEventsAfterRemove(QObject* sender, const QString& drive)
 void TFormVantrel::ClearTrackList()
 {
     TrackList->Clear();
+    // A lookup's result for that disc, and a one-click rip waiting on it, find no list of it.
+    DiscQueryText.clear();
 }
 
 void TFormVantrel::HandleCdInserted(bool wait)

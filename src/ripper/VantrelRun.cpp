@@ -114,12 +114,16 @@ void TFormVantrel::PrepareAndStart(bool silent)
         ShowNoCdBox();
         return;
     }
-    if (EditDirectory->text().trimmed().isEmpty())
-        BtnSelezionaDirectoryClick(this);
-    if (EditDirectory->text().trimmed().isEmpty())
-        return;
-    const std::vector<bool> checks = TrackChecks();
+    // The questions below run nested loops, in which the disc may leave or change.
     const QString listedQuery = DiscQueryText;
+    if (!DiscStillListed(listedQuery, silent))
+        return;
+    if (EditDirectory->text().trimmed().isEmpty()) {
+        BtnSelezionaDirectoryClick(this);
+        if (EditDirectory->text().trimmed().isEmpty() || !DiscStillListed(listedQuery, silent))
+            return;
+    }
+    const std::vector<bool> checks = TrackChecks();
     // Everything that can refuse the run comes before anything is created.
     const bool prepared = StartStep([&] {
         if (FormatCode() == QLatin1String("MP3"))
@@ -128,13 +132,9 @@ void TFormVantrel::PrepareAndStart(bool silent)
         TargetFiles->AddStrings(::BuildFileList(
             *TrackList, checks, {TargetFolder(EditDirectory->text()), EditFormatoFile->Text(), EditFormatoFolder->Text(), FormatCode()}));
     });
-    if (!prepared || !TargetsAccepted(silent))
-        return;
     // A disc changed while the questions were open would be ripped under the old disc's names.
-    if (!ListedDiscInDrive(listedQuery)) {
-        FailStart(Translate(QStringLiteral("MSG_DISC_CHANGED"), QStringLiteral("Il CD è cambiato: nessuna traccia estratta")));
+    if (!prepared || !TargetsAccepted(silent) || !DiscStillListed(listedQuery, silent))
         return;
-    }
     SetStatus(1, Translate(QStringLiteral("MSG_INITPROCESS"), QStringLiteral("Inizializzazione in corso")));
     if (CdPlayer->IsOpen()) {
         StopPlayback();
@@ -166,9 +166,9 @@ bool TFormVantrel::TargetsAccepted(bool silent)
 {
     if (!silent && RipperSettings().ConfermaListaFile) {
         // The list refuses a confirmation while targets conflict, and asks before replacing.
-        return CreateFormListaFiles() && FormListaFiles->Execute(*TargetFiles, FormatCode()) == mrOk;
+        return CreateFormListaFiles() && FormListaFiles->Execute(*TargetFiles, FormatCode(), ChkDeleteWav->isChecked()) == mrOk;
     }
-    const TTargetCheck check = CheckTargets(TargetFiles->ToStringList(), FormatCode());
+    const TTargetCheck check = CheckTargets(TargetFiles->ToStringList(), FormatCode(), ChkDeleteWav->isChecked());
     if (!check.Conflicts.isEmpty()) {
         FailStart(check.Conflicts.join(u'\n'));
         return false;
@@ -178,10 +178,20 @@ bool TFormVantrel::TargetsAccepted(bool silent)
         == mrYes;
 }
 
-bool TFormVantrel::ListedDiscInDrive(const QString& listedQuery)
+bool TFormVantrel::ListedDiscInDrive(const QString& listedQuery, bool silent)
 {
-    return TrackList->Count() == 0
-        || (Reader->Open(SelectedDriveLetter()) && ::DiscQueryText(*Reader) == listedQuery);
+    if (listedQuery.isEmpty() && TrackList->Count() == 0)
+        return !silent;
+    return DiscQueryText == listedQuery && TrackList->Count() > 0 && Reader->Open(SelectedDriveLetter())
+        && ::DiscQueryText(*Reader) == listedQuery;
+}
+
+bool TFormVantrel::DiscStillListed(const QString& listedQuery, bool silent)
+{
+    if (ListedDiscInDrive(listedQuery, silent))
+        return true;
+    FailStart(Translate(QStringLiteral("MSG_DISC_CHANGED"), QStringLiteral("Il CD è cambiato: nessuna traccia estratta")));
+    return false;
 }
 
 bool TFormVantrel::HeldForTheStart(std::function<void()> event)

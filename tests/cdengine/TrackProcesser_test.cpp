@@ -208,6 +208,11 @@ protected:
     {
         return PositionalAudio(qint64(firstSector) * kSector, qint64(sectors) * kSector);
     }
+    // The files of the run in the folder, temporaries too, without the disc image.
+    QStringList Names() const
+    {
+        return QDir(m_folder.Path()).entryList({"0*", ".*"}, QDir::Files | QDir::Hidden, QDir::Name);
+    }
 
     TempFolder m_folder;
     ScopedFakeCdSystem m_system;
@@ -342,6 +347,62 @@ TEST_F(TrackProcesserTest, AFailedMp3EncodingKeepsTheWavAndIsCounted)
     EXPECT_FALSE(QFile::exists(File(2, QStringLiteral("wav"))));
     EXPECT_TRUE(QFile::exists(File(2, QStringLiteral("mp3"))));
     EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 1")));
+}
+
+// A run that deletes its WAV files keeps none: an earlier WAV of a track's name is no target.
+TEST_F(TrackProcesserTest, DeletedWavIsNoTargetOfTheOneClickRip)
+{
+    OpenImage();
+    m_folder.Write(QFileInfo(File(1, QStringLiteral("wav"))).fileName(), "an earlier WAV rip");
+    TProcessingRun run = Run(QStringLiteral("MP3"), {true, false, false});
+    run.DeleteWav = true;
+    run.KeepExisting = true; // as the one-click rip does
+    Process(std::move(run));
+
+    EXPECT_EQ(Names(), QStringList({"01. Track 1.mp3", "01. Track 1.wav"}));
+    EXPECT_EQ(ReadFile(File(1, QStringLiteral("wav"))), "an earlier WAV rip");
+    EXPECT_GT(ReadFile(File(1, QStringLiteral("mp3"))).size(), 1000);
+    EXPECT_TRUE(m_host.exceptions.isEmpty()) << m_host.exceptions.join(u'\n').toStdString();
+}
+
+// The rip a failed encoding keeps was to be deleted: it replaces no file, and the run says where it is.
+TEST_F(TrackProcesserTest, DeletedWavIsNoTargetWhenAFailedEncodingKeepsTheRip)
+{
+    const struct {
+        const char* format;
+        QStringList earlier;
+        const char* kept;
+    } rows[] = {
+        {"MP3", {}, "01. Track 1.wav"},
+        {"MP3", {"01. Track 1.wav"}, "01. Track 1 (2).wav"},
+        {"OGG", {"01. Track 1.wav", "01. Track 1 (2).wav"}, "01. Track 1 (3).wav"},
+    };
+    OpenImage();
+    // The MP3 cannot be created; the Ogg encoder fails.
+    ASSERT_TRUE(QDir().mkpath(File(1, QStringLiteral("mp3"))));
+    m_host.oggSucceeds = false;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kept);
+        for (const QString& name : Names())
+            QFile::remove(m_folder.File(name));
+        for (const QString& name : row.earlier)
+            m_folder.Write(name, "an earlier WAV rip");
+        m_host.statuses.clear();
+        TProcessingRun run = Run(QString::fromLatin1(row.format), {true, false, false});
+        run.DeleteWav = true;
+        Process(std::move(run));
+
+        for (const QString& name : row.earlier)
+            EXPECT_EQ(ReadFile(m_folder.File(name)), "an earlier WAV rip") << name.toStdString();
+        const QString kept = m_folder.File(QString::fromLatin1(row.kept));
+        EXPECT_EQ(ReadFile(kept).mid(WavHeaderSize), SourceAudio(0, kTrackSectors));
+        EXPECT_TRUE(m_host.HasStatus(2, QStringLiteral("La traccia 1 estratta è conservata in ") + kept));
+        EXPECT_EQ(m_host.statuses.back(), Status(2, QStringLiteral("Tracce non estratte: 1")));
+        QStringList expected = row.earlier;
+        expected << QString::fromLatin1(row.kept);
+        expected.sort();
+        EXPECT_EQ(Names(), expected);
+    }
 }
 
 TEST_F(TrackProcesserTest, AFullDiskFailsEachTrackWithOneBoxAndLeavesNothingCutShort)
@@ -558,11 +619,6 @@ struct IntermediatesCase {
 
 class Intermediates : public TrackProcesserTest, public ::testing::WithParamInterface<IntermediatesCase> {
 protected:
-    // The files of the run in the folder, temporaries too, without the disc image.
-    QStringList Names() const
-    {
-        return QDir(m_folder.Path()).entryList({"0*", ".*"}, QDir::Files | QDir::Hidden, QDir::Name);
-    }
     std::map<QString, QByteArray> FolderContents() const
     {
         std::map<QString, QByteArray> contents;

@@ -133,14 +133,14 @@ TEST_F(ProcessingRunTest, TargetsThatCoincideOrHaveNoNameConflictNamingTheirTrac
     QStringList targets = BuildFileList(m_tracks, {true, true, true, true, false}, naming);
     // A renamed entry with another extension still writes the same WAV.
     targets[1] = InFolder(QStringLiteral("Band - Album/Song 1.mine"));
-    const TTargetCheck check = CheckTargets(targets, QStringLiteral("MP3"));
+    const TTargetCheck check = CheckTargets(targets, QStringLiteral("MP3"), false);
     EXPECT_EQ(check.Conflicts, QStringList({QStringLiteral("La traccia 4 non ha un nome di file"),
                                             QStringLiteral("Le tracce 1, 2, 3 hanno lo stesso file di destinazione: ")
                                                 + InFolder(QStringLiteral("Band - Album/Song 1.WAV"))}));
     EXPECT_EQ(check.Conflicting, std::vector<bool>({true, true, true, true, false}));
     EXPECT_FALSE(check.HasExisting());
 
-    EXPECT_TRUE(CheckTargets(BuildFileList(m_tracks, {true, true, true}, Naming()), QStringLiteral("MP3")).Conflicts.isEmpty());
+    EXPECT_TRUE(CheckTargets(BuildFileList(m_tracks, {true, true, true}, Naming()), QStringLiteral("MP3"), false).Conflicts.isEmpty());
 }
 
 TEST_F(ProcessingRunTest, ExistingFilesOfATargetAreFoundWhicheverTheRunWrites)
@@ -149,11 +149,37 @@ TEST_F(ProcessingRunTest, ExistingFilesOfATargetAreFoundWhicheverTheRunWrites)
     CreateTargetFolders(targets);
     m_folder.Write(QStringLiteral("Band - Album/1. Song 1.mp3"), "an earlier MP3");
     m_folder.Write(QStringLiteral("Band - Album/3. Song 3.wav"), "an earlier WAV, the MP3 run's intermediate");
-    const TTargetCheck check = CheckTargets(targets, QStringLiteral("MP3"));
+    const TTargetCheck check = CheckTargets(targets, QStringLiteral("MP3"), false);
     EXPECT_TRUE(check.Conflicts.isEmpty());
     EXPECT_EQ(check.Existing, std::vector<bool>({true, false, true}));
     EXPECT_EQ(check.ReplaceQuestion(), QStringLiteral("I file delle tracce 1, 3 esistono già. Sostituirli?"));
-    EXPECT_EQ(CheckTargets(targets, QStringLiteral("OGG")).Existing, std::vector<bool>({false, false, true}));
+    EXPECT_EQ(CheckTargets(targets, QStringLiteral("OGG"), false).Existing, std::vector<bool>({false, false, true}));
+}
+
+// A run that deletes its WAV files keeps none: an earlier WAV is neither replaced nor asked about.
+TEST_F(ProcessingRunTest, DeletedWavIsNoTarget)
+{
+    const QStringList targets = BuildFileList(m_tracks, {true, true, true}, Naming());
+    CreateTargetFolders(targets);
+    m_folder.Write(QStringLiteral("Band - Album/1. Song 1.mp3"), "an earlier MP3");
+    m_folder.Write(QStringLiteral("Band - Album/3. Song 3.wav"), "an earlier WAV rip");
+    const struct {
+        const char* format;
+        bool deleteWav;
+        std::vector<bool> existing;
+    } rows[] = {
+        {"MP3", true, {true, false, false}},
+        {"OGG", true, {false, false, false}},
+        {"MP3", false, {true, false, true}},
+        // Nothing is encoded, so the WAV is the result whatever the option says.
+        {"WAV", true, {false, false, true}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.format) + (row.deleteWav ? " deleting the WAV" : " keeping the WAV"));
+        const TTargetCheck check = CheckTargets(targets, QString::fromLatin1(row.format), row.deleteWav);
+        EXPECT_TRUE(check.Conflicts.isEmpty());
+        EXPECT_EQ(check.Existing, row.existing);
+    }
 }
 
 TEST_F(ProcessingRunTest, TheRunIsASnapshotOfTheTracks)

@@ -2,6 +2,7 @@
 
 #include "Support/core/Configurazione.h"
 
+#include "cdengine/CDEvents.h"
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/core/IniFile.h"
 #include "vcl/core/StringList.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTest>
 
 void CopyFolder(const QString& source, const QString& target)
 {
@@ -27,6 +29,20 @@ QStringList LogTexts(const TFormVantrel& window)
     for (const QString& line : window.Log()->ToStringList())
         texts << line.mid(line.indexOf(QStringLiteral(" - ")) + 3);
     return texts;
+}
+
+void SetDisc(TFormVantrel& window, FakeDriveState& state, bool present)
+{
+    {
+        const std::lock_guard guard(state.lock);
+        state.hasDisc = present;
+    }
+    // A poll passes over a drive busy with the player's read, as the 2-second poll does;
+    // polling again is harmless, since only a change is reported.
+    for (int poll = 0; poll < 5; ++poll) {
+        window.CdEvents->PollDrives();
+        QTest::qWait(5);
+    }
 }
 
 RipperTest::RipperTest()

@@ -19,6 +19,9 @@
 void CopyFolder(const QString& source, const QString& target);
 // The texts of the window's log lines, without their date and time.
 QStringList LogTexts(const TFormVantrel& window);
+// Puts a disc in (or takes it out of) a drive and lets the window hear of it, as its disc
+// events do when they are on.
+void SetDisc(TFormVantrel& window, FakeDriveState& state, bool present);
 
 class RipperTest : public ::testing::Test {
 protected:

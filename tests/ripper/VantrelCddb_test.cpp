@@ -4,6 +4,7 @@
 #include "RipperTest.h"
 
 #include "Support/core/Configurazione.h"
+#include "cdengine/CDEvents.h"
 #include "ripper/ListaFiles.h"
 #include "support/CdImageMaker.h"
 #include "support/Mp3Oracle.h"
@@ -17,8 +18,11 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -280,6 +284,155 @@ TEST_F(OverlappingLookupsAtTheWindow, AOneClickRipClickedTwiceRipsTheDiscOnce)
     EXPECT_EQ(Queries(), 1);
     EXPECT_TRUE(LogTexts(*window).filter(QStringLiteral("KO: CDDB")).isEmpty()) << LogTexts(*window).join(u'\n').toStdString();
     EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+// "Rip whole CD", then the disc leaves the drive before the server answers; the removal empties
+// the list, and the answer finds no list of that disc: no folder is asked for, no run starts and
+// nothing is ejected, which on a real drive would throw out the disc put in meanwhile.
+struct DiscLeftCase {
+    const char* name;
+    bool scanOnInsertion;
+    bool lookUpOnInsertion;
+    bool destination; // without one, a start would ask for the folder
+    bool swapped;     // another disc goes in before the answer
+};
+
+void PrintTo(const DiscLeftCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DiscLeftDuringTheLookup : public OverlappingLookupsAtTheWindow, public ::testing::WithParamInterface<DiscLeftCase> {
+protected:
+    // Room for the removal and the swap before the answer, even on a busy machine.
+    DiscLeftDuringTheLookup() { server.setReplyDelayMs(2000); }
+};
+
+TEST_P(DiscLeftDuringTheLookup, TheOneClickRipGoesNoFurther)
+{
+    const DiscLeftCase& c = GetParam();
+    SetDiscEvents(c.scanOnInsertion, c.lookUpOnInsertion);
+    const auto window = WavWindow();
+    if (!c.destination)
+        window->EditDirectory->clear();
+    window->BtnScanCD->click();
+    Serve(*window, QStringLiteral("Alpha"));
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    SetDisc(*window, *drive, false);
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 0);
+    if (c.swapped) {
+        {
+            const std::lock_guard guard(drive->lock);
+            drive->disc = BetaDisc;
+        }
+        SetDisc(*window, *drive, true);
+    }
+    const auto answered = [&] { return Logged(*window, Done) || Logged(*window, OtherDisc); };
+    ASSERT_FALSE(answered()) << "the server answered before the disc left";
+    ASSERT_TRUE(WaitFor(answered)) << LogTexts(*window).join(u'\n').toStdString();
+
+    EXPECT_EQ(LogTexts(*window).last(), OtherDisc);
+    EXPECT_FALSE(Logged(*window, Done));
+    EXPECT_TRUE(dialogs->asked.isEmpty()) << dialogs->asked.join(u'\n').toStdString();
+    EXPECT_FALSE(window->Processing());
+    EXPECT_FALSE(Logged(*window, QStringLiteral("APP_MSG WT: Initialising"))) << "a run started";
+    EXPECT_EQ(drive->ejects, 0);
+    // The new disc is not scanned when the settings say so, nor looked up under no list.
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 0);
+    EXPECT_EQ(Queries(), 1);
+    EXPECT_FALSE(window->IsSilentQuery());
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneClick, DiscLeftDuringTheLookup,
+    ::testing::Values(DiscLeftCase{"RemovedWithoutADestination", true, false, false, false},
+                      DiscLeftCase{"RemovedWithADestination", true, false, true, false},
+                      DiscLeftCase{"SwappedWithOnlyTheLookupOnInsertion", false, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever brings a one-click start to an emptied list, it goes no further; a plain start on a
+// window that lists no disc runs as ever, with nothing to do.
+TEST_F(OverlappingLookupsAtTheWindow, DiscLeftDuringTheLookupLeavesNoListForAOneClickStart)
+{
+    SetDiscEvents(true, false);
+    const auto window = WavWindow();
+    window->BtnScanCD->click();
+    SetDisc(*window, *drive, false);
+    ASSERT_EQ(window->CheckListTracce->topLevelItemCount(), 0);
+
+    window->StartProcessing(true);
+    EXPECT_FALSE(window->Processing());
+    EXPECT_EQ(LogTexts(*window).last(), QStringLiteral("APP_MSG KO: The disc changed: no track was extracted"));
+    EXPECT_EQ(drive->ejects, 0);
+
+    QTimer::singleShot(0, [] { FormListaFiles->BtnConferma->click(); });
+    window->StartProcessing(false);
+    ASSERT_TRUE(WaitFor([&] { return !window->Processing(); }));
+    EXPECT_EQ(LogTexts(*window).last(), QStringLiteral("APP_MSG OK: No processing"));
+    EXPECT_EQ(drive->ejects, 0);
+}
+
+// A folder dialog in whose loop something happens, as in a real one.
+class FolderDialogWithAnEvent : public FakeDialogs {
+public:
+    std::function<void()> meanwhile;
+
+    std::optional<QString> SelectDirectory(QWidget* owner, const QString& title, const QString& folder) override
+    {
+        if (meanwhile)
+            meanwhile();
+        return FakeDialogs::SelectDirectory(owner, title, folder);
+    }
+};
+
+// With "Clear tracks on removal" off the list, and so the result, stays for a disc that left:
+// the one-click start checks the disc before the folder dialog and again after it.
+TEST_F(OverlappingLookupsAtTheWindow, DiscLeftDuringTheLookupWithTheListKeptIsCheckedAroundTheFolderDialog)
+{
+    server.setReplyDelayMs(2000);
+    SetDiscEvents(true, false);
+    GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("CancellaTracceEject"), false);
+    const auto window = WavWindow();
+    window->EditDirectory->clear();
+    window->BtnScanCD->click();
+    Serve(*window, QStringLiteral("Alpha"));
+    const QString changed = QStringLiteral("The disc changed: no track was extracted");
+    const auto failures = [&] { return LogTexts(*window).count(QStringLiteral("APP_MSG KO: ") + changed); };
+
+    // Gone before the answer: no folder is asked for.
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    SetDisc(*window, *drive, false);
+    EXPECT_EQ(window->CheckListTracce->topLevelItemCount(), 3);
+    ASSERT_TRUE(WaitFor([&] { return failures() == 1; })) << LogTexts(*window).join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs->asked.isEmpty()) << dialogs->asked.join(u'\n').toStdString();
+
+    // Gone while the folder dialog is open: the folder chosen then rips nothing.
+    auto dialog = std::make_unique<FolderDialogWithAnEvent>();
+    FolderDialogWithAnEvent& folderDialog = *dialog;
+    std::unique_ptr<IDialogs> previous = InstallDialogs(std::move(dialog));
+    const auto restore = qScopeGuard([&] { InstallDialogs(std::move(previous)); });
+    folderDialog.answers.push_back(temp.File("music"));
+    // Not SetDisc: its waits delete what the lookup's handler, which runs the dialog, still uses.
+    folderDialog.meanwhile = [&] {
+        {
+            const std::lock_guard guard(drive->lock);
+            drive->hasDisc = false;
+        }
+        window->CdEvents->PollDrives();
+    };
+    SetDisc(*window, *drive, true);
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return failures() == 2; })) << LogTexts(*window).join(u'\n').toStdString();
+    EXPECT_EQ(folderDialog.asked, QStringList{QStringLiteral("Choose the folder for the processed files")});
+
+    EXPECT_FALSE(window->Processing());
+    EXPECT_FALSE(Logged(*window, QStringLiteral("APP_MSG WT: Initialising"))) << "a run started";
+    EXPECT_EQ(drive->ejects, 0);
+    EXPECT_FALSE(QDir(temp.File("music")).exists());
+    ASSERT_EQ(boxes->boxes.size(), 2);
+    EXPECT_EQ(boxes->boxes[0].text, changed);
+    EXPECT_EQ(boxes->boxes[1].text, changed);
 }
 
 } // namespace

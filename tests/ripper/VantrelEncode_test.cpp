@@ -224,6 +224,28 @@ INSTANTIATE_TEST_SUITE_P(
                 32000, 0, "copyright: No, original: Yes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An earlier WAV rip of the album is none of the targets of a run that deletes its WAV files:
+// nothing asks to replace it, and it stays as it was.
+TEST_F(VantrelEncodeTest, DeletedWavIsNoTargetOfTheFileList)
+{
+    const QByteArray earlier = "an earlier WAV rip";
+    const auto window = Rip({.format = 0}, [&](TFormVantrel&) {
+        ASSERT_TRUE(QDir().mkpath(AlbumFolder()));
+        for (const int track : {1, 2}) {
+            QFile wav(Output(track, "wav"));
+            ASSERT_TRUE(wav.open(QIODevice::WriteOnly) && wav.write(earlier) == earlier.size());
+        }
+    });
+
+    EXPECT_TRUE(window->ChkDeleteWav->isChecked());
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
+    EXPECT_EQ(FilesOfTheAlbum(),
+              QStringList({"1. Café au lait.mp3", "1. Café au lait.wav", "2. Second Song.mp3", "2. Second Song.wav"}));
+    for (const int track : {1, 2})
+        EXPECT_EQ(ReadFile(Output(track, "wav")), earlier);
+    EXPECT_TRUE(LogTexts(*window).filter(QStringLiteral("KO:")).isEmpty());
+}
+
 struct OggCase {
     const char* name;
     RunOptions options;
@@ -315,7 +337,8 @@ TEST_P(VantrelOggFailureTest, KeepsTheWavAndWritesNoTag)
     for (const int track : {1, 2}) {
         if (*c.status)
             expected << QStringLiteral("APP_MSG KO: ") + QString::fromLatin1(c.status).arg(track);
-        expected << QStringLiteral("APP_MSG KO: Error extracting track %1").arg(track);
+        expected << QStringLiteral("APP_MSG KO: The rip of track %1 is kept in %2").arg(track).arg(Output(track, "wav"))
+                 << QStringLiteral("APP_MSG KO: Error extracting track %1").arg(track);
     }
     expected << QStringLiteral("APP_MSG KO: Tracks not extracted: 1, 2");
     EXPECT_EQ(LogTexts(*window).filter(QStringLiteral("KO:")), expected);

@@ -364,21 +364,6 @@ public:
         return window;
     }
 
-    // Puts a disc in (or takes it out of) a drive and lets the window hear of it.
-    static void SetDisc(TFormVantrel& window, FakeDriveState& state, bool present)
-    {
-        {
-            const std::lock_guard guard(state.lock);
-            state.hasDisc = present;
-        }
-        // A poll passes over a drive busy with the player's read, as the 2-second poll does;
-        // polling again is harmless, since only a change is reported.
-        for (int poll = 0; poll < 5; ++poll) {
-            window.CdEvents->PollDrives();
-            QTest::qWait(5);
-        }
-    }
-
     void WaitForTheLookup(TFormVantrel& window)
     {
         EXPECT_TRUE(WaitFor([&] { return ListedTitles(window).value(0) == QStringLiteral("One"); }))

@@ -16,6 +16,7 @@
 #include "vcl/widgets/Menus.h"
 #include "vcl/widgets/StdCtrls.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
@@ -119,6 +120,29 @@ TEST_F(VantrelReportTest, ItalianPrintsTheItalianTemplate)
         EXPECT_EQ(form.EditPagina->Caption(), "1/1");
         EXPECT_TRUE(Texts(form).contains(QStringLiteral("Elenco tracce")));
     });
+}
+
+TEST_F(VantrelReportTest, TrackReportOfALanguageInOtherCase)
+{
+    const struct {
+        const char* language;
+        const char* heading;
+    } rows[] = {{"italiano", "Elenco tracce"}, {"ENGLISH", "Track list"}};
+    const auto window = ScannedWindow(3);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        SetCurrentLanguage(QString::fromLatin1(row.language));
+        Print(*window, [&](TFormAnteprimaStampa& form) { EXPECT_TRUE(Texts(form).contains(QString::fromLatin1(row.heading))); });
+        EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
+    }
+}
+
+TEST_F(VantrelReportTest, TrackReportOfALanguageInOtherCaseTakesTheExactNameFirst)
+{
+    const QString reports = temp.File("Kestrun/Reports/");
+    ASSERT_TRUE(QFile::copy(reports + "Tracks.English.frf", reports + "Tracks.ITALIANO.frf"));
+    EXPECT_EQ(TracksReportFile(QStringLiteral("ITALIANO")), reports + "Tracks.ITALIANO.frf");
+    EXPECT_EQ(TracksReportFile(QStringLiteral("Italiano")), reports + "Tracks.Italiano.frf");
 }
 
 TEST_F(VantrelReportTest, AnEmptyListPrintsNoRows)
