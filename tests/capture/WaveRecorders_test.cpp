@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +36,17 @@ protected:
         ProcessUntil([&] { return device->Queued() == recorder.BufferCount(); });
     }
 
+    // The errors told from now on, and the last one's text.
+    void CountErrors()
+    {
+        errors = 0;
+        errorText.clear();
+        recorder.OnError = [this](TObject*) {
+            ++errors;
+            errorText = recorder.GetLastErrorText();
+        };
+    }
+
     void StopAndWait()
     {
         recorder.SetActive(false);
@@ -49,6 +61,8 @@ protected:
     int activations = 0;
     int deactivations = 0;
     std::vector<int> levels;
+    int errors = 0;
+    QString errorText;
 };
 
 TEST_F(WaveRecorders, TwoAndAHalfBuffersMakeTheFileOnEitherCallback)
@@ -285,12 +299,7 @@ TEST_F(WaveRecorders, AStreamThatRefusesWritesStopsTheRecordingOnceWithWholeFram
         SCOPED_TRACE(async);
         FullAfterBuffer stream(46 + CdBufferBytes + 1001);
         stream.open(QIODevice::ReadWrite);
-        int errors = 0;
-        QString text;
-        recorder.OnError = [&](TObject*) {
-            ++errors;
-            text = recorder.GetLastErrorText();
-        };
+        CountErrors();
         recorder.SetAsync(async);
         ASSERT_TRUE(recorder.RecordToStream(&stream));
         Record(CdBufferBytes);
@@ -300,7 +309,8 @@ TEST_F(WaveRecorders, AStreamThatRefusesWritesStopsTheRecordingOnceWithWholeFram
         ProcessUntil([] { return false; }, 50);
         EXPECT_EQ(errors, 1);
         EXPECT_EQ(recorder.LastError(), 1);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("The recording stopped: the file cannot be written."))) << text.toStdString();
+        EXPECT_TRUE(errorText.startsWith(QStringLiteral("The recording stopped: the file cannot be written.")))
+            << errorText.toStdString();
         EXPECT_EQ(device->Fill(10), 0); // the device is closed
 
         TWaveFormatEx format;
@@ -310,7 +320,42 @@ TEST_F(WaveRecorders, AStreamThatRefusesWritesStopsTheRecordingOnceWithWholeFram
         EXPECT_EQ(size, CdBufferBytes + 1000);
         EXPECT_EQ(stream.size(), 46 + CdBufferBytes + 1000);
         EXPECT_EQ(stream.data().mid(46), FakeRecording(CdBufferBytes * 2).left(CdBufferBytes + 1000));
-        recorder.OnError = nullptr;
+    }
+}
+
+// The device fails for good mid-recording, as one whose sound server ends. Left alone, the
+// recording ends with what the device handed over, its file finished, and the device's error
+// is told once; a stop asked for at once returns and finishes the file all the same.
+TEST_F(WaveRecorders, DeviceLostEndsTheRecordingWithItsFileFinishedAndTheErrorTold)
+{
+    for (const bool async : {false, true}) {
+        for (const bool stopAtOnce : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "async " << async << ", stop at once " << stopAtOnce);
+            CountErrors();
+            recorder.SetAsync(async);
+            ASSERT_TRUE(recorder.RecordToFile(path));
+            Record(CdBufferBytes + 1000);
+            device->Fail(-ENODEV);
+            if (stopAtOnce)
+                recorder.SetActive(false);
+            ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active() && (stopAtOnce || errors > 0); }));
+            ProcessUntil([] { return false; }, 50);
+            if (!stopAtOnce) {
+                EXPECT_EQ(errors, 1);
+                EXPECT_EQ(recorder.LastError(), -ENODEV);
+                EXPECT_EQ(errorText, QStringLiteral("No such device"));
+                recorder.SetActive(false);
+            }
+            EXPECT_FALSE(recorder.Active());
+            EXPECT_EQ(device->Fill(10), 0); // the device is closed
+
+            const WaveFileInfo info = ReadWaveFileInfo(path);
+            ASSERT_TRUE(info.valid);
+            EXPECT_EQ(info.dataSize, CdBufferBytes + 1000);
+            EXPECT_EQ(QFileInfo(path).size(), 46 + CdBufferBytes + 1000);
+            EXPECT_EQ(ReadFile(path).mid(46), FakeRecording(CdBufferBytes + 1000));
+            EXPECT_EQ(boxes->boxes.size(), 0);
+        }
     }
 }
 

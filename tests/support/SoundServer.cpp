@@ -42,10 +42,7 @@ SoundServer::SoundServer(const QString& folder) : m_previousServer(qgetenv("PULS
 
 SoundServer::~SoundServer()
 {
-    m_server.terminate();
-    if (!m_server.waitForFinished(5000))
-        m_server.kill();
-    m_server.waitForFinished(5000);
+    End();
     if (m_previousServer.isNull())
         qunsetenv("PULSE_SERVER");
     else
@@ -78,4 +75,18 @@ bool SoundServer::SetSinkInputVolume(int index, int volume) const
                                              QString::number(volume)})
                .exitCode
         == 0;
+}
+
+bool SoundServer::UnloadSink() const
+{
+    return RunTool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}).exitCode
+        == 0;
+}
+
+void SoundServer::End()
+{
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000))
+        m_server.kill();
+    m_server.waitForFinished(5000);
 }
