@@ -1,7 +1,9 @@
 #include "CaptureTestSupport.h"
 #include "capture/WaveRecorders.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/ExternalTools.h"
 #include "support/FakeWaveIn.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,16 +28,20 @@ protected:
         recorder.OnLevel = [this](TObject*, int level) { levels.push_back(level); };
     }
 
-    // Records bytes, then lets the recorder take the full buffers and queue them again.
+    // Records bytes, then lets the recorder take the full buffers and queue them again; stops
+    // early when the recording ends.
     void Record(qint64 bytes)
     {
+        const auto ready = [&] { return device->Queued() == recorder.BufferCount() || Ending(); };
         qint64 done = 0;
-        while (done < bytes) {
-            ASSERT_TRUE(ProcessUntil([&] { return device->Queued() == recorder.BufferCount(); }));
+        while (done < bytes && !Ending()) {
+            ASSERT_TRUE(ProcessUntil(ready));
             done += device->Fill(qMin(bytes - done, CdBufferBytes));
         }
-        ProcessUntil([&] { return device->Queued() == recorder.BufferCount(); });
+        ProcessUntil(ready);
     }
+
+    bool Ending() const { return !recorder.Active() || recorder.Closing(); }
 
     // The errors told from now on, and the last one's text.
     void CountErrors()
@@ -355,6 +362,56 @@ TEST_F(WaveRecorders, DeviceLostEndsTheRecordingWithItsFileFinishedAndTheErrorTo
             EXPECT_EQ(QFileInfo(path).size(), 46 + CdBufferBytes + 1000);
             EXPECT_EQ(ReadFile(path).mid(46), FakeRecording(CdBufferBytes + 1000));
             EXPECT_EQ(boxes->boxes.size(), 0);
+        }
+    }
+}
+
+// A full disk, stood for by a file size limit, cuts a recording at several places: early in its
+// first buffer, with a few kilobytes of a buffer left over, seconds in, at the stop. The recording
+// stops and says why, and its file keeps its header: a WAV whose sizes match its length, holding
+// the samples that reached it.
+TEST_F(WaveRecorders, HeaderSurvivesAFullDisk)
+{
+    struct Place {
+        const char* name;
+        qint64 recorded; // bytes the device records before the stop
+        qint64 room;     // bytes of samples the disk takes
+    };
+    const Place places[] = {
+        {"early in the first buffer", CdBufferBytes, 1001},
+        {"near the end of the first buffer", CdBufferBytes, CdBufferBytes - 4999},
+        {"seconds in", 6 * CdBufferBytes, 5 * CdBufferBytes - 9870},
+        {"at the stop", 2 * CdBufferBytes + 9870, 2 * CdBufferBytes + 5001},
+    };
+    for (const bool async : {false, true}) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(testing::Message() << place.name << ", async " << async);
+            CountErrors();
+            recorder.SetAsync(async);
+            {
+                const FileSizeLimit fullDisk(rlim_t(46 + place.room));
+                ASSERT_TRUE(recorder.RecordToFile(path));
+                Record(place.recorded);
+                recorder.SetActive(false);
+                ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active() && errors > 0; }));
+            }
+            ProcessUntil([] { return false; }, 50);
+            EXPECT_EQ(errors, 1);
+            EXPECT_EQ(errorText.toStdString(), "The recording stopped: the file cannot be written. "
+                                                   + QString::fromLocal8Bit(std::strerror(EFBIG)).toStdString());
+
+            const qint64 kept = place.room - place.room % 4;
+            const WaveFileInfo info = ReadWaveFileInfo(path);
+            ASSERT_TRUE(info.valid);
+            EXPECT_EQ(info.dataOffset, 46);
+            EXPECT_EQ(info.dataSize, kept);
+            EXPECT_EQ(QFileInfo(path).size(), 46 + kept);
+            EXPECT_EQ(ReadFile(path).mid(46), FakeRecording(kept));
+            const ToolRun wave = RunPython(QStringLiteral("import sys, wave\n"
+                                                          "with wave.open(sys.argv[1]) as w:\n"
+                                                          "    print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())"),
+                                           {path});
+            EXPECT_EQ(wave.output.trimmed(), QStringLiteral("2 2 44100 %1").arg(kept / 4)) << wave.errors.toStdString();
         }
     }
 }
