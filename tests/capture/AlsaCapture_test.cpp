@@ -142,9 +142,11 @@ TEST(AlsaWaveIn, APauseOrAStopKeepsWhatTheDeviceCaptured)
     }
 }
 
+enum class Loss { ServerEnds, SinkUnloaded, ServerFreezes };
+
 struct DeviceLoss {
     const char* name;
-    bool unloadSink; // else the server ends
+    Loss loss;
     bool stopAtOnce;
 };
 
@@ -152,7 +154,8 @@ class AlsaDeviceLost : public ::testing::TestWithParam<DeviceLoss> {};
 
 // Records through the test's own sound server, paced in real time, and takes the device away
 // after a few buffers. Left alone, the recording ends with its file finished and the device's
-// error told; a stop asked for at once returns and finishes the file all the same.
+// error told; a stop asked for at once returns and finishes the file all the same, also when
+// the server hangs and the reader with it.
 void RecordUntilTheDeviceIsLost(const DeviceLoss& loss)
 {
     TempFolder folder;
@@ -175,10 +178,10 @@ void RecordUntilTheDeviceIsLost(const DeviceLoss& loss)
     const QString path = folder.File(QStringLiteral("take.wav"));
     ASSERT_TRUE(recorder.RecordToFile(path)) << recorder.GetLastErrorText().toStdString();
     ASSERT_TRUE(ProcessUntil([&] { return buffers >= 3; }));
-    if (loss.unloadSink) {
-        ASSERT_TRUE(server.UnloadSink());
-    } else {
-        server.End();
+    switch (loss.loss) {
+    case Loss::ServerEnds: server.End(); break;
+    case Loss::SinkUnloaded: ASSERT_TRUE(server.UnloadSink()); break;
+    case Loss::ServerFreezes: server.Freeze(); break;
     }
     if (loss.stopAtOnce)
         recorder.SetActive(false);
@@ -215,9 +218,10 @@ TEST_P(AlsaDeviceLost, TheRecordingEndsWithItsFileFinished)
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, AlsaDeviceLost,
-                         ::testing::Values(DeviceLoss{"ServerEnds", false, false},
-                                           DeviceLoss{"SinkUnloaded", true, false},
-                                           DeviceLoss{"ServerEndsAndStopAtOnce", false, true}),
+                         ::testing::Values(DeviceLoss{"ServerEnds", Loss::ServerEnds, false},
+                                           DeviceLoss{"SinkUnloaded", Loss::SinkUnloaded, false},
+                                           DeviceLoss{"ServerEndsAndStopAtOnce", Loss::ServerEnds, true},
+                                           DeviceLoss{"ServerFreezesAndStopAtOnce", Loss::ServerFreezes, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AlsaWithoutACard, CountsAreZeroAndARecordingFailsWithAlsasText)

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <csignal>
 
 SoundServer::SoundServer(const QString& folder) : m_previousServer(qgetenv("PULSE_SERVER"))
 {
@@ -83,8 +84,17 @@ bool SoundServer::UnloadSink() const
         == 0;
 }
 
+void SoundServer::Freeze()
+{
+    if (m_server.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_server.processId()), SIGSTOP);
+}
+
 void SoundServer::End()
 {
+    // A frozen server hears the request to end only once it runs again.
+    if (m_server.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
     m_server.terminate();
     if (!m_server.waitForFinished(5000))
         m_server.kill();
