@@ -103,6 +103,16 @@ int OpenPcm(int id, const WaveInFormat& format, PcmHandle& pcm)
     return code < 0 ? code : 0;
 }
 
+// Starts capturing unless running already (a resume after a suspend leaves it running).
+int StartPcm(snd_pcm_t* pcm)
+{
+    const snd_pcm_state_t state = snd_pcm_state(pcm);
+    if (state == SND_PCM_STATE_RUNNING)
+        return 0;
+    const int prepared = state == SND_PCM_STATE_PREPARED ? 0 : snd_pcm_prepare(pcm);
+    return prepared < 0 ? prepared : snd_pcm_start(pcm);
+}
+
 // An eventfd that wakes the reader out of its poll.
 class WakeDescriptor {
 public:
@@ -259,11 +269,7 @@ private:
     void BeginCapture(std::unique_lock<std::mutex>& lock)
     {
         lock.unlock();
-        const int code = InAlsa([this] {
-            snd_pcm_t* pcm = m_pcm.get();
-            const int prepared = snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED ? 0 : snd_pcm_prepare(pcm);
-            return prepared < 0 ? prepared : snd_pcm_start(pcm);
-        });
+        const int code = InAlsa([this] { return StartPcm(m_pcm.get()); });
         lock.lock();
         if (code < 0)
             Fail(code);
@@ -276,7 +282,7 @@ private:
     void ReadAvailable(std::unique_lock<std::mutex>& lock)
     {
         const snd_pcm_sframes_t got = ReadFront(lock, m_readFrames);
-        if (got == -EAGAIN)
+        if (got == -EAGAIN || got == 0)
             WaitForData(lock);
         else if (got < 0)
             Recover(lock, got);
@@ -357,7 +363,7 @@ private:
         lock.unlock();
         const int code = InAlsa([&] {
             const int recovered = snd_pcm_recover(m_pcm.get(), static_cast<int>(error), 1);
-            return recovered < 0 ? recovered : snd_pcm_start(m_pcm.get());
+            return recovered < 0 ? recovered : StartPcm(m_pcm.get());
         });
         lock.lock();
         if (code < 0)
@@ -381,7 +387,7 @@ private:
         lock.lock();
         while (left > 0 && !m_queue.empty()) {
             const snd_pcm_sframes_t got = ReadFront(lock, static_cast<snd_pcm_uframes_t>(left));
-            if (got < 0)
+            if (got <= 0)
                 break;
             left -= got;
         }
