@@ -9,6 +9,7 @@
 #include "support/SoundServer.h"
 #include "support/TestSandbox.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
@@ -183,9 +184,15 @@ void RecordUntilTheDeviceIsLost(const DeviceLoss& loss)
     case Loss::SinkUnloaded: ASSERT_TRUE(server.UnloadSink()); break;
     case Loss::ServerFreezes: server.Freeze(); break;
     }
+    QElapsedTimer stopping;
+    stopping.start();
     if (loss.stopAtOnce)
         recorder.SetActive(false);
     ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active() && (loss.stopAtOnce || errors > 0); }));
+    // A stop that waits for a hung server's answer takes a minute, until the plug-in gives up.
+    if (loss.stopAtOnce) {
+        EXPECT_LT(stopping.elapsed(), 20000);
+    }
     if (!loss.stopAtOnce) {
         EXPECT_EQ(errors, 1);
         EXPECT_LT(recorder.LastError(), 0);
@@ -202,6 +209,17 @@ void RecordUntilTheDeviceIsLost(const DeviceLoss& loss)
     EXPECT_EQ(boxes->boxes.size(), 0);
 }
 
+// Ends a death test's child: 0 when its checks held, else 1 with what failed on its error
+// output, which the parent shows.
+[[noreturn]] void ExitTellingFailures()
+{
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); ++i)
+        std::fprintf(stderr, "%s\n", result->GetTestPartResult(i).message());
+    std::fflush(stderr);
+    std::_Exit(result->Failed() ? 1 : 0);
+}
+
 // In a child with an alarm, so that a recorder waiting for a device that is gone ends the child
 // and not the suite.
 TEST_P(AlsaDeviceLost, TheRecordingEndsWithItsFileFinished)
@@ -210,9 +228,7 @@ TEST_P(AlsaDeviceLost, TheRecordingEndsWithItsFileFinished)
         {
             alarm(120);
             RecordUntilTheDeviceIsLost(GetParam());
-            // What failed is told on the output the child shares.
-            std::fflush(stdout);
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            ExitTellingFailures();
         },
         ::testing::ExitedWithCode(0), "");
 }
