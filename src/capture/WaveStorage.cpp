@@ -92,11 +92,10 @@ void TWaveStreamAdapter::DeclareSizesWhenDue()
     const qint64 dataSize = DataWritten();
     if (dataSize - m_declaredSize < m_declareEvery)
         return;
-    // The samples reach the file before the sizes that count them; sizes are declared only for
-    // samples that did.
+    // The samples reach the file before the sizes that count them.
     auto* file = qobject_cast<QFileDevice*>(m_stream);
-    if (file && !file->flush())
-        return;
+    if (file)
+        file->flush();
     if (DeclareWaveAudioSizes(*m_handle, m_riffChunk, m_dataChunk))
         m_declaredSize = dataSize;
     if (file)
