@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <csignal>
+#include <sys/prctl.h>
 
 SoundServer::SoundServer(const QString& folder) : m_previousServer(qgetenv("PULSE_SERVER"))
 {
@@ -24,6 +25,8 @@ SoundServer::SoundServer(const QString& folder) : m_previousServer(qgetenv("PULS
     environment.remove(QStringLiteral("PULSE_SERVER"));
     m_server.setProcessEnvironment(environment);
     m_server.setProcessChannelMode(QProcess::MergedChannels);
+    // A test child killed for hanging takes its server (frozen, maybe) with it.
+    m_server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     // No start-up script: just the sink and the socket, nothing restored from earlier runs.
     m_server.start(QStringLiteral("pulseaudio"),
                    {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"),
