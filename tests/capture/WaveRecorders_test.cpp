@@ -408,8 +408,9 @@ TEST_F(WaveRecorders, HeaderSurvivesAFullDisk)
             EXPECT_EQ(QFileInfo(path).size(), 46 + kept);
             EXPECT_EQ(ReadFile(path).mid(46), FakeRecording(kept));
             const ToolRun wave = RunPython(QStringLiteral("import sys, wave\n"
-                                                          "with wave.open(sys.argv[1]) as w:\n"
-                                                          "    print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())"),
+                                                          "w = wave.open(sys.argv[1])\n"
+                                                          "print(w.getnchannels(), w.getsampwidth(), w.getframerate(),\n"
+                                                          "      w.getnframes())"),
                                            {path});
             EXPECT_EQ(wave.output.trimmed(), QStringLiteral("2 2 44100 %1").arg(kept / 4)) << wave.errors.toStdString();
         }

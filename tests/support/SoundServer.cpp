@@ -83,8 +83,8 @@ bool SoundServer::SetSinkInputVolume(int index, int volume) const
 
 bool SoundServer::UnloadSink() const
 {
-    return RunTool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}).exitCode
-        == 0;
+    const QStringList unload = {QStringLiteral("unload-module"), QStringLiteral("module-null-sink")};
+    return RunTool(QStringLiteral("pactl"), unload).exitCode == 0;
 }
 
 void SoundServer::Freeze()

@@ -297,7 +297,8 @@ private:
         snd_pcm_sframes_t got = 0;
         if (room > 0) {
             lock.unlock();
-            got = InAlsa([&] { return snd_pcm_readi(m_pcm.get(), m_scratch.data(), std::min({frames, room, m_readFrames})); });
+            const snd_pcm_uframes_t wanted = std::min({frames, room, m_readFrames});
+            got = InAlsa([&] { return snd_pcm_readi(m_pcm.get(), m_scratch.data(), wanted); });
             lock.lock();
             if (got < 0)
                 return got;
@@ -337,14 +338,14 @@ private:
         const int count = InAlsa([this] { return snd_pcm_poll_descriptors_count(m_pcm.get()); });
         if (count > 0) {
             fds.resize(static_cast<size_t>(count) + 1);
-            InAlsa([&] { return snd_pcm_poll_descriptors(m_pcm.get(), fds.data() + 1, static_cast<unsigned>(count)); });
+            InAlsa([&] { return snd_pcm_poll_descriptors(m_pcm.get(), &fds[1], static_cast<unsigned>(count)); });
         }
         const bool ready = poll(fds.data(), fds.size(), PollMilliseconds) > 0;
         const bool woken = fds[0].revents != 0;
         unsigned short events = 0;
         if (ready && !woken && count > 0)
             InAlsa([&] {
-                return snd_pcm_poll_descriptors_revents(m_pcm.get(), fds.data() + 1, static_cast<unsigned>(count), &events);
+                return snd_pcm_poll_descriptors_revents(m_pcm.get(), &fds[1], static_cast<unsigned>(count), &events);
             });
         m_wake.Wait(ready && !woken && events == 0 ? IdleMilliseconds : 0);
         lock.lock();
