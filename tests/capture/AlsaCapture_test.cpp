@@ -221,9 +221,10 @@ void RecordUntilTheDeviceIsLost(const DeviceLoss& loss)
 }
 
 // In a child with an alarm, so that a recorder waiting for a device that is gone ends the child
-// and not the suite.
+// and not the suite. The child is a fresh run of this program: ALSA reads its configuration once.
 TEST_P(AlsaDeviceLost, TheRecordingEndsWithItsFileFinished)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             alarm(120);
