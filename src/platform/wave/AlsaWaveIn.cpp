@@ -26,7 +26,8 @@ constexpr int IdleMilliseconds = 10;
 constexpr int CheckMilliseconds = 50;
 // A reader inside one ALSA call for this long is taken as stuck in a device that is gone.
 constexpr qint64 StuckMilliseconds = 1000;
-// The reader's reads, at most: some plug-ins (the file one) take no more than a period at once.
+// The reader reads a period at a time, at most this much: some plug-ins (the file one) refuse
+// a read longer than the device's buffer.
 constexpr snd_pcm_uframes_t LargestReadFrames = 4096;
 
 snd_pcm_uframes_t ReadFrames(snd_pcm_t* pcm)
@@ -201,22 +202,16 @@ public:
         return 0;
     }
 
-    // What the device captured and the reader did not yet read goes into the queued buffers
-    // first.
     void Stop()
     {
         std::unique_lock lock(m_lock);
-        m_wanted = false;
-        m_wake.Signal();
-        WaitForReader(lock, [this] { return !m_capturing; });
+        StopCapture(lock);
     }
 
     void Reset()
     {
         std::unique_lock lock(m_lock);
-        m_wanted = false;
-        m_wake.Signal();
-        WaitForReader(lock, [this] { return !m_capturing; });
+        StopCapture(lock);
         m_position = 0;
         while (!m_queue.empty())
             HandBackFront();
@@ -264,6 +259,15 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // What the device captured and the reader did not yet read goes into the queued buffers
+    // first.
+    void StopCapture(std::unique_lock<std::mutex>& lock)
+    {
+        m_wanted = false;
+        m_wake.Signal();
+        WaitForReader(lock, [this] { return !m_capturing; });
     }
 
     void BeginCapture(std::unique_lock<std::mutex>& lock)
