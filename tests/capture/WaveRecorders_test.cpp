@@ -367,27 +367,34 @@ TEST_F(WaveRecorders, DeviceLostEndsTheRecordingWithItsFileFinishedAndTheErrorTo
 }
 
 // A full disk, stood for by a file size limit, cuts a recording at several places: early in its
-// first buffer, with a few kilobytes of a buffer left over, seconds in, at the stop. The recording
-// stops and says why, and its file keeps its header: a WAV whose sizes match its length, holding
-// the samples that reached it.
+// first buffer, with a few kilobytes of a buffer left over, seconds in, at the stop, and where an
+// odd count of 8-bit samples would need a pad byte. The recording stops and says why, and its
+// file keeps its header: a WAV whose sizes match its length, holding the whole frames (an even
+// count of bytes) that reached it.
 TEST_F(WaveRecorders, HeaderSurvivesAFullDisk)
 {
     struct Place {
         const char* name;
+        TPCMFormat format;
         qint64 recorded; // bytes the device records before the stop
         qint64 room;     // bytes of samples the disk takes
+        qint64 kept;     // bytes of samples the file holds
     };
     const Place places[] = {
-        {"early in the first buffer", CdBufferBytes, 1001},
-        {"near the end of the first buffer", CdBufferBytes, CdBufferBytes - 4999},
-        {"seconds in", 6 * CdBufferBytes, 5 * CdBufferBytes - 9870},
-        {"at the stop", 2 * CdBufferBytes + 9870, 2 * CdBufferBytes + 5001},
+        {"early in the first buffer", Stereo16bit44100Hz, CdBufferBytes, 1001, 1000},
+        {"near the end of the first buffer", Stereo16bit44100Hz, CdBufferBytes, CdBufferBytes - 4999,
+         CdBufferBytes - 5000},
+        {"seconds in", Stereo16bit44100Hz, 6 * CdBufferBytes, 5 * CdBufferBytes - 9870, 5 * CdBufferBytes - 9872},
+        {"at the stop", Stereo16bit44100Hz, 2 * CdBufferBytes + 9870, 2 * CdBufferBytes + 5001,
+         2 * CdBufferBytes + 5000},
+        {"an odd count of 8-bit samples", Mono8Bit8000Hz, 3 * 8000, 8000 + 5001, 8000 + 5000},
     };
     for (const bool async : {false, true}) {
         for (const Place& place : places) {
             SCOPED_TRACE(testing::Message() << place.name << ", async " << async);
             CountErrors();
             recorder.SetAsync(async);
+            recorder.SetPCMFormat(place.format);
             {
                 const FileSizeLimit fullDisk(rlim_t(46 + place.room));
                 ASSERT_TRUE(recorder.RecordToFile(path));
@@ -400,7 +407,7 @@ TEST_F(WaveRecorders, HeaderSurvivesAFullDisk)
             EXPECT_EQ(errorText.toStdString(), "The recording stopped: the file cannot be written. "
                                                    + QString::fromLocal8Bit(std::strerror(EFBIG)).toStdString());
 
-            const qint64 kept = place.room - place.room % 4;
+            const qint64 kept = place.kept;
             const WaveFileInfo info = ReadWaveFileInfo(path);
             ASSERT_TRUE(info.valid);
             EXPECT_EQ(info.dataOffset, 46);
@@ -412,7 +419,14 @@ TEST_F(WaveRecorders, HeaderSurvivesAFullDisk)
                                                           "print(w.getnchannels(), w.getsampwidth(), w.getframerate(),\n"
                                                           "      w.getnframes())"),
                                            {path});
-            EXPECT_EQ(wave.output.trimmed(), QStringLiteral("2 2 44100 %1").arg(kept / 4)) << wave.errors.toStdString();
+            const TWaveFormatEx& format = info.format;
+            EXPECT_EQ(wave.output.trimmed().toStdString(), QStringLiteral("%1 %2 %3 %4")
+                                                               .arg(format.nChannels)
+                                                               .arg(format.wBitsPerSample / 8)
+                                                               .arg(format.nSamplesPerSec)
+                                                               .arg(kept / format.nBlockAlign)
+                                                               .toStdString())
+                << wave.errors.toStdString();
         }
     }
 }
