@@ -189,11 +189,10 @@ void RecordUntilTheDeviceIsLost(const DeviceLoss& loss)
     if (loss.stopAtOnce)
         recorder.SetActive(false);
     ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active() && (loss.stopAtOnce || errors > 0); }));
-    // A stop that waits for a hung server's answer takes a minute, until the plug-in gives up.
     if (loss.stopAtOnce) {
+        // A stop that waits for a hung server's answer takes a minute, until the plug-in gives up.
         EXPECT_LT(stopping.elapsed(), 20000);
-    }
-    if (!loss.stopAtOnce) {
+    } else {
         EXPECT_EQ(errors, 1);
         EXPECT_LT(recorder.LastError(), 0);
         EXPECT_EQ(text, WaveInSystem().Get().ErrorText(recorder.LastError()));
