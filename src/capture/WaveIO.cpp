@@ -267,7 +267,7 @@ TWaveHeader* TWaveAudioIO::FindHeader(const WaveInBuffer* buffer) const
 
 WaveInNotify TWaveAudioIO::Notifier()
 {
-    return [this](WaveInMessage message, WaveInBuffer* buffer) { PostWaveMessage(message, buffer); };
+    return [this](WaveInMessage message, WaveInBuffer* buffer, int code) { PostWaveMessage({message, buffer, code}); };
 }
 
 void TWaveAudioIO::CreateCallback()
@@ -309,11 +309,11 @@ void TWaveAudioIO::JoinThread()
     m_thread.reset();
 }
 
-void TWaveAudioIO::PostWaveMessage(WaveInMessage message, WaveInBuffer* buffer)
+void TWaveAudioIO::PostWaveMessage(const Notification& notification)
 {
     {
         const std::lock_guard lock(m_queueLock);
-        m_queue.push_back({message, buffer});
+        m_queue.push_back(notification);
     }
     m_queueChanged.notify_all();
     if (!m_async)
@@ -348,6 +348,9 @@ bool TWaveAudioIO::ProcessWaveMessage(const Notification& notification)
             break;
         case WaveInMessage::Close:
             DoWaveInDeviceClose();
+            break;
+        case WaveInMessage::Failed:
+            DoWaveInDeviceFailed(notification.Code);
             break;
         }
     });

@@ -118,6 +118,8 @@ protected:
     virtual void DoWaveInDeviceOpen() { DoDeviceOpen(); }
     virtual void DoWaveInDeviceClose() { DoDeviceClose(); }
     virtual void DoWaveInDeviceData(WaveInBuffer* buffer) { Q_UNUSED(buffer); }
+    // The device stopped for good with code; its buffers stay queued.
+    virtual void DoWaveInDeviceFailed(int code) { Q_UNUSED(code); }
 
     virtual int ValidateDeviceID(int id) const = 0;
     virtual bool InternalOpen() = 0;
@@ -174,9 +176,10 @@ private:
     struct Notification {
         WaveInMessage Message;
         WaveInBuffer* Buffer;
+        int Code;
     };
 
-    void PostWaveMessage(WaveInMessage message, WaveInBuffer* buffer);
+    void PostWaveMessage(const Notification& notification);
     bool ProcessWaveMessage(const Notification& notification);
     // Serves the queue on the calling thread until done() holds or, with quit, the queue ends.
     void ServeQueue(const std::function<bool()>& done);

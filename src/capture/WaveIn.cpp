@@ -269,6 +269,15 @@ void TWaveAudioIn::DoWaveInDeviceData(WaveInBuffer* buffer)
         CloseDevice();
 }
 
+void TWaveAudioIn::DoWaveInDeviceFailed(int code)
+{
+    // A recording already ending (stopped, or its file full) has its own reason.
+    if (m_closing)
+        return;
+    StopFromCallback();
+    Success(code);
+}
+
 void TWaveAudioIn::DoWaveInDeviceClose()
 {
     m_device.reset();

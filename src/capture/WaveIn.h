@@ -1,7 +1,8 @@
 #pragma once
 // Capture from a wave-in device: opens it in a PCM format, keeps BufferCount buffers queued,
 // reports each filled buffer's level, hands its data on (WaveDataReady) and queues it again
-// until closed.
+// until closed. A device that fails for good ends the recording with what it handed over, and
+// its error is reported as any device error is.
 
 #include "capture/WaveIO.h"
 
@@ -38,6 +39,7 @@ protected:
     void DefineBuffers() override;
     void DoWaveInDeviceOpen() override;
     void DoWaveInDeviceData(WaveInBuffer* buffer) override;
+    void DoWaveInDeviceFailed(int code) override;
     void DoWaveInDeviceClose() override;
 
     virtual std::optional<TWaveFormatEx> GetWaveFormat();

@@ -59,7 +59,10 @@ bool TStockAudioRecorder::FormatAccepted(const TWaveFormatEx& format)
     if (!m_adapter)
         return false;
     auto* file = qobject_cast<QFile*>(m_adapter->Stream());
-    if (file && !file->isOpen() && !file->open(QIODevice::ReadWrite | QIODevice::Truncate))
+    // Unbuffered: bytes a full disk refused would stay in a buffer, to land wherever the next
+    // write goes, which may be the sizes in the header.
+    const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered;
+    if (file && !file->isOpen() && !file->open(mode))
         throw EFCreateError(file->fileName(), file->errorString());
     if (!m_adapter->BeginRewrite(format))
         throw EWaveAudioError(QStringLiteral("The recording cannot be written: %1").arg(m_adapter->Stream()->errorString()));

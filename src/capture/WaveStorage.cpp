@@ -81,8 +81,10 @@ qint64 TWaveStreamAdapter::Write(const char* data, qint64 size)
     }
     // Taken before the seek below, which clears it.
     m_writeError = m_stream->errorString();
-    // What a short write left of a frame is taken back, so the image holds whole frames.
-    const qint64 kept = (before + written) - (before + written) % m_writeAlign;
+    // What a short write left of a frame is taken back, so the image holds whole frames; and an
+    // odd byte of 8-bit mono, whose pad byte the full disk may not take either.
+    const qint64 unit = m_writeAlign % 2 == 0 ? m_writeAlign : 2 * m_writeAlign;
+    const qint64 kept = (before + written) - (before + written) % unit;
     m_handle->Seek(m_dataChunk.DataOffset + kept);
     return qMax<qint64>(0, kept - before);
 }

@@ -35,7 +35,8 @@ public:
     // cut) declares what it held then.
     virtual bool BeginRewrite(const TWaveFormatEx& format);
     bool BeginRewritePCM(TPCMFormat format);
-    // Bytes written; a short write keeps whole frames only. -1 when not writing.
+    // Bytes written; a short write keeps whole frames only, an even count of bytes. -1 when not
+    // writing.
     virtual qint64 Write(const char* data, qint64 size);
     // The stream's reason for the last short write, such as a full disk.
     QString WriteError() const { return m_writeError; }

@@ -6,13 +6,19 @@
 #include "support/ExternalTools.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TestAlsa.h"
+#include "support/SoundServer.h"
 #include "support/TestSandbox.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -82,9 +88,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, AlsaCapture,
                                            CaptureCase{Stereo16bit48000Hz, "Stereo16bit48000Hz"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The device's reader hands back a first small buffer and is held there, so a second buffer is
-// queued that nothing reads; then a pause or a stop ends the capture.
-TEST(AlsaWaveIn, APauseOrAStopKeepsWhatTheDeviceCapturedAndNobodyRead)
+// The device's reader hands back a first small buffer and is held there while the device goes
+// on capturing; a pause or a stop asked for meanwhile ends the capture once the reader is let go,
+// with what the device captured in the second buffer, in order.
+TEST(AlsaWaveIn, APauseOrAStopKeepsWhatTheDeviceCaptured)
 {
     TempFolder folder;
     TWaveFormatEx format;
@@ -101,7 +108,7 @@ TEST(AlsaWaveIn, APauseOrAStopKeepsWhatTheDeviceCapturedAndNobodyRead)
         QByteArray second(16000, '\0');
         WaveInBuffer firstBuffer{first.data(), first.size()};
         WaveInBuffer secondBuffer{second.data(), second.size()};
-        const WaveInNotify notify = [&](WaveInMessage message, WaveInBuffer* buffer) {
+        const WaveInNotify notify = [&](WaveInMessage message, WaveInBuffer* buffer, int) {
             if (message != WaveInMessage::Data || buffer != &firstBuffer)
                 return;
             std::unique_lock held(lock);
@@ -112,26 +119,126 @@ TEST(AlsaWaveIn, APauseOrAStopKeepsWhatTheDeviceCapturedAndNobodyRead)
         std::unique_ptr<IWaveIn> device;
         ASSERT_EQ(WaveInSystem().Get().Open(DefaultWaveInDevice, {8000, 1, 8}, notify, device), 0);
         device->AddBuffer(&firstBuffer);
+        device->AddBuffer(&secondBuffer);
         ASSERT_EQ(device->Start(), 0);
         {
             std::unique_lock held(lock);
             ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(10), [&] { return firstBack; }));
         }
-        device->AddBuffer(&secondBuffer);
-        if (pause) {
-            EXPECT_EQ(device->Stop(), 0);
-        }
-        EXPECT_EQ(device->Reset(), 0);
+        std::thread ending([&] {
+            if (pause) {
+                EXPECT_EQ(device->Stop(), 0);
+            }
+            EXPECT_EQ(device->Reset(), 0);
+        });
         {
             const std::lock_guard held(lock);
             released = true;
         }
         changed.notify_all();
+        ending.join();
         EXPECT_GT(secondBuffer.recorded, 0);
         EXPECT_TRUE(second.left(secondBuffer.recorded) == ReadFile(infile).mid(first.size(), secondBuffer.recorded));
         EXPECT_EQ(device->Close(), 0);
     }
 }
+
+enum class Loss { ServerEnds, SinkUnloaded, ServerFreezes };
+
+struct DeviceLoss {
+    const char* name;
+    Loss loss;
+    bool stopAtOnce;
+};
+
+class AlsaDeviceLost : public ::testing::TestWithParam<DeviceLoss> {};
+
+// Records through the test's own sound server, paced in real time, and takes the device away
+// after a few buffers. Left alone, the recording ends with its file finished and the device's
+// error told; a stop asked for at once returns and finishes the file all the same, also when
+// the server hangs and the reader with it.
+void RecordUntilTheDeviceIsLost(const DeviceLoss& loss)
+{
+    TempFolder folder;
+    SoundServer server(folder.Path());
+    ASSERT_TRUE(server.Started()) << server.Errors().toStdString();
+    UseTestAlsaSoundServer();
+    ScopedFakeMessageBoxes boxes;
+    TStockAudioRecorder recorder(nullptr);
+    recorder.SetAsync(true);
+    recorder.SetPCMFormat(Stereo16bit44100Hz);
+    recorder.SetBufferLength(100);
+    std::atomic<int> buffers = 0;
+    recorder.OnFilter = [&](TObject*, const char*, int) { ++buffers; };
+    int errors = 0;
+    QString text;
+    recorder.OnError = [&](TObject*) {
+        ++errors;
+        text = recorder.GetLastErrorText();
+    };
+    const QString path = folder.File(QStringLiteral("take.wav"));
+    ASSERT_TRUE(recorder.RecordToFile(path)) << recorder.GetLastErrorText().toStdString();
+    ASSERT_TRUE(ProcessUntil([&] { return buffers >= 3; }));
+    switch (loss.loss) {
+    case Loss::ServerEnds: server.End(); break;
+    case Loss::SinkUnloaded: ASSERT_TRUE(server.UnloadSink()); break;
+    case Loss::ServerFreezes: server.Freeze(); break;
+    }
+    QElapsedTimer stopping;
+    stopping.start();
+    if (loss.stopAtOnce)
+        recorder.SetActive(false);
+    ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active() && (loss.stopAtOnce || errors > 0); }));
+    if (loss.stopAtOnce) {
+        // A stop that waits for a hung server's answer takes a minute, until the plug-in gives up.
+        EXPECT_LT(stopping.elapsed(), 20000);
+    } else {
+        EXPECT_EQ(errors, 1);
+        EXPECT_LT(recorder.LastError(), 0);
+        EXPECT_EQ(text, WaveInSystem().Get().ErrorText(recorder.LastError()));
+        EXPECT_FALSE(text.isEmpty());
+    }
+
+    const WaveFileInfo info = ReadWaveFileInfo(path);
+    ASSERT_TRUE(info.valid);
+    EXPECT_GE(info.dataSize, 3 * CalcWaveBufferSize(info.format, 100));
+    EXPECT_EQ(info.dataSize % 4, 0);
+    EXPECT_EQ(QFileInfo(path).size(), 46 + info.dataSize);
+    EXPECT_EQ(Soxi(path, QStringLiteral("-s")), QString::number(info.dataSize / 4));
+    EXPECT_EQ(boxes->boxes.size(), 0);
+}
+
+// Ends a death test's child: 0 when its checks held, else 1 with what failed on its error
+// output, which the parent shows.
+[[noreturn]] void ExitTellingFailures()
+{
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); ++i)
+        std::fprintf(stderr, "%s\n", result->GetTestPartResult(i).message());
+    std::fflush(stderr);
+    std::_Exit(result->Failed() ? 1 : 0);
+}
+
+// In a child with an alarm, so that a recorder waiting for a device that is gone ends the child
+// and not the suite. The child is a fresh run of this program: ALSA reads its configuration once.
+TEST_P(AlsaDeviceLost, TheRecordingEndsWithItsFileFinished)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(120);
+            RecordUntilTheDeviceIsLost(GetParam());
+            ExitTellingFailures();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, AlsaDeviceLost,
+                         ::testing::Values(DeviceLoss{"ServerEnds", Loss::ServerEnds, false},
+                                           DeviceLoss{"SinkUnloaded", Loss::SinkUnloaded, false},
+                                           DeviceLoss{"ServerEndsAndStopAtOnce", Loss::ServerEnds, true},
+                                           DeviceLoss{"ServerFreezesAndStopAtOnce", Loss::ServerFreezes, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AlsaWithoutACard, CountsAreZeroAndARecordingFailsWithAlsasText)
 {

@@ -1,13 +1,17 @@
 #include "CaptureTestSupport.h"
 #include "capture/WaveRecorders.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/ExternalTools.h"
 #include "support/FakeWaveIn.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSandbox.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,15 +28,30 @@ protected:
         recorder.OnLevel = [this](TObject*, int level) { levels.push_back(level); };
     }
 
-    // Records bytes, then lets the recorder take the full buffers and queue them again.
+    // Records bytes, then lets the recorder take the full buffers and queue them again; stops
+    // early when the recording ends.
     void Record(qint64 bytes)
     {
+        const auto ready = [&] { return device->Queued() == recorder.BufferCount() || Ending(); };
         qint64 done = 0;
-        while (done < bytes) {
-            ASSERT_TRUE(ProcessUntil([&] { return device->Queued() == recorder.BufferCount(); }));
+        while (done < bytes && !Ending()) {
+            ASSERT_TRUE(ProcessUntil(ready));
             done += device->Fill(qMin(bytes - done, CdBufferBytes));
         }
-        ProcessUntil([&] { return device->Queued() == recorder.BufferCount(); });
+        ProcessUntil(ready);
+    }
+
+    bool Ending() const { return !recorder.Active() || recorder.Closing(); }
+
+    // The errors told from now on, and the last one's text.
+    void CountErrors()
+    {
+        errors = 0;
+        errorText.clear();
+        recorder.OnError = [this](TObject*) {
+            ++errors;
+            errorText = recorder.GetLastErrorText();
+        };
     }
 
     void StopAndWait()
@@ -49,6 +68,8 @@ protected:
     int activations = 0;
     int deactivations = 0;
     std::vector<int> levels;
+    int errors = 0;
+    QString errorText;
 };
 
 TEST_F(WaveRecorders, TwoAndAHalfBuffersMakeTheFileOnEitherCallback)
@@ -285,12 +306,7 @@ TEST_F(WaveRecorders, AStreamThatRefusesWritesStopsTheRecordingOnceWithWholeFram
         SCOPED_TRACE(async);
         FullAfterBuffer stream(46 + CdBufferBytes + 1001);
         stream.open(QIODevice::ReadWrite);
-        int errors = 0;
-        QString text;
-        recorder.OnError = [&](TObject*) {
-            ++errors;
-            text = recorder.GetLastErrorText();
-        };
+        CountErrors();
         recorder.SetAsync(async);
         ASSERT_TRUE(recorder.RecordToStream(&stream));
         Record(CdBufferBytes);
@@ -300,7 +316,8 @@ TEST_F(WaveRecorders, AStreamThatRefusesWritesStopsTheRecordingOnceWithWholeFram
         ProcessUntil([] { return false; }, 50);
         EXPECT_EQ(errors, 1);
         EXPECT_EQ(recorder.LastError(), 1);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("The recording stopped: the file cannot be written."))) << text.toStdString();
+        EXPECT_TRUE(errorText.startsWith(QStringLiteral("The recording stopped: the file cannot be written.")))
+            << errorText.toStdString();
         EXPECT_EQ(device->Fill(10), 0); // the device is closed
 
         TWaveFormatEx format;
@@ -310,7 +327,107 @@ TEST_F(WaveRecorders, AStreamThatRefusesWritesStopsTheRecordingOnceWithWholeFram
         EXPECT_EQ(size, CdBufferBytes + 1000);
         EXPECT_EQ(stream.size(), 46 + CdBufferBytes + 1000);
         EXPECT_EQ(stream.data().mid(46), FakeRecording(CdBufferBytes * 2).left(CdBufferBytes + 1000));
-        recorder.OnError = nullptr;
+    }
+}
+
+// The device fails for good mid-recording, as one whose sound server ends. Left alone, the
+// recording ends with what the device handed over, its file finished, and the device's error
+// is told once; a stop asked for at once returns and finishes the file all the same.
+TEST_F(WaveRecorders, DeviceLostEndsTheRecordingWithItsFileFinishedAndTheErrorTold)
+{
+    for (const bool async : {false, true}) {
+        for (const bool stopAtOnce : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "async " << async << ", stop at once " << stopAtOnce);
+            CountErrors();
+            recorder.SetAsync(async);
+            ASSERT_TRUE(recorder.RecordToFile(path));
+            Record(CdBufferBytes + 1000);
+            device->Fail(-ENODEV);
+            if (stopAtOnce)
+                recorder.SetActive(false);
+            ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active() && (stopAtOnce || errors > 0); }));
+            ProcessUntil([] { return false; }, 50);
+            if (!stopAtOnce) {
+                EXPECT_EQ(errors, 1);
+                EXPECT_EQ(recorder.LastError(), -ENODEV);
+                EXPECT_EQ(errorText, QStringLiteral("No such device"));
+                recorder.SetActive(false);
+            }
+            EXPECT_FALSE(recorder.Active());
+            EXPECT_EQ(device->Fill(10), 0); // the device is closed
+
+            const WaveFileInfo info = ReadWaveFileInfo(path);
+            ASSERT_TRUE(info.valid);
+            EXPECT_EQ(info.dataSize, CdBufferBytes + 1000);
+            EXPECT_EQ(QFileInfo(path).size(), 46 + CdBufferBytes + 1000);
+            EXPECT_EQ(ReadFile(path).mid(46), FakeRecording(CdBufferBytes + 1000));
+            EXPECT_EQ(boxes->boxes.size(), 0);
+        }
+    }
+}
+
+// A full disk, stood for by a file size limit, cuts a recording at several places: early in its
+// first buffer, with a few kilobytes of a buffer left over, seconds in, at the stop, and where an
+// odd count of 8-bit samples would need a pad byte. The recording stops and says why, and its
+// file keeps its header: a WAV whose sizes match its length, holding the whole frames (an even
+// count of bytes) that reached it.
+TEST_F(WaveRecorders, HeaderSurvivesAFullDisk)
+{
+    struct Place {
+        const char* name;
+        TPCMFormat format;
+        qint64 recorded; // bytes the device records before the stop
+        qint64 room;     // bytes of samples the disk takes
+        qint64 kept;     // bytes of samples the file holds
+    };
+    const Place places[] = {
+        {"early in the first buffer", Stereo16bit44100Hz, CdBufferBytes, 1001, 1000},
+        {"near the end of the first buffer", Stereo16bit44100Hz, CdBufferBytes, CdBufferBytes - 4999,
+         CdBufferBytes - 5000},
+        {"seconds in", Stereo16bit44100Hz, 6 * CdBufferBytes, 5 * CdBufferBytes - 9870, 5 * CdBufferBytes - 9872},
+        {"at the stop", Stereo16bit44100Hz, 2 * CdBufferBytes + 9870, 2 * CdBufferBytes + 5001,
+         2 * CdBufferBytes + 5000},
+        {"an odd count of 8-bit samples", Mono8Bit8000Hz, 3 * 8000, 8000 + 5001, 8000 + 5000},
+    };
+    for (const bool async : {false, true}) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(testing::Message() << place.name << ", async " << async);
+            CountErrors();
+            recorder.SetAsync(async);
+            recorder.SetPCMFormat(place.format);
+            {
+                const FileSizeLimit fullDisk(rlim_t(46 + place.room));
+                ASSERT_TRUE(recorder.RecordToFile(path));
+                Record(place.recorded);
+                recorder.SetActive(false);
+                ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active() && errors > 0; }));
+            }
+            ProcessUntil([] { return false; }, 50);
+            EXPECT_EQ(errors, 1);
+            EXPECT_EQ(errorText.toStdString(), "The recording stopped: the file cannot be written. "
+                                                   + QString::fromLocal8Bit(std::strerror(EFBIG)).toStdString());
+
+            const qint64 kept = place.kept;
+            const WaveFileInfo info = ReadWaveFileInfo(path);
+            ASSERT_TRUE(info.valid);
+            EXPECT_EQ(info.dataOffset, 46);
+            EXPECT_EQ(info.dataSize, kept);
+            EXPECT_EQ(QFileInfo(path).size(), 46 + kept);
+            EXPECT_EQ(ReadFile(path).mid(46), FakeRecording(kept));
+            const ToolRun wave = RunPython(QStringLiteral("import sys, wave\n"
+                                                          "w = wave.open(sys.argv[1])\n"
+                                                          "print(w.getnchannels(), w.getsampwidth(), w.getframerate(),\n"
+                                                          "      w.getnframes())"),
+                                           {path});
+            const TWaveFormatEx& format = info.format;
+            EXPECT_EQ(wave.output.trimmed().toStdString(), QStringLiteral("%1 %2 %3 %4")
+                                                               .arg(format.nChannels)
+                                                               .arg(format.wBitsPerSample / 8)
+                                                               .arg(format.nSamplesPerSec)
+                                                               .arg(kept / format.nBlockAlign)
+                                                               .toStdString())
+                << wave.errors.toStdString();
+        }
     }
 }
 

@@ -57,7 +57,7 @@ TEST(AlsaWaveOut, PlaybackEndsWhenTheOutputGoesThroughASoundServer)
     TempFolder folder;
     const SoundServer server(folder.Path());
     ASSERT_TRUE(server.Started()) << server.Errors().toStdString();
-    UseTestAlsaPulseOutput();
+    UseTestAlsaSoundServer();
     const std::vector<qint16> tenthOfASecond = Ramp(4410, 1);
     // Not every stream shows it: several are played.
     for (int stream = 0; stream < 3; ++stream) {

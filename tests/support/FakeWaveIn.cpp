@@ -68,7 +68,7 @@ int FakeWaveInSystem::Open(int id, const WaveInFormat& wanted, WaveInNotify noti
         m_device = opened.get();
     }
     device = std::move(opened);
-    notify(WaveInMessage::Open, nullptr);
+    notify(WaveInMessage::Open, nullptr, 0);
     return 0;
 }
 
@@ -95,9 +95,22 @@ qint64 FakeWaveInSystem::Fill(qint64 bytes)
                 notify = m_device->Notify();
         }
         if (full)
-            notify(WaveInMessage::Data, full);
+            notify(WaveInMessage::Data, full, 0);
     }
     return filled;
+}
+
+void FakeWaveInSystem::Fail(int code)
+{
+    WaveInNotify notify;
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_device)
+            return;
+        m_device->SetFailure(code);
+        notify = m_device->Notify();
+    }
+    notify(WaveInMessage::Failed, nullptr, code);
 }
 
 bool FakeWaveInSystem::WaitQueued(int count)
@@ -142,6 +155,8 @@ int FakeWaveIn::Start()
 {
     {
         const std::lock_guard lock(m_system.m_lock);
+        if (m_failure != 0)
+            return m_failure;
         m_started = true;
         ++m_system.starts;
     }
@@ -167,7 +182,7 @@ int FakeWaveIn::Reset()
         returned.swap(m_queue);
     }
     for (WaveInBuffer* buffer : returned)
-        m_notify(WaveInMessage::Data, buffer);
+        m_notify(WaveInMessage::Data, buffer, 0);
     return 0;
 }
 
@@ -181,7 +196,7 @@ int FakeWaveIn::Close()
         if (m_system.m_device == this)
             m_system.m_device = nullptr;
     }
-    m_notify(WaveInMessage::Close, nullptr);
+    m_notify(WaveInMessage::Close, nullptr, 0);
     return 0;
 }
 
@@ -189,6 +204,12 @@ qint64 FakeWaveIn::Position()
 {
     const std::lock_guard lock(m_system.m_lock);
     return m_position;
+}
+
+void FakeWaveIn::SetFailure(int code)
+{
+    m_failure = code;
+    m_started = false;
 }
 
 int FakeWaveIn::Queued()

@@ -28,6 +28,9 @@ public:
 
     // Records bytes into the queued buffers; returns how many found room.
     qint64 Fill(qint64 bytes);
+    // The device fails for good, as one whose sound server ends: it stops, keeps its buffers
+    // queued and says so with code; a start is refused with it from then on.
+    void Fail(int code);
     // Waits until the device is started with count buffers queued, so Fill finds room, or
     // closed (ten seconds at most, for a loaded machine); false unless Fill finds room.
     bool WaitQueued(int count);
@@ -70,12 +73,15 @@ public:
     const WaveInNotify& Notify() const { return m_notify; }
     int Queued();
     bool Started() const { return m_started; }
+    // With the system's lock held.
+    void SetFailure(int code);
 
 private:
     FakeWaveInSystem& m_system;
     const WaveInNotify m_notify;
     std::deque<WaveInBuffer*> m_queue;
     bool m_started = false;
+    int m_failure = 0;
     qint64 m_position = 0;
 };
 

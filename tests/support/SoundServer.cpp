@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <csignal>
+#include <sys/prctl.h>
 
 SoundServer::SoundServer(const QString& folder) : m_previousServer(qgetenv("PULSE_SERVER"))
 {
@@ -23,6 +25,8 @@ SoundServer::SoundServer(const QString& folder) : m_previousServer(qgetenv("PULS
     environment.remove(QStringLiteral("PULSE_SERVER"));
     m_server.setProcessEnvironment(environment);
     m_server.setProcessChannelMode(QProcess::MergedChannels);
+    // A test child killed for hanging takes its server (frozen, maybe) with it.
+    m_server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     // No start-up script: just the sink and the socket, nothing restored from earlier runs.
     m_server.start(QStringLiteral("pulseaudio"),
                    {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"),
@@ -42,10 +46,7 @@ SoundServer::SoundServer(const QString& folder) : m_previousServer(qgetenv("PULS
 
 SoundServer::~SoundServer()
 {
-    m_server.terminate();
-    if (!m_server.waitForFinished(5000))
-        m_server.kill();
-    m_server.waitForFinished(5000);
+    End();
     if (m_previousServer.isNull())
         qunsetenv("PULSE_SERVER");
     else
@@ -78,4 +79,27 @@ bool SoundServer::SetSinkInputVolume(int index, int volume) const
                                              QString::number(volume)})
                .exitCode
         == 0;
+}
+
+bool SoundServer::UnloadSink() const
+{
+    const QStringList unload = {QStringLiteral("unload-module"), QStringLiteral("module-null-sink")};
+    return RunTool(QStringLiteral("pactl"), unload).exitCode == 0;
+}
+
+void SoundServer::Freeze()
+{
+    if (m_server.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_server.processId()), SIGSTOP);
+}
+
+void SoundServer::End()
+{
+    // A frozen server hears the request to end only once it runs again.
+    if (m_server.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000))
+        m_server.kill();
+    m_server.waitForFinished(5000);
 }

@@ -31,6 +31,14 @@ public:
     // Sets a stream's volume as another program (a desktop's mixer) would; false when refused.
     bool SetSinkInputVolume(int index, int volume) const;
 
+    // Takes the sink away, with the source that records what it plays, as a device unplugged.
+    bool UnloadSink() const;
+    // Stops the server where it is (SIGSTOP), as a sound server that hangs: its clients' requests
+    // get no answer until it ends.
+    void Freeze();
+    // Ends the server, as a desktop's sound server that stops or crashes; waits for its end.
+    void End();
+
 private:
     QProcess m_server;
     QByteArray m_previousServer;

@@ -23,9 +23,9 @@ void UseTestAlsaFileCapture(const QString& inputFile)
     UseTestAlsaConfig("file-capture.conf");
 }
 
-void UseTestAlsaPulseOutput()
+void UseTestAlsaSoundServer()
 {
-    UseTestAlsaConfig("pulse-output.conf");
+    UseTestAlsaConfig("sound-server.conf");
 }
 
 void UseTestAlsaNoOutput()

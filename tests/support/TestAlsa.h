@@ -8,7 +8,8 @@
 void UseTestAlsaFileOutput(const QString& outputFile);
 // The default PCM records the raw bytes of inputFile, without real-time pacing.
 void UseTestAlsaFileCapture(const QString& inputFile);
-// The default PCM plays through the sound server PULSE_SERVER names (a SoundServer's).
-void UseTestAlsaPulseOutput();
+// The default PCM plays and records through the sound server PULSE_SERVER names (a
+// SoundServer's).
+void UseTestAlsaSoundServer();
 // The default PCM cannot open.
 void UseTestAlsaNoOutput();

@@ -1,18 +1,43 @@
 #include "platform/wave/AlsaWaveIn.h"
 
 #include <alsa/asoundlib.h>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
-#include <limits>
 #include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <thread>
+#include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr unsigned LatencyMicroseconds = 500000;
-constexpr int WaitMilliseconds = 100;
+// The reader's longest wait for the device: a device that fails without a word is found then.
+constexpr int PollMilliseconds = 100;
+constexpr int IdleMilliseconds = 10;
+// A caller waiting for the reader looks this often whether it is stuck.
+constexpr int CheckMilliseconds = 50;
+// A reader inside one ALSA call for this long is taken as stuck in a device that is gone.
+constexpr qint64 StuckMilliseconds = 1000;
+// The reader reads a period at a time, at most this much: some plug-ins (the file one) refuse
+// a read longer than the device's buffer.
+constexpr snd_pcm_uframes_t LargestReadFrames = 4096;
+
+snd_pcm_uframes_t ReadFrames(snd_pcm_t* pcm)
+{
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
+    if (snd_pcm_get_params(pcm, &buffer, &period) < 0 || period == 0)
+        return LargestReadFrames;
+    return std::min(period, LargestReadFrames);
+}
 
 struct CaptureDevice {
     QString pcmName;
@@ -79,122 +104,195 @@ int OpenPcm(int id, const WaveInFormat& format, PcmHandle& pcm)
     return code < 0 ? code : 0;
 }
 
-class AlsaWaveIn : public IWaveIn {
+// Starts capturing unless running already (a resume after a suspend leaves it running).
+int StartPcm(snd_pcm_t* pcm)
+{
+    const snd_pcm_state_t state = snd_pcm_state(pcm);
+    if (state == SND_PCM_STATE_RUNNING)
+        return 0;
+    const int prepared = state == SND_PCM_STATE_PREPARED ? 0 : snd_pcm_prepare(pcm);
+    return prepared < 0 ? prepared : snd_pcm_start(pcm);
+}
+
+// An eventfd that wakes the reader out of its poll.
+class WakeDescriptor {
 public:
-    AlsaWaveIn(PcmHandle pcm, const WaveInFormat& format, WaveInNotify notify)
+    WakeDescriptor() : m_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~WakeDescriptor()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    WakeDescriptor(const WakeDescriptor&) = delete;
+    WakeDescriptor& operator=(const WakeDescriptor&) = delete;
+
+    int Fd() const { return m_fd; }
+    void Signal() const { (void)eventfd_write(m_fd, 1); }
+    // Waits until signalled (milliseconds at most, -1 for no limit), then clears.
+    void Wait(int milliseconds) const
+    {
+        pollfd wake{m_fd, POLLIN, 0};
+        poll(&wake, 1, milliseconds);
+        eventfd_t count = 0;
+        (void)eventfd_read(m_fd, &count);
+    }
+
+private:
+    int m_fd;
+};
+
+qint64 NowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A device's state, shared with its reader thread. Only the reader calls into the PCM, never
+// with the lock held and never blocking, so a caller waits for it only while it gets on with
+// its work: a reader that stays inside one ALSA call (a sound server's plug-in that no longer
+// answers) is left there, and keeps this state alive until it comes out.
+class Capture {
+public:
+    Capture(PcmHandle pcm, const WaveInFormat& format, WaveInNotify notify)
         : m_pcm(std::move(pcm)), m_frameBytes(format.channels * format.bits / 8), m_notify(std::move(notify)),
-          m_reader([this] { Read(); })
+          m_readFrames(ReadFrames(m_pcm.get())), m_scratch(static_cast<size_t>(m_readFrames * m_frameBytes))
     {
     }
 
-    ~AlsaWaveIn() override { EndReader(); }
-    AlsaWaveIn(const AlsaWaveIn&) = delete;
-    AlsaWaveIn& operator=(const AlsaWaveIn&) = delete;
-
-    int AddBuffer(WaveInBuffer* buffer) override
-    {
-        buffer->recorded = 0;
-        {
-            const std::lock_guard lock(m_lock);
-            m_queue.push_back(buffer);
-        }
-        m_changed.notify_all();
-        return 0;
-    }
-
-    int Start() override
-    {
-        const std::lock_guard lock(m_lock);
-        if (m_running)
-            return 0;
-        snd_pcm_t* pcm = m_pcm.get();
-        int code = snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED ? 0 : snd_pcm_prepare(pcm);
-        if (code >= 0)
-            code = snd_pcm_start(pcm);
-        if (code < 0)
-            return code;
-        m_running = true;
-        m_changed.notify_all();
-        return 0;
-    }
-
-    int Stop() override
+    // The reader thread.
+    void Run()
     {
         std::unique_lock lock(m_lock);
-        EndCapture(lock);
-        return 0;
-    }
-
-    int Reset() override
-    {
-        std::deque<WaveInBuffer*> returned;
-        {
-            std::unique_lock lock(m_lock);
-            EndCapture(lock);
-            m_position = 0;
-            returned.swap(m_queue);
+        while (!m_closed) {
+            if (!m_wanted && m_capturing)
+                EndCapture(lock);
+            else if (m_wanted && !m_capturing && m_failure == 0)
+                BeginCapture(lock);
+            else if (m_capturing && !m_queue.empty())
+                ReadAvailable(lock);
+            else
+                Rest(lock, -1);
         }
-        for (WaveInBuffer* buffer : returned)
-            m_notify(WaveInMessage::Data, buffer);
-        return 0;
+        lock.unlock();
+        InAlsa([this] {
+            m_pcm.reset();
+            return 0;
+        });
+        lock.lock();
+        m_ended = true;
+        m_changed.notify_all();
     }
 
-    int Close() override
+    int AddBuffer(WaveInBuffer* buffer)
     {
-        {
-            const std::lock_guard lock(m_lock);
-            if (!m_queue.empty())
-                return WaveInStillQueued;
-        }
-        EndReader();
-        m_pcm.reset();
-        m_notify(WaveInMessage::Close, nullptr);
+        const std::lock_guard lock(m_lock);
+        buffer->recorded = 0;
+        m_queue.push_back(buffer);
+        m_wake.Signal();
         return 0;
     }
 
-    qint64 Position() override
+    int Start()
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_failure != 0)
+            return m_failure;
+        m_wanted = true;
+        m_wake.Signal();
+        return 0;
+    }
+
+    void Stop()
+    {
+        std::unique_lock lock(m_lock);
+        StopCapture(lock);
+    }
+
+    void Reset()
+    {
+        std::unique_lock lock(m_lock);
+        StopCapture(lock);
+        m_position = 0;
+        while (!m_queue.empty())
+            HandBackFront();
+    }
+
+    bool HasQueued()
+    {
+        const std::lock_guard lock(m_lock);
+        return !m_queue.empty();
+    }
+
+    // No notification follows; true when the reader has ended, false when it is stuck in ALSA.
+    bool Close()
+    {
+        std::unique_lock lock(m_lock);
+        m_closed = true;
+        m_wake.Signal();
+        return WaitForReader(lock, [this] { return m_ended; });
+    }
+
+    qint64 Position()
     {
         const std::lock_guard lock(m_lock);
         return m_position;
     }
 
 private:
-    void EndReader()
+    template <typename Call>
+    std::invoke_result_t<Call> InAlsa(Call call)
     {
-        {
-            const std::lock_guard lock(m_lock);
-            m_quit = true;
+        m_inAlsaSince = NowMilliseconds();
+        const auto result = call();
+        m_inAlsaSince = 0;
+        return result;
+    }
+
+    // Waits until done holds or the reader has stayed too long inside one ALSA call; done's
+    // last answer.
+    template <typename Done>
+    bool WaitForReader(std::unique_lock<std::mutex>& lock, Done done)
+    {
+        while (!m_changed.wait_for(lock, std::chrono::milliseconds(CheckMilliseconds), done)) {
+            const qint64 since = m_inAlsaSince;
+            if (since != 0 && NowMilliseconds() - since > StuckMilliseconds)
+                return false;
         }
+        return true;
+    }
+
+    // What the device captured and the reader did not yet read goes into the queued buffers
+    // first.
+    void StopCapture(std::unique_lock<std::mutex>& lock)
+    {
+        m_wanted = false;
+        m_wake.Signal();
+        WaitForReader(lock, [this] { return !m_capturing; });
+    }
+
+    void BeginCapture(std::unique_lock<std::mutex>& lock)
+    {
+        lock.unlock();
+        const int code = InAlsa([this] { return StartPcm(m_pcm.get()); });
+        lock.lock();
+        if (code < 0)
+            Fail(code);
+        else
+            m_capturing = true;
         m_changed.notify_all();
-        if (m_reader.joinable())
-            m_reader.join();
     }
 
-    // The reader thread: fills the first queued buffer while running.
-    void Read()
+    // Reads what has been captured; with nothing there, waits for it.
+    void ReadAvailable(std::unique_lock<std::mutex>& lock)
     {
-        std::unique_lock lock(m_lock);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_quit || (m_running && !m_queue.empty()); });
-            if (m_quit)
-                return;
-            lock.unlock();
-            snd_pcm_wait(m_pcm.get(), WaitMilliseconds);
-            lock.lock();
-            if (m_running && !m_queue.empty())
-                ReadInto(lock);
-        }
+        const snd_pcm_sframes_t got = ReadFront(lock, m_readFrames);
+        if (got == -EAGAIN || got == 0)
+            WaitForData(lock);
+        else if (got < 0)
+            Recover(lock, got);
     }
 
-    void ReadInto(std::unique_lock<std::mutex>& lock)
-    {
-        const snd_pcm_sframes_t got = ReadFront(lock, std::numeric_limits<snd_pcm_uframes_t>::max());
-        if (got < 0 && got != -EAGAIN
-            && (snd_pcm_recover(m_pcm.get(), static_cast<int>(got), 1) < 0 || snd_pcm_start(m_pcm.get()) < 0))
-            m_running = false;
-    }
-
-    // Reads up to frames into the first queued buffer and hands it back once full; the frames
+    // Reads up to frames into the first queued buffer, handing it back once full; the frames
     // read, or ALSA's error.
     snd_pcm_sframes_t ReadFront(std::unique_lock<std::mutex>& lock, snd_pcm_uframes_t frames)
     {
@@ -202,47 +300,178 @@ private:
         const auto room = static_cast<snd_pcm_uframes_t>((buffer->length - buffer->recorded) / m_frameBytes);
         snd_pcm_sframes_t got = 0;
         if (room > 0) {
-            got = snd_pcm_readi(m_pcm.get(), buffer->data + buffer->recorded, std::min(frames, room));
+            lock.unlock();
+            const snd_pcm_uframes_t wanted = std::min({frames, room, m_readFrames});
+            got = InAlsa([&] { return snd_pcm_readi(m_pcm.get(), m_scratch.data(), wanted); });
+            lock.lock();
             if (got < 0)
                 return got;
-            buffer->recorded += got * m_frameBytes;
             m_position += got * m_frameBytes;
+            // A reset meanwhile took the buffer back: what was read has nowhere to go.
+            if (m_queue.empty() || m_queue.front() != buffer)
+                return got;
+            std::memcpy(buffer->data + buffer->recorded, m_scratch.data(), static_cast<size_t>(got * m_frameBytes));
+            buffer->recorded += got * m_frameBytes;
         }
-        if (buffer->length - buffer->recorded < m_frameBytes) {
-            m_queue.pop_front();
-            lock.unlock();
-            m_notify(WaveInMessage::Data, buffer);
-            lock.lock();
-        }
+        if (buffer->length - buffer->recorded < m_frameBytes)
+            HandBackFront();
         return got;
     }
 
-    // Stops capturing. What the device has captured and the reader not yet read (up to its
-    // whole ring) goes into the queued buffers first; only what finds no room is dropped.
+    void HandBackFront()
+    {
+        WaveInBuffer* buffer = m_queue.front();
+        m_queue.pop_front();
+        Notify(WaveInMessage::Data, buffer, 0);
+    }
+
+    // Under the lock, so that none follows the close.
+    void Notify(WaveInMessage message, WaveInBuffer* buffer, int code)
+    {
+        if (!m_closed)
+            m_notify(message, buffer, code);
+    }
+
+    // Polls the PCM and the wake descriptor. The sound server's plug-in may keep its descriptor
+    // ready with nothing to read: the reader then rests a little before it looks again.
+    void WaitForData(std::unique_lock<std::mutex>& lock)
+    {
+        lock.unlock();
+        std::vector<pollfd> fds(1);
+        fds[0] = {m_wake.Fd(), POLLIN, 0};
+        const int count = InAlsa([this] { return snd_pcm_poll_descriptors_count(m_pcm.get()); });
+        if (count > 0) {
+            fds.resize(static_cast<size_t>(count) + 1);
+            InAlsa([&] { return snd_pcm_poll_descriptors(m_pcm.get(), &fds[1], static_cast<unsigned>(count)); });
+        }
+        const bool ready = poll(fds.data(), fds.size(), PollMilliseconds) > 0;
+        const bool woken = fds[0].revents != 0;
+        unsigned short events = 0;
+        if (ready && !woken && count > 0)
+            InAlsa([&] {
+                return snd_pcm_poll_descriptors_revents(m_pcm.get(), &fds[1], static_cast<unsigned>(count), &events);
+            });
+        m_wake.Wait(ready && !woken && events == 0 ? IdleMilliseconds : 0);
+        lock.lock();
+    }
+
+    void Rest(std::unique_lock<std::mutex>& lock, int milliseconds)
+    {
+        lock.unlock();
+        m_wake.Wait(milliseconds);
+        lock.lock();
+    }
+
+    // An overrun or a suspend is mended and capture goes on; anything else ends it.
+    void Recover(std::unique_lock<std::mutex>& lock, snd_pcm_sframes_t error)
+    {
+        lock.unlock();
+        const int code = InAlsa([&] {
+            const int recovered = snd_pcm_recover(m_pcm.get(), static_cast<int>(error), 1);
+            return recovered < 0 ? recovered : StartPcm(m_pcm.get());
+        });
+        lock.lock();
+        if (code < 0)
+            Fail(code);
+    }
+
+    void Fail(int code)
+    {
+        m_failure = code;
+        m_capturing = false;
+        Notify(WaveInMessage::Failed, nullptr, code);
+        m_changed.notify_all();
+    }
+
+    // Reads what the device has captured (up to its whole ring) into the queued buffers, then
+    // stops; only what finds no room is dropped.
     void EndCapture(std::unique_lock<std::mutex>& lock)
     {
-        if (!m_running)
-            return;
-        snd_pcm_sframes_t left = snd_pcm_avail(m_pcm.get());
-        while (left > 0 && m_running && !m_queue.empty()) {
+        lock.unlock();
+        snd_pcm_sframes_t left = InAlsa([this] { return snd_pcm_avail(m_pcm.get()); });
+        lock.lock();
+        while (left > 0 && !m_queue.empty()) {
             const snd_pcm_sframes_t got = ReadFront(lock, static_cast<snd_pcm_uframes_t>(left));
-            if (got < 0)
+            if (got <= 0)
                 break;
             left -= got;
         }
-        snd_pcm_drop(m_pcm.get());
-        m_running = false;
+        lock.unlock();
+        InAlsa([this] { return snd_pcm_drop(m_pcm.get()); });
+        lock.lock();
+        m_capturing = false;
+        m_changed.notify_all();
     }
 
     PcmHandle m_pcm;
     const int m_frameBytes;
     const WaveInNotify m_notify;
+    const snd_pcm_uframes_t m_readFrames;
+    std::vector<char> m_scratch; // the reader's: what it reads before it goes into a buffer
+    const WakeDescriptor m_wake;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<WaveInBuffer*> m_queue;
-    bool m_running = false;
-    bool m_quit = false;
+    bool m_wanted = false;    // capture asked for
+    bool m_capturing = false; // the PCM runs
+    bool m_closed = false;
+    bool m_ended = false;     // the reader is done with the PCM
+    int m_failure = 0;
     qint64 m_position = 0;
+    std::atomic<qint64> m_inAlsaSince = 0; // 0 while the reader is outside ALSA
+};
+
+class AlsaWaveIn : public IWaveIn {
+public:
+    AlsaWaveIn(PcmHandle pcm, const WaveInFormat& format, WaveInNotify notify)
+        : m_capture(std::make_shared<Capture>(std::move(pcm), format, notify)), m_notify(std::move(notify)),
+          m_reader([capture = m_capture] { capture->Run(); })
+    {
+    }
+
+    ~AlsaWaveIn() override { EndReader(); }
+    AlsaWaveIn(const AlsaWaveIn&) = delete;
+    AlsaWaveIn& operator=(const AlsaWaveIn&) = delete;
+
+    int AddBuffer(WaveInBuffer* buffer) override { return m_capture->AddBuffer(buffer); }
+    int Start() override { return m_capture->Start(); }
+
+    int Stop() override
+    {
+        m_capture->Stop();
+        return 0;
+    }
+
+    int Reset() override
+    {
+        m_capture->Reset();
+        return 0;
+    }
+
+    int Close() override
+    {
+        if (m_capture->HasQueued())
+            return WaveInStillQueued;
+        EndReader();
+        m_notify(WaveInMessage::Close, nullptr, 0);
+        return 0;
+    }
+
+    qint64 Position() override { return m_capture->Position(); }
+
+private:
+    void EndReader()
+    {
+        if (!m_reader.joinable())
+            return;
+        if (m_capture->Close())
+            m_reader.join();
+        else
+            m_reader.detach();
+    }
+
+    const std::shared_ptr<Capture> m_capture;
+    const WaveInNotify m_notify;
     std::thread m_reader;
 };
 
@@ -285,7 +514,7 @@ int AlsaWaveInSystem::Open(int id, const WaveInFormat& format, WaveInNotify noti
         return code;
     auto opened = std::make_unique<AlsaWaveIn>(std::move(pcm), format, notify);
     device = std::move(opened);
-    notify(WaveInMessage::Open, nullptr);
+    notify(WaveInMessage::Open, nullptr, 0);
     return 0;
 }
 

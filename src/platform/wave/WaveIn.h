@@ -1,10 +1,14 @@
 #pragma once
 // The capture seam, with the contract of a wave-in device: the caller queues buffers, the device
 // fills them in order and hands each full one back as a data notification; a reset hands back
-// every queued buffer, partly filled, and a close follows once none is queued. Notifications
-// arrive on any thread (the device's own, or the caller's for open and close) and must only be
-// queued by the receiver. The real system is ALSA (AlsaWaveInSystem); tests install a fake.
-// Result codes: 0 for success, ALSA's negative codes otherwise.
+// every queued buffer, partly filled, and a close follows once none is queued. A device that
+// fails for good while capturing (its sound server gone, the card unplugged) stops and says so
+// with a failure notification carrying its code; the buffers stay queued until a reset. No call
+// waits long for a device that no longer answers.
+// Notifications arrive on any thread (the device's own, or the caller's for open and close) and
+// must only be queued by the receiver; none arrives once Close has returned. The real system is
+// ALSA (AlsaWaveInSystem); tests install a fake. Result codes: 0 for success, ALSA's negative
+// codes otherwise.
 
 #include "vcl/core/Seam.h"
 
@@ -28,14 +32,16 @@ struct WaveInBuffer {
     void* user = nullptr;
 };
 
-enum class WaveInMessage { Open, Data, Close };
-using WaveInNotify = std::function<void(WaveInMessage message, WaveInBuffer* buffer)>;
+enum class WaveInMessage { Open, Data, Close, Failed };
+// buffer: the buffer handed back (Data); code: why the device stopped (Failed), otherwise 0.
+using WaveInNotify = std::function<void(WaveInMessage message, WaveInBuffer* buffer, int code)>;
 
 class IWaveIn {
 public:
     virtual ~IWaveIn() = default;
     // Queues a buffer behind the others.
     virtual int AddBuffer(WaveInBuffer* buffer) = 0;
+    // A device that has failed refuses with its failure.
     virtual int Start() = 0;
     virtual int Stop() = 0;
     // Stops and hands back every queued buffer as it is.
