@@ -40,12 +40,13 @@ QString OpenRegularFile(const QString& path, QFile& file, QIODevice::OpenMode mo
     return {};
 }
 
-// Where path really lies when that is not in canonicalFolder (a symbolic link may lead
-// anywhere); empty when it is there, or when nothing is there, which opening it tells.
-QString PlaceOutside(const QString& canonicalFolder, const QString& path)
+// Where an opened file really lies when that is not in canonicalFolder (a symbolic link may
+// lead anywhere), else empty. Judged on the open descriptor, so a link swapped after the
+// check cannot lead elsewhere.
+QString PlaceOutside(const QString& canonicalFolder, const QFile& opened)
 {
-    const QString real = QFileInfo(path).canonicalFilePath();
-    return real.isEmpty() || QFileInfo(real).path() == canonicalFolder ? QString() : real;
+    const QString real = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(opened.handle()));
+    return QFileInfo(real).path() == canonicalFolder ? QString() : real;
 }
 
 } // namespace
@@ -72,16 +73,16 @@ CdOpenResult CueImageDevice::Open(const QString& cueFile)
     std::vector<qint64> sizes;
     for (const CueFile& named : sheet.files) {
         DataFile data{folder + u'/' + named.name, std::make_unique<QFile>()};
-        if (const QString outside = PlaceOutside(canonicalFolder, data.path); !outside.isEmpty())
-            return Refused(cueFile, QStringLiteral("Line %1: the file \"%2\" leads to \"%3\", which does not lie beside the cue sheet")
-                                        .arg(named.line)
-                                        .arg(named.name, outside));
         const QString why = OpenRegularFile(data.path, *data.file, QIODevice::ReadOnly | QIODevice::Unbuffered);
         if (!why.isEmpty())
             return Refused(cueFile, QStringLiteral("the file \"%1\" (line %2) cannot be opened: %3")
                                         .arg(data.path)
                                         .arg(named.line)
                                         .arg(why));
+        if (const QString outside = PlaceOutside(canonicalFolder, *data.file); !outside.isEmpty())
+            return Refused(cueFile, QStringLiteral("Line %1: the file \"%2\" leads to \"%3\", which does not lie beside the cue sheet")
+                                        .arg(named.line)
+                                        .arg(named.name, outside));
         // Tracks are read from start to end: the widest read-ahead costs the least.
         posix_fadvise(data.file->handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
         sizes.push_back(data.file->size());
