@@ -1,7 +1,5 @@
 #include "player/RecorderSettings.h"
 
-#include "player/PlaylistFile.h"
-
 #include "Support/core/Configurazione.h"
 #include "Support/core/Supportfiles.h"
 #include "vcl/core/Exception.h"
@@ -60,7 +58,7 @@ void WriteRecorderPreset(const QString& path, const TRecorderPreset& preset)
 {
     // The store refuses a line break; refused before the first write, the preset is left as it was.
     for (const PresetKey& key : kPresetKeys) {
-        if (!IsStorablePath(preset.*key.field))
+        if (!IniFileCanHold(preset.*key.field))
             throw Exception(QStringLiteral("Unable to write to %1: line break in the value of %2").arg(path, key.name));
     }
     TIniFile ini(path);
