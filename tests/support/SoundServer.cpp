@@ -93,11 +93,16 @@ void SoundServer::Freeze()
         ::kill(static_cast<pid_t>(m_server.processId()), SIGSTOP);
 }
 
+void SoundServer::Thaw()
+{
+    if (m_server.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
+}
+
 void SoundServer::End()
 {
     // A frozen server hears the request to end only once it runs again.
-    if (m_server.state() == QProcess::Running)
-        ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
+    Thaw();
     m_server.terminate();
     if (!m_server.waitForFinished(5000))
         m_server.kill();

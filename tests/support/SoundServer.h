@@ -36,6 +36,8 @@ public:
     // Stops the server where it is (SIGSTOP), as a sound server that hangs: its clients' requests
     // get no answer until it ends.
     void Freeze();
+    // Lets a frozen server run again (SIGCONT), as a server that was stuck and recovers.
+    void Thaw();
     // Ends the server, as a desktop's sound server that stops or crashes; waits for its end.
     void End();
 
