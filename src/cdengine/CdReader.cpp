@@ -15,8 +15,9 @@ namespace {
 constexpr int kSampleBytes = 4; // one stereo sample: the overlap search never splits one
 // Lead-out, lead-in and pregap between the audio session and the data session of an Enhanced CD.
 constexpr int kSessionGapSectors = 11400;
-// A block whose audio cannot be placed is read this often before the track fails.
-constexpr int kReadsOfABlock = 2;
+// A block that cannot be placed, or brings nothing new, is read this often before the track
+// fails: a drive that jitters places the same sector differently from one read to the next.
+constexpr int kReadsOfABlock = 20;
 
 // Where current begins, in bytes from the first byte of previous, between earliest (before
 // previous, when negative) and latest: the offset nearest to expected at which the two blocks
@@ -69,6 +70,11 @@ private:
 QString DoesNotContinue(int sector)
 {
     return QStringLiteral("The audio read at sector %1 does not continue the audio before it").arg(sector);
+}
+
+QString BringsNothing(int sector)
+{
+    return QStringLiteral("The audio read at sector %1 brings nothing after the audio before it").arg(sector);
 }
 
 QString LacksItsLastSamples(int track, qint64 bytes)
@@ -345,15 +351,22 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
     qint64 previousStart = 0;
     int previousBytes = 0;
     int tries = 0;
+    bool everyReadEarlyAtTheEnd = false;
     ProgressReport report(progress, first, last);
     BatchedWriter batches(writer, blockSectors);
     bool ok = true;
 
     while (written < trackBytes && !m_cancelled) {
+        const int readEnd = reach.ReadEnd(askedAhead);
         int sector = first + int(written / CdSectorBytes);
-        if (correction && written > 0)
+        if (correction && written > 0) {
             sector = std::min(sector, previousSector + blockSectors) - overlap;
-        const int sectors = std::min(blockSectors, reach.ReadEnd(askedAhead) - sector + 1);
+            // After a block that came early, an overlap of all but one sector would ask for that
+            // block again; only a block that ends where the reads end is read again.
+            if (previousSector + previousBytes / CdSectorBytes - 1 < readEnd)
+                sector = std::max(sector, previousSector + 1);
+        }
+        const int sectors = std::min(blockSectors, readEnd - sector + 1);
         const int lastSector = sector + sectors - 1;
         const int blockBytes = sectors * CdSectorBytes;
         if (!m_drive->ReadAudio(sector, sectors, current.data())) {
@@ -378,12 +391,17 @@ bool TCdReader::ReadTrack(int track, const QString& wavFile, const TProgressCall
                             previousBytes - window, int(askedStart - askedAhead - previousStart), window);
             if (offset)
                 askedAhead = askedStart - (previousStart + *offset);
-            // A block that continues nothing, or brings nothing new, is read once more.
+            // A block that continues nothing, or brings nothing new, is read again. One that
+            // brings nothing from the last readable sector came early; when every read of it
+            // did, what the track lacks lies past what can be read.
             if (!offset || previousStart + *offset + blockBytes <= written) {
+                everyReadEarlyAtTheEnd =
+                    (tries == 0 || everyReadEarlyAtTheEnd) && offset && reach.LastReadable(lastSector);
                 if (++tries < kReadsOfABlock)
                     continue;
-                SetLastError(offset && reach.LastReadable(lastSector) ? LacksItsLastSamples(track, trackBytes - written)
-                                                                      : DoesNotContinue(sector));
+                SetLastError(everyReadEarlyAtTheEnd ? LacksItsLastSamples(track, trackBytes - written)
+                                 : offset           ? BringsNothing(sector)
+                                                    : DoesNotContinue(sector));
                 ok = false;
                 break;
             }

@@ -76,11 +76,11 @@ public:
     void SetReadSettings(const TCdReadSettings& settings);
     // Rips track into wavFile: the track's length of audio from where its first block began,
     // read on past its end when that block came late. True only when the whole track reached
-    // the file; false, with LastError() telling why, after a failed read, a block that twice
-    // did not continue the audio before it, last samples that lie past what can be read, or a
-    // track without sectors, and after a cancel. progress gets rising percentages, and 100
-    // only for a whole track. Raises Exception when the file cannot be created, EWriteError
-    // when it cannot be written.
+    // the file; false, with LastError() telling why, after a failed read, a block that read
+    // after read continues nothing or brings nothing new, last samples that lie past what can
+    // be read, or a track without sectors, and after a cancel. progress gets rising
+    // percentages, and 100 only for a whole track. Raises Exception when the file cannot be
+    // created, EWriteError when it cannot be written.
     bool ReadTrack(int track, const QString& wavFile, const TProgressCallback& progress);
 
     static bool Compare(const quint8* bufferA, int offsetA, const quint8* bufferB, int offsetB, int length);

@@ -275,16 +275,35 @@ TEST_F(FakeDriveRip, JitterBothWaysGivesTheExactTrack)
     }
 }
 
-TEST_F(FakeDriveRip, JitterBothWaysFailsATrackWhoseBlocksContinueNothing)
+struct NoPlaceCase {
+    const char* name;
+    int samplesLate; // of every read after the first
+    QString error;
+};
+
+TEST_F(FakeDriveRip, JitterBothWaysFailsATrackWhoseBlocksContinueNothingOrBringNothing)
 {
-    // Every read after the first brings audio from far away on the disc.
-    m_state->shiftSamples = [](int read, int, int) { return read == 0 ? 0 : 400000; };
+    const NoPlaceCase cases[] = {
+        {"audio from far away on the disc", 400000,
+         QStringLiteral("The audio read at sector 1012 does not continue the audio before it")},
+        {"the first block's audio again", -12 * 588,
+         QStringLiteral("The audio read at sector 1012 brings nothing after the audio before it")},
+    };
     m_reader.SetReadSettings(Settings(13, true, 1, 256));
-    EXPECT_FALSE(m_reader.ReadTrack(2, Wav(), {}));
-    EXPECT_EQ(m_reader.LastError(), QStringLiteral("The audio read at sector 1012 does not continue the audio before it"));
-    const std::vector<std::pair<int, int>> reads{{1000, 13}, {1012, 13}, {1012, 13}};
-    EXPECT_EQ(m_state->reads, reads) << "read once more before it fails";
-    EXPECT_TRUE(AudioOf(Wav()) == TrackAudio(1000, 13)) << "what continued the track is kept";
+    for (const NoPlaceCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        {
+            const std::lock_guard guard(m_state->lock);
+            m_state->reads.clear();
+            m_state->shiftSamples = [late = test.samplesLate](int read, int, int) { return read == 0 ? 0 : late; };
+        }
+        EXPECT_FALSE(m_reader.ReadTrack(2, Wav(), {}));
+        EXPECT_EQ(m_reader.LastError(), test.error);
+        std::vector<std::pair<int, int>> reads(21, {1012, 13});
+        reads.front() = {1000, 13};
+        EXPECT_EQ(m_state->reads, reads) << "read twenty times before it fails";
+        EXPECT_TRUE(AudioOf(Wav()) == TrackAudio(1000, 13)) << "what continued the track is kept";
+    }
 }
 
 TEST_F(FakeDriveRip, AReadErrorLeavesAValidPartialFileAndFails)
@@ -604,6 +623,117 @@ TEST_F(MiddleTrackRip, AReadRefusedPastTheEndIsReadAgainUpToTheEnd)
     EXPECT_TRUE(AudioOf(Wav()) == FromTheFirstBlock(*m_state, kFirst, qint64(kSectors) * kSector));
     const std::vector<std::pair<int, int>> lastReads(m_state->reads.end() - 2, m_state->reads.end());
     EXPECT_EQ(lastReads, (std::vector<std::pair<int, int>>{{2991, 10}, {2991, 9}}));
+}
+
+// Reads of a track starting at sector first that come back a little early or at random after
+// an exact first one; seeded, so a failure can be replayed.
+std::vector<FirstReadOffCase> SmallShiftsAfterAnExactFirst(int first, int within, unsigned seeds)
+{
+    std::vector<FirstReadOffCase> cases;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        auto random = std::make_shared<std::mt19937>(seed);
+        cases.push_back({"every read after the first within " + std::to_string(within) + " samples, seed "
+                             + std::to_string(seed),
+                         [random, first, within](int lsn, int) {
+                             return lsn == first ? 0 : std::uniform_int_distribution<int>(-within, within)(*random);
+                         }});
+    }
+    return cases;
+}
+
+// With an overlap of all but one sector, a block that came early ends a little short of the
+// sector the next read would start at; that read still asks for a sector past the block's own.
+TEST_F(MiddleTrackRip, OverlapOneShortOfTheBlockStillMovesOnAndGivesTheExactTrack)
+{
+    std::vector<FirstReadOffCase> shifts = SmallShiftsAfterAnExactFirst(kFirst, 2, 4);
+    shifts.insert(shifts.begin(), {"every read after the first 1 sample early",
+                                   [](int lsn, int) { return lsn == kFirst ? 0 : -1; }});
+    // The last pair asks for an overlap as long as the block, which is taken as one less.
+    const std::pair<int, int> blocks[] = {{2, 1}, {3, 2}, {5, 4}, {13, 12}, {13, 13}};
+    for (const auto& [sectors, overlap] : blocks) {
+        m_reader.SetReadSettings(Settings(sectors, true, overlap, 256));
+        for (const FirstReadOffCase& test : shifts) {
+            SCOPED_TRACE(std::to_string(sectors) + " sectors, overlap " + std::to_string(overlap) + ": " + test.name);
+            ShiftReads(*m_state, test.shift, m_shifts);
+            ASSERT_TRUE(m_reader.ReadTrack(2, Wav(), {})) << m_reader.LastError().toStdString();
+            EXPECT_TRUE(AudioOf(Wav()) == FromTheFirstBlock(*m_state, kFirst, qint64(kSectors) * kSector));
+        }
+    }
+}
+
+struct EndOfTheDiscCase {
+    const char* name;
+    FakeDisc disc;
+    int track;
+};
+
+// Where nothing can be read past a track, a read of its end that came early is read again, as
+// the next read of the same sector may not come early.
+TEST_F(MiddleTrackRip, EndOfTheDiscReadAgainUntilItsLastSamplesAreIn)
+{
+    const EndOfTheDiscCase cases[] = {
+        {"the disc's last track", FakeDisc{1, {0, 1000, 3000}, {}, 3200}, 3},
+        {"before a data track", FakeDisc{1, {0, 1000, 1200}, {false, false, true}, 2000}, 2},
+        {"before a session gap", FakeDisc{1, {0, 1000, 12600}, {false, false, true}, 20000, 12600}, 2},
+    };
+    for (const EndOfTheDiscCase& test : cases) {
+        ScopedFakeCdSystem system;
+        const auto drive = system->AddDrive(QStringLiteral("/dev/sr9"), test.disc);
+        TCdReader reader;
+        reader.SetReadSettings(Settings(kBlock, true, 1, 256));
+        ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr9")));
+        const int first = reader.TrackStart(test.track);
+        const qint64 trackBytes = qint64(reader.TrackEnd(test.track) - first + 1) * kSector;
+        for (const int within : {1, 5, 50}) {
+            for (const FirstReadOffCase& shift : SmallShiftsAfterAnExactFirst(first, within, 30)) {
+                SCOPED_TRACE(std::string(test.name) + ": " + shift.name);
+                ShiftReads(*drive, shift.shift, m_shifts);
+                ASSERT_TRUE(reader.ReadTrack(test.track, Wav(), {})) << reader.LastError().toStdString();
+                EXPECT_TRUE(AudioOf(Wav()) == FromTheFirstBlock(*drive, first, trackBytes));
+            }
+        }
+    }
+}
+
+struct EarlyEndCase {
+    const char* name;
+    ShiftOfRead shift;
+    QString error;
+};
+
+// The disc's last track, whose every read of the end but the first came early: it fails once
+// the end was read as often as a block may be, keeping what it has, and says it lacks its last
+// samples only when every one of those reads came early.
+TEST_F(MiddleTrackRip, EndOfTheDiscReadAgainComingEarlyEveryTimeFails)
+{
+    constexpr int kLast = 4999;
+    const auto endReads = std::make_shared<int>(0);
+    const auto early = [](int lsn, int count) { return lsn + count > kLast ? -1 : 0; };
+    const EarlyEndCase cases[] = {
+        {"every read of the end early", early,
+         QStringLiteral("Track 3 lacks its last 1 samples: they lie past its end, where nothing can be read")},
+        {"one read of the end from far away",
+         [endReads, early](int lsn, int count) {
+             const bool end = lsn + count > kLast;
+             return end && ++*endReads == 5 ? 400000 : early(lsn, count);
+         },
+         QStringLiteral("The audio read at sector 4998 brings nothing after the audio before it")},
+    };
+    ScopedFakeCdSystem system;
+    const auto drive = system->AddDrive(QStringLiteral("/dev/sr9"), FakeDisc{1, {0, 1000, 3000}, {}, 5000});
+    TCdReader reader;
+    reader.SetReadSettings(Settings(kBlock, true, 1, 256));
+    ASSERT_TRUE(reader.Open(QStringLiteral("/dev/sr9")));
+    for (const EarlyEndCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ShiftReads(*drive, test.shift, m_shifts);
+        EXPECT_FALSE(reader.ReadTrack(3, Wav(), {}));
+        EXPECT_EQ(reader.LastError(), test.error);
+        EXPECT_TRUE(AudioOf(Wav()) == FromTheFirstBlock(*drive, 3000, qint64(2000) * kSector - 4));
+        const auto readsOfTheEnd = std::count_if(drive->reads.begin(), drive->reads.end(),
+                                                 [](const std::pair<int, int>& read) { return read.first + read.second > kLast; });
+        EXPECT_EQ(readsOfTheEnd, 21) << "one that came early, then twenty that brought nothing";
+    }
 }
 
 TEST_F(MiddleTrackRip, FirstReadOffWithBlocksThatContinueNothingStillFails)
