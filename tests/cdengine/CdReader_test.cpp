@@ -730,8 +730,9 @@ TEST_F(MiddleTrackRip, EndOfTheDiscReadAgainComingEarlyEveryTimeFails)
         EXPECT_FALSE(reader.ReadTrack(3, Wav(), {}));
         EXPECT_EQ(reader.LastError(), test.error);
         EXPECT_TRUE(AudioOf(Wav()) == FromTheFirstBlock(*drive, 3000, qint64(2000) * kSector - 4));
-        const auto readsOfTheEnd = std::count_if(drive->reads.begin(), drive->reads.end(),
-                                                 [](const std::pair<int, int>& read) { return read.first + read.second > kLast; });
+        const auto readsOfTheEnd = std::count_if(drive->reads.begin(), drive->reads.end(), [](const auto& read) {
+            return read.first + read.second > kLast;
+        });
         EXPECT_EQ(readsOfTheEnd, 21) << "one that came early, then twenty that brought nothing";
     }
 }
