@@ -748,6 +748,26 @@ TEST_F(TagSavingTest, SavingWritesEveryFieldAsId3v1IntoThePlayingFile)
     EXPECT_EQ(window->TagTitolo->text(), "New Title") << "read again as it starts";
 }
 
+// The open playlist window names the entry by the title just saved, the one it had and the one
+// that follows alike; the entry plays again.
+TEST_F(TagSavingTest, ThePlaylistShowsTheSavedTitle)
+{
+    auto window = Playing("song.mp3");
+    const QString next = temp.File("next.mp3");
+    ASSERT_TRUE(QFile::copy(path, next));
+    window->AddFile(next);
+    OpenPlaylistWindow(*window);
+    ASSERT_EQ(ViewLines(), QStringList({"Old", "Old"}));
+    for (const char* title : {"New Title", "Newer"}) {
+        Type(window->TagTitolo, title);
+        QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+        EXPECT_TRUE(boxes->boxes.isEmpty());
+        EXPECT_TRUE(FormPlaylist->PlaylistView->isVisible());
+        EXPECT_EQ(ViewLines(), QStringList({title, "Old"}));
+        EXPECT_TRUE(PlaysOn(*window, path)) << title;
+    }
+}
+
 // A tagger's ID3v2.3 tag in UTF-8, written by hand: mutagen would save it as UTF-16.
 TEST_F(TagSavingTest, AVersion3TagInUtf8ShowsItsTextsInThePanel)
 {
