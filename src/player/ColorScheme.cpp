@@ -222,12 +222,21 @@ std::optional<TSchemeColors> ParseSchemeText(const QString& text)
     return colours;
 }
 
+std::optional<QString> ReadSchemeText(const QString& path, TFileRefusal& refusal)
+{
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxSchemeBytes, refusal);
+    if (!bytes)
+        return std::nullopt;
+    return TextCodec::Decode(*bytes);
+}
+
 std::optional<TSchemeColors> ReadSchemeFile(const QString& path)
 {
-    QString text;
-    if (!TextCodec::ReadTextFile(path, text))
+    TFileRefusal refusal;
+    const std::optional<QString> text = ReadSchemeText(path, refusal);
+    if (!text)
         return std::nullopt;
-    return ParseSchemeText(text);
+    return ParseSchemeText(*text);
 }
 
 QString SchemeText(const TSchemeColors& colours, TSchemeLineOrder order)

@@ -4,6 +4,7 @@
 // components by Tag: 0 surface, 1 text box, 2 left alone, 3 title bar, 4 scroll-bar part.
 // GUI thread only.
 
+#include "vcl/core/RegularFile.h"
 #include "vcl/widgets/Graphics.h"
 
 #include <QString>
@@ -40,7 +41,12 @@ TSchemeColors DefaultSchemeColors();
 // The colours of a scheme text, or nothing when a key is missing or its value is not an integer
 // from 0 to 16777215 (a larger or negative value would read as a system colour).
 std::optional<TSchemeColors> ParseSchemeText(const QString& text);
-// As ParseSchemeText; nothing also when the file cannot be read.
+// The bound above which a file is no scheme.
+constexpr qint64 kMaxSchemeBytes = qint64(1) << 20;
+// The text of a scheme file; nothing, with the reason in refusal, when it is missing, cannot
+// be read, or is no regular file of a scheme's size (a FIFO, a device, over kMaxSchemeBytes).
+std::optional<QString> ReadSchemeText(const QString& path, TFileRefusal& refusal);
+// ParseSchemeText of ReadSchemeText; nothing also when the file is refused.
 std::optional<TSchemeColors> ReadSchemeFile(const QString& path);
 
 // The current scheme and a named scheme list their keys in different orders.

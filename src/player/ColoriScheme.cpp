@@ -3,17 +3,26 @@
 #include "player/Colori.h"
 
 #include "player/ColorScheme.h"
+#include "player/FileRefusalText.h"
 #include "player/Pollwick.h"
 
 #include "Support/core/Supportlanguage.h"
-
-#include <QFileInfo>
+#include "Support/core/Supportmsg.h"
 
 void TFormColori::ApplyScheme(TForm* form, const QString& file)
 {
-    if (!QFileInfo::exists(file))
+    TFileRefusal refusal;
+    const std::optional<QString> text = ReadSchemeText(file, refusal);
+    if (!text) {
+        // A missing scheme is the first run's; the window keeps the colours it has.
+        if (refusal.Why != TFileRefusal::Reason::Missing)
+            ShowErrorBox(TranslateFormat(QStringLiteral("MSG_CANTREADCOLOR"),
+                                         QStringLiteral("Impossibile leggere la combinazione di colori {0}: {1}"),
+                                         {file, FileRefusalText(refusal)}),
+                         Translate(QStringLiteral("TTL_ERRORE"), QStringLiteral("Errore")));
         return;
-    const std::optional<TSchemeColors> colours = ReadSchemeFile(file);
+    }
+    const std::optional<TSchemeColors> colours = ParseSchemeText(*text);
     if (!colours) {
         ShowTranslatedError(QStringLiteral("MSG_WRONGCOLOR"),
                             QStringLiteral("Combinazione di colori non disponibile o inesatta. Verrà utilizzata la "

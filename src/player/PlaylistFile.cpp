@@ -1,16 +1,12 @@
 #include "player/PlaylistFile.h"
 
+#include "vcl/core/FileReplacement.h"
 #include "vcl/core/TextCodec.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,61 +37,19 @@ QString LocalPathOf(const QString& address)
     return IsStorablePath(path) && !path.contains(QChar(0)) ? path : QString();
 }
 
-// The bytes of a regular file no bigger than the bound, or why not. Anything else is never
-// opened: a FIFO would block the open, a device may never end. Opened without waiting and read
-// no further than the bound, should something else have taken the file's place since.
-std::optional<QByteArray> ReadListBytes(const QString& path, TPlaylistRefusal& refusal)
-{
-    using Reason = TPlaylistRefusal::Reason;
-    const auto refuse = [&refusal](Reason why, const QString& words = QString()) {
-        refusal = {why, words};
-        return std::nullopt;
-    };
-    const QByteArray name = QFile::encodeName(path);
-    struct stat facts {};
-    if (stat(name.constData(), &facts) != 0) {
-        const int error = errno;
-        return refuse(error == ENOENT ? Reason::Missing : Reason::System, qt_error_string(error));
-    }
-    if (!S_ISREG(facts.st_mode))
-        return refuse(Reason::NotRegular);
-    if (facts.st_size > kMaxPlaylistBytes)
-        return refuse(Reason::TooLarge);
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return refuse(Reason::System, qt_error_string(errno));
-    QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return refuse(Reason::System, file.errorString());
-    }
-    // Read in pieces: a single read of the bound would reserve all of it for every list.
-    constexpr qint64 kPieceBytes = qint64(64) << 10;
-    QByteArray bytes;
-    bytes.reserve(facts.st_size);
-    for (QByteArray piece = file.read(kPieceBytes); !piece.isEmpty(); piece = file.read(kPieceBytes)) {
-        bytes += piece;
-        if (bytes.size() > kMaxPlaylistBytes)
-            return refuse(Reason::TooLarge);
-    }
-    if (file.error() != QFileDevice::NoError)
-        return refuse(Reason::System, file.errorString());
-    return bytes;
-}
-
 } // namespace
 
-std::optional<QStringList> ReadPlaylistFile(const QString& path, TPlaylistRefusal* refusal)
+std::optional<QStringList> ReadPlaylistFile(const QString& path, TFileRefusal* refusal)
 {
-    TPlaylistRefusal unasked;
-    TPlaylistRefusal& why = refusal ? *refusal : unasked;
-    const std::optional<QByteArray> bytes = ReadListBytes(path, why);
+    TFileRefusal unasked;
+    TFileRefusal& why = refusal ? *refusal : unasked;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxPlaylistBytes, why);
     if (!bytes)
         return std::nullopt;
     const QString text = TextCodec::Decode(*bytes);
     // A playlist is text: anything else (a media file, a UTF-16 list) would give lines of noise.
     if (text.contains(QChar(0))) {
-        why = {TPlaylistRefusal::Reason::NotText, QString()};
+        why = {TFileRefusal::Reason::NotText, QString(), kMaxPlaylistBytes};
         return std::nullopt;
     }
     const bool m3u = IsM3u(path);
@@ -114,12 +68,25 @@ std::optional<QStringList> ReadPlaylistFile(const QString& path, TPlaylistRefusa
     return entries;
 }
 
-bool WritePlaylistFile(const QString& path, const QStringList& entries, QString* error)
+bool WritePlaylistFile(const QString& path, const QStringList& entries, TFileRefusal* refusal)
 {
-    QString text;
-    for (const QString& entry : entries)
-        text += entry + QStringLiteral("\r\n");
-    return TextCodec::WriteTextFile(path, text, error);
+    TFileRefusal unasked;
+    TFileRefusal& why = refusal ? *refusal : unasked;
+    QByteArray bytes;
+    for (const QString& entry : entries) {
+        bytes += TextCodec::Encode(entry);
+        bytes += "\r\n";
+        // Stored, it would be refused at the next start.
+        if (bytes.size() > kMaxPlaylistBytes) {
+            why = {TFileRefusal::Reason::TooLarge, QString(), kMaxPlaylistBytes};
+            return false;
+        }
+    }
+    QString error;
+    if (ReplaceFileContent(path, bytes, &error))
+        return true;
+    why = {TFileRefusal::Reason::System, error, kMaxPlaylistBytes};
+    return false;
 }
 
 QString PlaylistSaveName(const QString& chosen, int filterIndex)

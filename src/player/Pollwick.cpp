@@ -124,8 +124,12 @@ void TFormPollwick::LoadStartupPlaylist(const QStringList& arguments)
 void TFormPollwick::LoadStandingPlaylist()
 {
     // A standing playlist that cannot be read leaves the list empty.
-    if (const auto entries = ReadPlaylistFile(GetUserDir() + QStringLiteral("Playlist.pvl")))
+    const QString path = GetUserDir() + QStringLiteral("Playlist.pvl");
+    TFileRefusal refusal;
+    if (const auto entries = ReadPlaylistFile(path, &refusal))
         Playback.Playlist.AddStrings(*entries);
+    else
+        ReportReadFailure(path, refusal);
 }
 
 bool TFormPollwick::RegisterMessages(const QString& executableFileName)

@@ -43,6 +43,7 @@ class TPopupMenu;
 class TSecretPanel;
 class TTimer;
 class Tmp3Tag;
+struct TFileRefusal;
 struct TInstanceMessage;
 struct TTrackInfo;
 
@@ -296,11 +297,13 @@ private:
     void RunActivation();
     // Copies what the readers found into the panels; returns the length in milliseconds.
     int ShowTrackInfo(const TTrackInfo& info);
-    // Adds the entries of the standing playlist, when it can be read.
+    // Adds the entries of the standing playlist; one that is there but refused is told.
     void LoadStandingPlaylist();
     // Replaces the playlist by entries, keeping CurrentIndex as it is.
     void SetPlaylist(const QStringList& entries);
     void ReportWriteFailure(const QString& path, const QString& reason);
+    // Tells why a playlist file was refused; a missing one is passed over.
+    void ReportReadFailure(const QString& path, const TFileRefusal& refusal);
     // Names the paths that a playlist file would split into two entries.
     void ReportPathsWithLineBreak(const QStringList& paths);
     // Closes every other window of the program; true while a recorder window is still finishing
@@ -311,6 +314,8 @@ private:
     std::unique_ptr<QProxyStyle> m_menuStyle;
     mutable TDisplayNames m_displayNames;
     bool m_shown = false;
+    // A list too long to store is told once, until a store succeeds again.
+    bool m_toldPlaylistTooLarge = false;
     bool m_tagPanelOpen = true;
     // Counts the fillings of the tag panel: a save asked about tells whether its edits still stand.
     quint64 m_tagPanelFills = 0;

@@ -3,6 +3,7 @@
 
 #include "player/Pollwick.h"
 
+#include "player/FileRefusalText.h"
 #include "player/Playlist.h"
 #include "player/PlaylistFile.h"
 
@@ -16,6 +17,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QProxyStyle>
+#include <utility>
 
 namespace {
 
@@ -27,23 +29,6 @@ QString StandingPlaylistPath()
 QString BackupPlaylistPath()
 {
     return GetUserDir() + QStringLiteral("Playlist.tmp");
-}
-
-QString RefusalReason(const TPlaylistRefusal& refusal)
-{
-    using Reason = TPlaylistRefusal::Reason;
-    switch (refusal.Why) {
-    case Reason::NotRegular:
-        return Translate(QStringLiteral("MSG_PLAYLIST_NOT_REGULAR"), QStringLiteral("non è un file normale"));
-    case Reason::TooLarge:
-        return TranslateFormat(QStringLiteral("MSG_PLAYLIST_TOO_LARGE"), QStringLiteral("più grande di {0} MiB"),
-                               {QString::number(kMaxPlaylistBytes >> 20)});
-    case Reason::NotText:
-        return Translate(QStringLiteral("MSG_PLAYLIST_NOT_TEXT"), QStringLiteral("non è un testo"));
-    case Reason::Missing:
-    case Reason::System: break;
-    }
-    return refusal.SystemReason;
 }
 
 } // namespace
@@ -82,9 +67,22 @@ void TFormPollwick::ReportPathsWithLineBreak(const QStringList& paths)
 void TFormPollwick::StorePlaylist()
 {
     const QString path = StandingPlaylistPath();
-    QString reason;
-    if (!WritePlaylistFile(path, Playback.Playlist.ToStringList(), &reason))
-        ReportWriteFailure(path, reason);
+    TFileRefusal refusal;
+    if (WritePlaylistFile(path, Playback.Playlist.ToStringList(), &refusal)) {
+        m_toldPlaylistTooLarge = false;
+        return;
+    }
+    if (refusal.Why != TFileRefusal::Reason::TooLarge) {
+        ReportWriteFailure(path, FileRefusalText(refusal));
+        return;
+    }
+    // Every change of a list this long would say it again.
+    if (std::exchange(m_toldPlaylistTooLarge, true))
+        return;
+    ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_PLAYLIST_NOT_STORED"),
+                                     QStringLiteral("La playlist è più grande di {0} MiB e non viene salvata: al "
+                                                    "prossimo avvio si riapre l'ultima playlist salvata."),
+                                     {QString::number(refusal.MaxBytes >> 20)}));
 }
 
 void TFormPollwick::ReportWriteFailure(const QString& path, const QString& reason)
@@ -101,17 +99,14 @@ void TFormPollwick::SetPlaylist(const QStringList& entries)
 
 bool TFormPollwick::OpenPlaylist(const QString& path)
 {
-    TPlaylistRefusal refusal;
+    TFileRefusal refusal;
     const std::optional<QStringList> entries = ReadPlaylistFile(path, &refusal);
     if (!entries) {
-        // A missing file is passed over quietly; either way the list and its files stay.
-        if (refusal.Why != TPlaylistRefusal::Reason::Missing)
-            ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_CANTREADPLAYLIST"),
-                                             QStringLiteral("Impossibile leggere la playlist {0}: {1}"),
-                                             {path, RefusalReason(refusal)}));
+        // Either way the list and its files stay.
+        ReportReadFailure(path, refusal);
         return false;
     }
-    QString backupFailure;
+    TFileRefusal backupFailure;
     const bool backedUp = WritePlaylistFile(BackupPlaylistPath(), Playback.Playlist.ToStringList(), &backupFailure);
     SetPlaylist(*entries);
     MRUManager.Add(QFileInfo(path).absoluteFilePath());
@@ -121,15 +116,25 @@ bool TFormPollwick::OpenPlaylist(const QString& path)
         FormPlaylist->RefreshList();
     // Told last: the box's loop must not see a list half replaced.
     if (!backedUp)
-        ReportWriteFailure(BackupPlaylistPath(), backupFailure);
+        ReportWriteFailure(BackupPlaylistPath(), FileRefusalText(backupFailure));
     return true;
+}
+
+void TFormPollwick::ReportReadFailure(const QString& path, const TFileRefusal& refusal)
+{
+    // A missing file is passed over quietly.
+    if (refusal.Why == TFileRefusal::Reason::Missing)
+        return;
+    ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_CANTREADPLAYLIST"),
+                                     QStringLiteral("Impossibile leggere la playlist {0}: {1}"),
+                                     {path, FileRefusalText(refusal)}));
 }
 
 bool TFormPollwick::SavePlaylistAs(const QString& path)
 {
-    QString reason;
-    if (!WritePlaylistFile(path, Playback.Playlist.ToStringList(), &reason)) {
-        ReportWriteFailure(path, reason);
+    TFileRefusal refusal;
+    if (!WritePlaylistFile(path, Playback.Playlist.ToStringList(), &refusal)) {
+        ReportWriteFailure(path, FileRefusalText(refusal));
         return false;
     }
     MRUManager.Add(QFileInfo(path).absoluteFilePath());

@@ -3,6 +3,7 @@
 
 #include "player/Pollwick.h"
 
+#include "player/Playlist.h"
 #include "player/TrackInfo.h"
 
 #include "Support/core/Supportlanguage.h"
@@ -134,6 +135,9 @@ void TFormPollwick::BtnSaveTagClick(TObject*)
     player->Close();
     // A failed write leaves this handler and the entry stopped; the exception display shows it.
     tag.SaveToFile(fileName);
+    // The list names its entries by their titles: it shows what was saved.
+    if (FormPlaylist)
+        FormPlaylist->RefreshList();
     PlayCurrent();
 }
 

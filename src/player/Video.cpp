@@ -154,8 +154,12 @@ void TFormVideo::RestoreNormalSize()
 {
     const QString normPos =
         GetUserConfig()->ReadString(FormPlacement->IniSection(), QStringLiteral("NormPos"), QString());
-    if (const std::optional<QSize> size = NormalSizeFromText(normPos, geometry()))
-        resize(*size);
+    const std::optional<QSize> size = NormalSizeFromText(normPos, geometry());
+    if (!size)
+        return;
+    // Bounds kept on a larger screen would put the title bar, the buttons and the grip out of reach.
+    const QRect available = screen()->availableGeometry();
+    setGeometry(MovedWithin(QRect(geometry().topLeft(), size->boundedTo(available.size())), available));
 }
 
 void TFormVideo::FormClose(TObject*, TCloseAction& Action)

@@ -12,6 +12,7 @@
 #include "support/TestSandbox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <deque>
@@ -131,6 +132,25 @@ TEST(SchemeFile, TheStrictReaderRefusesMissingWrongAndOutOfRangeValues)
     ASSERT_TRUE(shuffled);
     EXPECT_EQ(*shuffled, (TSchemeColors{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(ReadSchemeFile(TempFolder().File("none.clr")), std::nullopt);
+}
+
+// A scheme is read up to 1 MiB, padding lines after its keys included; a byte more and the file
+// is refused without its colours being looked at.
+TEST(SchemeFile, AFileOfUpTo1MiBIsReadAndALargerOneRefused)
+{
+    TempFolder temp;
+    const QByteArray scheme(kCurrentText);
+    const QByteArray padding = "Padding=" + QByteArray(kMaxSchemeBytes - scheme.size() - 10, 'x') + "\r\n";
+    const QString path = temp.Write("CurrentColor.clr", scheme + padding);
+    ASSERT_EQ(QFileInfo(path).size(), kMaxSchemeBytes);
+    EXPECT_EQ(ReadSchemeFile(path), Numbered());
+
+    temp.Write("CurrentColor.clr", scheme + "x" + padding);
+    TFileRefusal refusal;
+    EXPECT_EQ(ReadSchemeText(path, refusal), std::nullopt);
+    EXPECT_EQ(refusal.Why, TFileRefusal::Reason::TooLarge);
+    EXPECT_EQ(refusal.MaxBytes, kMaxSchemeBytes);
+    EXPECT_EQ(ReadSchemeFile(path), std::nullopt);
 }
 
 TEST(SchemeGenerators, TheRandomSchemeTakesElevenDrawsInKeyOrder)

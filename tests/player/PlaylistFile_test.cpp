@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -117,7 +118,7 @@ TEST(PlaylistFile, HashLinesOfAPvlAreEntries)
 
 TEST(PlaylistFile, UnreadableFilesGiveNothingAndSayWhy)
 {
-    using Reason = TPlaylistRefusal::Reason;
+    using Reason = TFileRefusal::Reason;
     TempFolder temp;
     QDir().mkpath(temp.File("folder.pvl"));
     ASSERT_EQ(mkfifo(QFile::encodeName(temp.File("fifo.pvl")).constData(), 0600), 0);
@@ -137,7 +138,7 @@ TEST(PlaylistFile, UnreadableFilesGiveNothingAndSayWhy)
         {"nul.pvl", Reason::NotText, ""},
     };
     for (const auto& c : cases) {
-        TPlaylistRefusal refusal;
+        TFileRefusal refusal;
         EXPECT_FALSE(ReadPlaylistFile(temp.File(c.name), &refusal)) << c.name;
         EXPECT_EQ(refusal.Why, c.why) << c.name;
         EXPECT_EQ(refusal.SystemReason, c.systemReason) << c.name;
@@ -153,13 +154,43 @@ TEST(PlaylistFile, AFailedWriteIsReportedAndLeavesThePreviousFileWhole)
     QStringList many;
     for (int i = 0; i < 2000; ++i)
         many.append(QStringLiteral("/a/rather/long/folder/name/for/the/song/number/%1.mp3").arg(i));
-    QString reason;
+    TFileRefusal refusal;
     {
         FileSizeLimit full(4096);
-        EXPECT_FALSE(WritePlaylistFile(path, many, &reason));
+        EXPECT_FALSE(WritePlaylistFile(path, many, &refusal));
     }
-    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(refusal.Why, TFileRefusal::Reason::System);
+    EXPECT_FALSE(refusal.SystemReason.isEmpty());
     EXPECT_EQ(Bytes(path), before);
+}
+
+// A list is written only as long as the reader takes it back: at the bound it is, a byte over
+// it the file stays as it was.
+TEST(PlaylistFile, TheWriterKeepsToTheReadersBound)
+{
+    TempFolder temp;
+    const QString path = temp.File("Playlist.pvl");
+    ASSERT_TRUE(WritePlaylistFile(path, {"/old/one.mp3"}));
+    const QByteArray before = Bytes(path);
+    // Lines of 1 KiB with their CR LF, as many as the bound holds.
+    const QString entry = "/" + QString(1021, u'a');
+    QStringList entries;
+    for (qint64 size = 0; size < kMaxPlaylistBytes; size += entry.size() + 2)
+        entries.append(entry);
+    entries.last() = "/" + QString(1020, u'a') + QString::fromUtf8("é");
+
+    TFileRefusal refusal;
+    EXPECT_FALSE(WritePlaylistFile(path, entries, &refusal)) << "é is two bytes in UTF-8";
+    EXPECT_EQ(refusal.Why, TFileRefusal::Reason::TooLarge);
+    EXPECT_EQ(refusal.MaxBytes, kMaxPlaylistBytes);
+    EXPECT_EQ(Bytes(path), before);
+
+    entries.last() = entry;
+    ASSERT_TRUE(WritePlaylistFile(path, entries));
+    EXPECT_EQ(QFileInfo(path).size(), kMaxPlaylistBytes);
+    const std::optional<QStringList> read = ReadPlaylistFile(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), entries.size());
 }
 
 TEST(PlaylistFile, PathsWithLineBreaksCannotBeStored)

@@ -11,6 +11,7 @@
 #include "playback/PlaybackFixtures.h"
 #include "support/ExternalTools.h"
 #include "support/FakeDialogs.h"
+#include "support/NoFileCases.h"
 #include "support/WaitFor.h"
 #include "vcl/widgets/CheckLst.h"
 #include "vcl/widgets/ExtCtrls.h"
@@ -465,75 +466,20 @@ TEST_F(PollwickPlaylistTest, TicksDoNotOutliveTheirEntries)
     }
 }
 
-// While it lives, opens a FIFO for writing now and then, so that a reader stuck in its open()
-// gets through (the test then fails rather than hangs); tells whether a reader was ever there.
-class FifoReaderProbe {
-public:
-    explicit FifoReaderProbe(const QString& fifo)
-        : m_thread([this, name = QFile::encodeName(fifo)] {
-              while (!m_stop) {
-                  const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                  if (writer >= 0) {
-                      m_readerSeen = true;
-                      ::close(writer);
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-              }
-          })
-    {
-    }
-    ~FifoReaderProbe()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool ReaderSeen() const { return m_readerSeen; }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_readerSeen{false};
-    std::thread m_thread;
-};
-
 // Files named as playlists that are none: each would block the window or fill the memory.
-struct NoListCase {
-    const char* name;
-    void (*make)(const QString& path);
-    const char* reason;
-    bool fifo = false;
-};
-
-const NoListCase kNoLists[] = {
-    {"fifo", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
-     "not a regular file", true},
-    {"link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }, "not a regular file"},
-    {"link to /dev/urandom", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/urandom", path)); },
-     "not a regular file"},
-    {"text of over 64 MiB",
-     [](const QString& path) {
-         // Good lines all through, so only its size tells it from a list.
-         QByteArray block;
-         while (block.size() < (1 << 20))
-             block += "/music/a.mp3\r\n";
-         QFile file(path);
-         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-         for (qint64 written = 0; written <= (qint64(64) << 20); written += block.size())
-             ASSERT_EQ(file.write(block), block.size());
-     },
-     "larger than 64 MiB"},
-    {"behind a file where a folder is expected",
-     [](const QString& path) {
-         const QString plain = QFileInfo(path).path() + "/plain";
-         ASSERT_TRUE(QFile(plain).open(QIODevice::WriteOnly));
-         ASSERT_TRUE(QFile::link(plain + "/list.m3u", path));
-     },
-     "Not a directory"},
-};
+std::vector<NoFileCase> NoLists()
+{
+    std::vector<NoFileCase> cases(std::begin(kNoRegularFiles), std::end(kNoRegularFiles));
+    cases.push_back({"text of over 64 MiB",
+                     [](const QString& path) { WriteLinesPast(path, qint64(64) << 20, "/music/a.mp3\r\n"); },
+                     "larger than 64 MiB"});
+    return cases;
+}
 
 TEST_F(PollwickPlaylistTest, APlaylistThatIsNoListSizedRegularFileIsRefusedAndThePlayerGoesOn)
 {
     const QString song = MakeSongs(1, 20).value(0);
-    for (const NoListCase& c : kNoLists) {
+    for (const NoFileCase& c : NoLists()) {
         const TempFolder folder;
         const QString list = folder.File("list.m3u");
         c.make(list);
@@ -563,6 +509,85 @@ TEST_F(PollwickPlaylistTest, APlaylistThatIsNoListSizedRegularFileIsRefusedAndTh
             window->AppEventsMessage({kAddTrackMessage, song});
             EXPECT_TRUE(PlaysOn(*window, song)) << where;
         }
+    }
+}
+
+// A list whose entries, made whole, are more than a standing playlist may hold (as a short .m3u
+// in a folder of a long name gives) is not stored: said once, until a store succeeds again, and
+// the list saved before stays for the next start.
+TEST_F(PollwickPlaylistTest, AStandingPlaylistOverTheLimitIsNotStoredAndToldOnceUntilAStoreSucceeds)
+{
+    const QStringList songs = MakeSongs(2, 20);
+    const QByteArray saved = (songs.join("\r\n") + "\r\n").toUtf8();
+    temp.Write("Pollwick/User/Playlist.pvl", saved);
+    const QString folder = temp.File(QString(120, u'f'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString song = folder + "/x.mp3";
+    ASSERT_TRUE(QFile::copy(songs[0], song));
+    const int count = int(kMaxPlaylistBytes / (song.toUtf8().size() + 2)) + 1;
+    const QString list = temp.Write(QString(120, u'f') + "/list.m3u", QByteArray("x.mp3\r\n").repeated(count));
+    const QString small = temp.Write("lists/small.pvl", (songs[1] + "\r\n").toUtf8());
+    const QString notStored =
+        "The playlist is larger than 64 MiB and is not saved: the next start opens the last playlist saved.";
+    {
+        auto window = ShowWindow({list});
+        EXPECT_EQ(window->Playback.Playlist.Count(), count);
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_EQ(boxes->boxes[0].text, notStored);
+        EXPECT_EQ(Bytes(StandingPlaylist()), saved);
+        EXPECT_TRUE(PlaysOn(*window, song)) << "the list plays all the same";
+
+        window->AddFile(songs[1]);
+        EXPECT_EQ(boxes->boxes.size(), 1) << "told once";
+        EXPECT_EQ(Bytes(StandingPlaylist()), saved);
+
+        // The long list cannot be the backup either; the short one is stored.
+        ASSERT_TRUE(window->OpenPlaylist(small));
+        ASSERT_EQ(boxes->boxes.size(), 2);
+        EXPECT_EQ(boxes->boxes[1].text,
+                  "Cannot write the playlist " + UserFolder() + "Playlist.tmp: larger than 64 MiB");
+        EXPECT_EQ(Lines(StandingPlaylist()), QStringList{songs[1]});
+
+        ASSERT_TRUE(window->OpenPlaylist(list));
+        ASSERT_EQ(boxes->boxes.size(), 3);
+        EXPECT_EQ(boxes->boxes[2].text, notStored) << "told again after a store succeeded";
+        EXPECT_EQ(Lines(StandingPlaylist()), QStringList{songs[1]});
+        window->close();
+    }
+    boxes->boxes.clear();
+    auto window = ShowWindow();
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), QStringList{songs[1]});
+}
+
+// A standing playlist that is there but refused at start (as one an earlier build stored over the
+// limit) is told with its reason; the list is empty and the player goes on.
+TEST_F(PollwickPlaylistTest, AStandingPlaylistOverTheLimitOrNoListAtStartIsToldWithItsReason)
+{
+    const QString song = MakeSongs(1, 20).value(0);
+    for (const NoFileCase& c : NoLists()) {
+        SCOPED_TRACE(c.name);
+        const QString standing = StandingPlaylist();
+        QDir().mkpath(UserFolder());
+        QFile::remove(standing);
+        ASSERT_NO_FATAL_FAILURE(c.make(standing));
+        std::optional<FifoReaderProbe> probe;
+        if (c.fifo)
+            probe.emplace(standing);
+        boxes->boxes.clear();
+        auto window = ShowWindow();
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_EQ(boxes->boxes[0].text, "Cannot read the playlist " + standing + ": " + c.reason);
+        EXPECT_TRUE(window->Playback.Playlist.ToStringList().isEmpty());
+        OpenPlaylistWindow(*window);
+        EXPECT_EQ(FormPlaylist->LblNumeroTracce->Caption(), "0 tracks");
+        delete FormPlaylist.data();
+        if (probe) {
+            EXPECT_FALSE(probe->ReaderSeen()) << "never opened";
+        }
+        window->AppEventsMessage({kAddTrackMessage, song});
+        EXPECT_TRUE(PlaysOn(*window, song));
+        window->close();
     }
 }
 
@@ -746,6 +771,26 @@ TEST_F(TagSavingTest, SavingWritesEveryFieldAsId3v1IntoThePlayingFile)
     ASSERT_TRUE(WaitFor([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
     EXPECT_EQ(window->GetPlayer()->GetFileName(), path);
     EXPECT_EQ(window->TagTitolo->text(), "New Title") << "read again as it starts";
+}
+
+// The open playlist window names the entry by the title just saved, the one it had and the one
+// that follows alike; the entry plays again.
+TEST_F(TagSavingTest, ThePlaylistShowsTheSavedTitle)
+{
+    auto window = Playing("song.mp3");
+    const QString next = temp.File("next.mp3");
+    ASSERT_TRUE(QFile::copy(path, next));
+    window->AddFile(next);
+    OpenPlaylistWindow(*window);
+    ASSERT_EQ(ViewLines(), QStringList({"Old", "Old"}));
+    for (const char* title : {"New Title", "Newer"}) {
+        Type(window->TagTitolo, title);
+        QTest::mouseClick(window->BtnSaveTag, Qt::LeftButton);
+        EXPECT_TRUE(boxes->boxes.isEmpty());
+        EXPECT_TRUE(FormPlaylist->PlaylistView->isVisible());
+        EXPECT_EQ(ViewLines(), QStringList({title, "Old"}));
+        EXPECT_TRUE(PlaysOn(*window, path)) << title;
+    }
 }
 
 // A tagger's ID3v2.3 tag in UTF-8, written by hand: mutagen would save it as UTF-16.

@@ -12,6 +12,7 @@
 #include "Support/gui/Supportaspetto.h"
 
 #include "support/ModalProbe.h"
+#include "support/NoFileCases.h"
 #include "vcl/widgets/ExtCtrls.h"
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Menus.h"
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -114,6 +117,47 @@ TEST_F(SchemeWindowTest, AWrongSchemeIsSaidAndChangesNothing)
     EXPECT_TRUE(boxes->boxes.isEmpty()) << "a missing scheme is the first run's";
     EXPECT_EQ(window->Colours, RedBlueScheme());
     EXPECT_EQ(ColourSnapshot(window.get()), before);
+}
+
+// A scheme file that is none would block the start or fill the memory: the player says why,
+// starts in the colours it has without a scheme, and plays.
+TEST_F(SchemeWindowTest, AStartWithASchemeFileThatIsNoFileSaysWhyAndKeepsTheColoursOfNoScheme)
+{
+    const QString song = MakeSongs(1, 20).value(0);
+    QStringList withoutScheme;
+    {
+        auto window = ShowWindow();
+        withoutScheme = ColourSnapshot(window.get());
+        window->close();
+    }
+    std::vector<NoFileCase> cases(std::begin(kNoRegularFiles), std::end(kNoRegularFiles));
+    // A good scheme over and over: only its size tells it from one.
+    cases.push_back({"text of over 1 MiB",
+                     [](const QString& path) {
+                         WriteLinesPast(path, kMaxSchemeBytes, SchemeText(RedBlueScheme(), TSchemeLineOrder::Current).toUtf8());
+                     },
+                     "larger than 1 MiB"});
+    for (const NoFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(UserFolder());
+        QFile::remove(SchemeFile());
+        ASSERT_NO_FATAL_FAILURE(c.make(SchemeFile()));
+        std::optional<FifoReaderProbe> probe;
+        if (c.fifo)
+            probe.emplace(SchemeFile());
+        boxes->boxes.clear();
+        auto window = ShowWindow({song});
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_EQ(boxes->boxes[0].text, "Cannot read the colour scheme " + SchemeFile() + ": " + c.reason);
+        EXPECT_EQ(boxes->boxes[0].caption, "Error");
+        EXPECT_EQ(window->Colours, DefaultSchemeColors());
+        EXPECT_EQ(ColourSnapshot(window.get()), withoutScheme);
+        if (probe) {
+            EXPECT_FALSE(probe->ReaderSeen()) << "never opened";
+        }
+        EXPECT_TRUE(PlaysOn(*window, song));
+        window->close();
+    }
 }
 
 TEST_F(SchemeWindowTest, WithoutASchemeTheWindowKeepsItsColoursSilently)

@@ -480,6 +480,33 @@ TEST_F(VideoOnX, TheTagPanelOpeningAtTheBottomEdgeMovesTheWindowUp)
     window->close();
 }
 
+// A video window closed on a larger screen (fitted to a 1080p video on 1600 by 1000) opens on
+// this smaller one inside it: its close button, commands, position bar and grip can be reached,
+// and the close button closes it.
+TEST_F(VideoOnX, TheVideoPlaceFromALargerScreenOpensWithinThisOne)
+{
+    StorePlace("FormVideo", QRect(0, 31, 1600, 949));
+    ASSERT_EQ(UserStore().ReadString("FormVideo", "NormPos", QString()), "0,31,1600,980");
+    auto window = ShowPlayingVideo(MakeVideo());
+    TFormVideo& form = *window->FormVideo;
+    const QRect area = form.screen()->availableGeometry();
+    ASSERT_TRUE(WaitFor([&] { return area.contains(OnXServer(form)); }))
+        << OnXServer(form).x() << "," << OnXServer(form).y() << " " << OnXServer(form).width() << "x"
+        << OnXServer(form).height();
+    const QRect onScreen = OnXServer(form);
+    const QWidget* const controls[] = {form.BtnClose, form.BtnPlay,           form.BtnStop,   form.BtnFullScreen,
+                                       form.BtnVideoSize, form.PannelloPosizione, form.PnlResizer};
+    for (const QWidget* control : controls) {
+        ASSERT_TRUE(control->isVisible()) << control->objectName().toStdString();
+        const QRect place(onScreen.topLeft() + control->mapTo(&form, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(area.contains(place)) << control->objectName().toStdString();
+    }
+    ClickAt(onScreen.topLeft() + form.BtnClose->mapTo(&form, form.BtnClose->rect().center()));
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_TRUE(area.contains(StoredPlace("FormVideo"))) << "kept as it opened";
+    window->close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
