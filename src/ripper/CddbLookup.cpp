@@ -285,7 +285,8 @@ QString CleanCddbText(const QString& text)
 {
     QString clean;
     clean.reserve(text.size());
-    for (const QChar c : ReplaceLineBreaks(text, QStringLiteral(" "))) {
+    // A sequence goes whole with its ESC: its letters are no part of the title.
+    for (const QChar c : ReplaceLineBreaks(WithoutEscapeSequences(text), QStringLiteral(" "))) {
         if (c == u'\t' || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
             clean += u' ';
         else if (c.category() != QChar::Other_Control)

@@ -113,6 +113,6 @@ private:
 // Replaces the line of name in a track value list by name=value, appended at the end.
 void SetTrackValue(TStrings& values, const QString& name, const QString& value);
 
-// Server text made fit for a track value: line breaks and tabs become blanks, other control
-// characters go, and blanks around it are dropped.
+// Server text made fit for a track value: escape sequences go whole, line breaks and tabs
+// become blanks, other control characters go, and blanks around it are dropped.
 QString CleanCddbText(const QString& text);

@@ -544,17 +544,25 @@ TEST(SetTrackValue, ReplacesTheLineByOneAtTheEnd)
     EXPECT_EQ(values.ToStringList(), (QStringList{"TRACKNUMBER=1", "TRACKLENGTH=03:00", "TrackTitle=New", "CDYEAR="}));
 }
 
-TEST(CleanCddbText, LeavesOneLineWithoutControlCharacters)
+TEST(CleanCddbText, LeavesOneLineWithoutControlCharactersOrTheirSequences)
 {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("Plain title"), QStringLiteral("Plain title")},
         {QStringLiteral("One\r\nTwo\rThree\nFour"), QStringLiteral("One Two Three Four")},
         {QStringLiteral("Tab\there"), QStringLiteral("Tab here")},
-        {QStringLiteral("Bell\x07 and\x1b[31m escape\x7f"), QStringLiteral("Bell and[31m escape")},
+        {QStringLiteral("Bell\x07 and\x1b[31m escape\x7f"), QStringLiteral("Bell and escape")},
         {QStringLiteral("C1\u0085 control"), QStringLiteral("C1 control")},
         {QStringLiteral("Line\u2028separator"), QStringLiteral("Line separator")},
         {QStringLiteral("  \r\nPadded\t "), QStringLiteral("Padded")},
         {QStringLiteral("Caf\u00e9 \u00bf"), QStringLiteral("Caf\u00e9 \u00bf")},
+        // A sequence's letters belong to the ESC that starts it and go with it.
+        {QStringLiteral(".hidden\x1B[31mred\x07 end"), QStringLiteral(".hiddenred end")},
+        {QStringLiteral("\x1B[1;31mRed\x1B[0m\tSong"), QStringLiteral("Red Song")},
+        {QStringLiteral("Title\x1B]0;window title\x07\r\nNext"), QStringLiteral("Title Next")},
+        {QStringLiteral("Title\x1B]2;window title\x1B\\ end"), QStringLiteral("Title end")},
+        {QStringLiteral("Charset\x1B(B and\x1B" "7 cursor"), QStringLiteral("Charset and cursor")},
+        {QStringLiteral("C1\u009B2J CSI"), QStringLiteral("C1 CSI")},
+        {QStringLiteral("Lone escape\x1B"), QStringLiteral("Lone escape")},
     };
     for (const auto& [text, clean] : cases)
         EXPECT_EQ(CleanCddbText(text), clean) << text.toStdString();
