@@ -390,6 +390,62 @@ INSTANTIATE_TEST_SUITE_P(
                       DiscLeftCase{"SwappedWithOnlyTheLookupOnInsertion", false, true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "Rip whole CD", the disc taken out (the list empties) and put back, before or after the
+// server answers: either way the disc is looked up as an inserted disc is and nothing is
+// ripped or ejected, which was not asked for again.
+struct PutBackCase {
+    const char* name;
+    bool beforeTheAnswer;
+};
+
+void PrintTo(const PutBackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DiscPutBackDuringTheLookup : public OverlappingLookupsAtTheWindow, public ::testing::WithParamInterface<PutBackCase> {
+protected:
+    DiscPutBackDuringTheLookup() { server.setReplyDelayMs(2000); }
+};
+
+TEST_P(DiscPutBackDuringTheLookup, GetsItsTitlesAndNothingIsRipped)
+{
+    SetDiscEvents(true, false);
+    const auto window = WavWindow();
+    // Only now: the first show would look the disc up before the server knows it.
+    GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("LetturaTitoliInserimento"), true);
+    ReadSettings(*window);
+    window->BtnScanCD->click();
+    Serve(*window, QStringLiteral("Alpha"));
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    SetDisc(*window, *drive, false);
+    ASSERT_EQ(window->CheckListTracce->topLevelItemCount(), 0);
+    if (GetParam().beforeTheAnswer) {
+        SetDisc(*window, *drive, true);
+        ASSERT_EQ(window->CheckListTracce->topLevelItemCount(), 3);
+        ASSERT_FALSE(Logged(*window, Done)) << "the server answered before the disc was back";
+    } else {
+        ASSERT_TRUE(WaitFor([&] { return Logged(*window, OtherDisc); })) << LogTexts(*window).join(u'\n').toStdString();
+        SetDisc(*window, *drive, true);
+    }
+    ASSERT_TRUE(WaitFor([&] { return Logged(*window, Done); })) << LogTexts(*window).join(u'\n').toStdString();
+    QTest::qWait(300); // a run would have begun by now
+
+    EXPECT_EQ(ListedTitles(*window), QStringList({"Alpha 1", "Alpha 2", "Alpha 3"}));
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({false, false, false}));
+    EXPECT_FALSE(window->Processing());
+    EXPECT_FALSE(Logged(*window, QStringLiteral("APP_MSG WT: Initialising"))) << "a run started";
+    EXPECT_TRUE(MusicFiles().isEmpty()) << MusicFiles().join(u'\n').toStdString();
+    EXPECT_EQ(drive->ejects, 0);
+    EXPECT_FALSE(window->IsSilentQuery());
+    EXPECT_TRUE(dialogs->asked.isEmpty()) << dialogs->asked.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OneClick, DiscPutBackDuringTheLookup,
+                         ::testing::Values(PutBackCase{"BackBeforeTheAnswer", true}, PutBackCase{"BackAfterTheAnswer", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Whatever brings a one-click start to an emptied list, it goes no further; a plain start on a
 // window that lists no disc runs as ever, with nothing to do.
 TEST_F(OverlappingLookupsAtTheWindow, DiscLeftDuringTheLookupLeavesNoListForAOneClickStart)
