@@ -65,9 +65,13 @@ QString NumberedBase(const QString& base, int number)
     return ExtractFilePath(base) + name.chopped(longestExtension.size());
 }
 
+// A link is an entry of its own, also when it leads nowhere: writing the name would replace it.
 bool AnyExists(const QStringList& files)
 {
-    return std::any_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo::exists(file); });
+    return std::any_of(files.begin(), files.end(), [](const QString& file) {
+        const QFileInfo entry(file);
+        return entry.exists() || entry.isSymLink();
+    });
 }
 
 // base, or else the first of "<base> (2)", "<base> (3)", ... none of whose files exists.

@@ -171,7 +171,7 @@ void TCddbLookup::CompleteRead()
                                       QStringLiteral("Risultato CDDB non applicato: elaborazione in corso")));
         return;
     }
-    if (m_host.ListedDiscQuery() != m_discQueryText) {
+    if (!ListsTheDiscAskedAbout()) {
         // Another disc was scanned meanwhile: these titles are not its titles.
         m_cddb.Tag = 0;
         m_host.SetStatus(2, OtherDiscText());
@@ -182,10 +182,22 @@ void TCddbLookup::CompleteRead()
     ApplyCddbResult(IsSilentQuery());
 }
 
+bool TCddbLookup::ListsTheDiscAskedAbout() const
+{
+    return m_host.ListedDiscQuery() == m_discQueryText;
+}
+
 void TCddbLookup::ReleaseHeldResult()
 {
     if (std::exchange(m_resultHeld, false))
         CompleteRead();
+}
+
+void TCddbLookup::EndOneClickRip()
+{
+    m_cddb.Tag = 0;
+    if (m_waiting)
+        m_waiting->silent = false;
 }
 
 void TCddbLookup::ReadChosenMatch()
@@ -223,7 +235,8 @@ void TCddbLookup::CddbMatch(QObject* /*Sender*/, const TMatchArray& matches, int
             positions.push_back(i);
         }
     }
-    if (IsSilentQuery() || entries.Count() < 2)
+    // Nobody chooses for a disc the list no longer shows: its result is dropped anyway.
+    if (IsSilentQuery() || entries.Count() < 2 || !ListsTheDiscAskedAbout())
         return;
     const std::unique_ptr<TStringList> chosen =
         m_host.ChooseMatches(Translate(QStringLiteral("TTL_MULTIMATCH"), QStringLiteral("Corrispondenze multiple")), entries);
@@ -285,7 +298,8 @@ QString CleanCddbText(const QString& text)
 {
     QString clean;
     clean.reserve(text.size());
-    for (const QChar c : ReplaceLineBreaks(text, QStringLiteral(" "))) {
+    // A sequence goes whole with its ESC: its letters are no part of the title.
+    for (const QChar c : ReplaceLineBreaks(WithoutEscapeSequences(text), QStringLiteral(" "))) {
         if (c == u'\t' || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
             clean += u' ';
         else if (c.category() != QChar::Other_Control)

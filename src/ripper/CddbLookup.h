@@ -63,6 +63,10 @@ public:
     // A result that came while the host held its track list is dealt with now; a lookup
     // started since has dropped it.
     void ReleaseHeldResult();
+    // The disc a one-click rip waits on has left: the lookup under way, and one waiting its
+    // turn, go on as plain lookups, so a disc put back is looked up as an inserted one and
+    // nothing is ripped that was not asked for again.
+    void EndOneClickRip();
 
     void CddbStatusMessage(QObject* Sender, const QString& status);
     void CddbDataExchange(QObject* Sender, const QString& text);
@@ -94,6 +98,7 @@ private:
     void ReadChosenMatch();
     // The read's result goes into the track list, unless a run reads it or it shows another disc.
     void CompleteRead();
+    bool ListsTheDiscAskedAbout() const;
     // A read the server refused ends its request without a closing text.
     void CddbRequestDone();
     void Fail(const QString& reason);
@@ -113,6 +118,6 @@ private:
 // Replaces the line of name in a track value list by name=value, appended at the end.
 void SetTrackValue(TStrings& values, const QString& name, const QString& value);
 
-// Server text made fit for a track value: line breaks and tabs become blanks, other control
-// characters go, and blanks around it are dropped.
+// Server text made fit for a track value: escape sequences go whole, line breaks and tabs
+// become blanks, other control characters go, and blanks around it are dropped.
 QString CleanCddbText(const QString& text);

@@ -6,7 +6,6 @@
 #include "vcl/core/StringList.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 namespace {
 
@@ -16,18 +15,6 @@ const QString kForbiddenFolderChars = QStringLiteral("/:*?\"<>");
 bool IsControl(QChar c)
 {
     return c.category() == QChar::Other_Control;
-}
-
-// A terminal's escape sequences (CSI, string commands up to their end, two-character
-// escapes): the characters after the control belong to it, not to the name.
-QString WithoutEscapeSequences(const QString& text)
-{
-    static const QRegularExpression sequences(QStringLiteral(
-        R"(\x1B\[[\x30-\x3F]*[\x20-\x2F]*[\x40-\x7E])"
-        R"(|\x{9B}[\x30-\x3F]*[\x20-\x2F]*[\x40-\x7E])"
-        R"(|\x1B[\]PX^_][^\x07\x1B]*(?:\x07|\x1B\\)?)"
-        R"(|\x1B[\x20-\x2F]*[\x30-\x7E])"));
-    return QString(text).remove(sequences);
 }
 
 // A value inserted into a name can neither add a folder level nor break a line.

@@ -284,8 +284,10 @@ void TFormVantrel::CdEventsAfterRemove(QObject* sender, const QString& drive)
 void TFormVantrel::ClearTrackList()
 {
     TrackList->Clear();
-    // A lookup's result for that disc, and a one-click rip waiting on it, find no list of it.
+    // A lookup's result for that disc finds no list of it, and a one-click rip waiting on it
+    // ends here: the disc put back is only looked up again.
     DiscQueryText.clear();
+    m_cddbLookup->EndOneClickRip();
 }
 
 void TFormVantrel::HandleCdInserted(bool wait)

@@ -405,6 +405,41 @@ TEST_F(TrackProcesserTest, DeletedWavIsNoTargetWhenAFailedEncodingKeepsTheRip)
     }
 }
 
+// A link at a track's name, also one that leads nowhere, is an entry the run must not replace:
+// the one-click rip and the rip a failed encoding keeps take the next free name.
+TEST_F(TrackProcesserTest, DanglingLinkIsATargetNoRunReplaces)
+{
+    const struct {
+        const char* name;
+        const char* format;
+        bool keepExisting;
+        bool deleteWav;
+    } rows[] = {
+        {"a one-click rip", "WAV", true, false},
+        {"the rip a failed encoding keeps", "MP3", false, true},
+    };
+    OpenImage();
+    // The MP3 cannot be created.
+    ASSERT_TRUE(QDir().mkpath(File(1, QStringLiteral("mp3"))));
+    const QString link = File(1, QStringLiteral("wav"));
+    const QString nowhere = m_folder.File(QStringLiteral("gone.wav"));
+    const QString free = m_folder.Path() + QStringLiteral("/01. Track 1 (2).wav");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(free);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(nowhere, link));
+        TProcessingRun run = Run(QString::fromLatin1(row.format), {true, false, false});
+        run.KeepExisting = row.keepExisting;
+        run.DeleteWav = row.deleteWav;
+        Process(std::move(run));
+
+        EXPECT_EQ(QFileInfo(link).symLinkTarget().toStdString(), nowhere.toStdString()) << "the link was replaced";
+        EXPECT_FALSE(QFile::exists(nowhere));
+        EXPECT_EQ(ReadFile(free).mid(WavHeaderSize), SourceAudio(0, kTrackSectors));
+    }
+}
+
 TEST_F(TrackProcesserTest, AFullDiskFailsEachTrackWithOneBoxAndLeavesNothingCutShort)
 {
     OpenImage();

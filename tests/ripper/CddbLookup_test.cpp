@@ -135,6 +135,13 @@ protected:
         return read;
     }
     std::pair<int, QString> LastStatus() const { return window.statuses.value(window.statuses.size() - 1); }
+    // As the window does when the disc leaves with "clear tracks on removal" on.
+    void DiscLeft()
+    {
+        window.tracks.Clear();
+        window.listedDisc.clear();
+        lookup.EndOneClickRip();
+    }
 
     CddbTestServer server;
     TCddb cddb;
@@ -407,6 +414,28 @@ TEST_F(CddbLookupTest, AResultHeldForTheStartChangesNothingUntilReleased)
     EXPECT_EQ(window.resultsShown, 2) << "a held result outlived the lookup after it";
 }
 
+// The disc left during its lookup, which meets several matches: nobody is asked to choose
+// for it, and nothing is applied or ripped.
+TEST_F(CddbLookupTest, NoChooserForADiscThatLeftDuringItsLookup)
+{
+    AddThreeSimilarDiscs();
+    server.setReplyDelayMs(300);
+    window.chooser = [](const TStrings& entries) { return Entries({entries[2]}); };
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "one-click rip" : "plain lookup");
+        window.Scan(2);
+        window.listedDisc = DiscQueryText;
+        lookup.QueryCddb(DiscQueryText, settings, silent);
+        DiscLeft();
+        ASSERT_TRUE(WaitFor([this] { return !lookup.IsLookingUp(); }));
+
+        EXPECT_EQ(window.choosersShown, 0);
+        EXPECT_EQ(window.resultsShown, 0);
+        EXPECT_EQ(window.silentRipsContinued, 0);
+        EXPECT_EQ(LastStatus(), std::pair(2, QStringLiteral("Risultato CDDB non applicato: il CD è cambiato")));
+    }
+}
+
 // Discs of the overlap tests: each matches only itself on the server.
 struct OverlapDisc {
     QString queryText;
@@ -430,6 +459,7 @@ CddbTestServer::Entry EntryOf(const OverlapDisc& disc)
 struct LookupAsked {
     const OverlapDisc* disc; // scanned first when the list shows another
     bool silent;
+    bool afterTheDiscLeft = false; // the listed disc left first, emptying the list
 };
 
 struct OverlapCase {
@@ -446,6 +476,8 @@ class OverlappingLookups : public CddbLookupTest, public ::testing::WithParamInt
 protected:
     void Ask(const LookupAsked& asked)
     {
+        if (asked.afterTheDiscLeft)
+            DiscLeft();
         if (window.listedDisc != asked.disc->queryText) {
             window.listedDisc = asked.disc->queryText;
             window.Scan(int(asked.disc->titles.size()));
@@ -515,7 +547,12 @@ INSTANTIATE_TEST_SUITE_P(
         OverlapCase{"OneClickRipOfADiscThatLeftBeforeItsTurn", {{&Alpha, false}, {&Beta, true}, {&Gamma, false}},
                     false, {"aaaa0003", "cccc0002"}, {Gamma.titles}, 0, true},
         OverlapCase{"DiscSwappedBackDuringTheLookup", {{&Alpha, false}, {&Beta, false}, {&Alpha, false}}, false,
-                    {"aaaa0003"}, {Alpha.titles}, 0, false}),
+                    {"aaaa0003"}, {Alpha.titles}, 0, false},
+        OverlapCase{"DiscPutBackDuringTheLookupOfAOneClickRip", {{&Alpha, true}, {&Alpha, false, true}}, false,
+                    {"aaaa0003"}, {Alpha.titles}, 0, false},
+        OverlapCase{"DiscPutBackDuringTheLookupWhileAOneClickRipWaits",
+                    {{&Beta, false}, {&Alpha, true}, {&Alpha, false, true}}, false, {"bbbb0002", "aaaa0003"},
+                    {Alpha.titles}, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CddbLookupTest, CddbValuesByName)
@@ -544,17 +581,25 @@ TEST(SetTrackValue, ReplacesTheLineByOneAtTheEnd)
     EXPECT_EQ(values.ToStringList(), (QStringList{"TRACKNUMBER=1", "TRACKLENGTH=03:00", "TrackTitle=New", "CDYEAR="}));
 }
 
-TEST(CleanCddbText, LeavesOneLineWithoutControlCharacters)
+TEST(CleanCddbText, LeavesOneLineWithoutControlCharactersOrTheirSequences)
 {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("Plain title"), QStringLiteral("Plain title")},
         {QStringLiteral("One\r\nTwo\rThree\nFour"), QStringLiteral("One Two Three Four")},
         {QStringLiteral("Tab\there"), QStringLiteral("Tab here")},
-        {QStringLiteral("Bell\x07 and\x1b[31m escape\x7f"), QStringLiteral("Bell and[31m escape")},
+        {QStringLiteral("Bell\x07 and\x1b[31m escape\x7f"), QStringLiteral("Bell and escape")},
         {QStringLiteral("C1\u0085 control"), QStringLiteral("C1 control")},
         {QStringLiteral("Line\u2028separator"), QStringLiteral("Line separator")},
         {QStringLiteral("  \r\nPadded\t "), QStringLiteral("Padded")},
         {QStringLiteral("Caf\u00e9 \u00bf"), QStringLiteral("Caf\u00e9 \u00bf")},
+        // A sequence's letters belong to the ESC that starts it and go with it.
+        {QStringLiteral(".hidden\x1B[31mred\x07 end"), QStringLiteral(".hiddenred end")},
+        {QStringLiteral("\x1B[1;31mRed\x1B[0m\tSong"), QStringLiteral("Red Song")},
+        {QStringLiteral("Title\x1B]0;window title\x07\r\nNext"), QStringLiteral("Title Next")},
+        {QStringLiteral("Title\x1B]2;window title\x1B\\ end"), QStringLiteral("Title end")},
+        {QStringLiteral("Charset\x1B(B and\x1B" "7 cursor"), QStringLiteral("Charset and cursor")},
+        {QStringLiteral("C1\u009B2J CSI"), QStringLiteral("C1 CSI")},
+        {QStringLiteral("Lone escape\x1B"), QStringLiteral("Lone escape")},
     };
     for (const auto& [text, clean] : cases)
         EXPECT_EQ(CleanCddbText(text), clean) << text.toStdString();

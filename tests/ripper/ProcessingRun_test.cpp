@@ -5,6 +5,7 @@
 #include "vcl/core/Exception.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -180,6 +181,19 @@ TEST_F(ProcessingRunTest, DeletedWavIsNoTarget)
         EXPECT_TRUE(check.Conflicts.isEmpty());
         EXPECT_EQ(check.Existing, row.existing);
     }
+}
+
+// Writing a name replaces the link there, also one that leads nowhere: it is marked and asked about.
+TEST_F(ProcessingRunTest, DanglingLinkIsATargetToMarkAndAskAbout)
+{
+    const QStringList targets = BuildFileList(m_tracks, {true, true, true}, Naming());
+    CreateTargetFolders(targets);
+    ASSERT_TRUE(QFile::link(InFolder(QStringLiteral("gone.mp3")), InFolder(QStringLiteral("Band - Album/1. Song 1.mp3"))));
+    ASSERT_TRUE(QFile::link(InFolder(QStringLiteral("gone.wav")), InFolder(QStringLiteral("Band - Album/3. Song 3.wav"))));
+    const TTargetCheck check = CheckTargets(targets, QStringLiteral("MP3"), false);
+    EXPECT_TRUE(check.Conflicts.isEmpty());
+    EXPECT_EQ(check.Existing, std::vector<bool>({true, false, true}));
+    EXPECT_EQ(check.ReplaceQuestion(), QStringLiteral("I file delle tracce 1, 3 esistono già. Sostituirli?"));
 }
 
 TEST_F(ProcessingRunTest, TheRunIsASnapshotOfTheTracks)

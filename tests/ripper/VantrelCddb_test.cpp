@@ -81,6 +81,18 @@ protected:
         })) << "the lookup did not end";
     }
 
+    // Checks every track and rips it as MP3 into "music", confirming the file list.
+    void RipEveryTrackToMp3(TFormVantrel& window)
+    {
+        window.EditFormato->setCurrentIndex(0); // MP3
+        emit window.EditFormato->activated(0);
+        window.BtnCheckAll->click();
+        window.EditDirectory->setText(temp.File("music"));
+        QTimer::singleShot(0, [] { FormListaFiles->BtnConferma->click(); });
+        window.BtnRipCD->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Processing(); }, 120000)) << "the run did not end";
+    }
+
     std::vector<bool> Checks(const TFormVantrel& window) const { return window.TrackChecks(); }
     QString AlbumFolder() const { return temp.File("music/" + Artist + " - " + Album); }
 
@@ -110,13 +122,7 @@ TEST_F(VantrelCddbTest, ScaricaInfoFillsTheListAndTheRipNamesAndTagsByIt)
     // A normal lookup leaves the marks to the user.
     EXPECT_EQ(Checks(*window), std::vector<bool>({false, false}));
 
-    window->EditFormato->setCurrentIndex(0); // MP3
-    emit window->EditFormato->activated(0);
-    window->BtnCheckAll->click();
-    window->EditDirectory->setText(temp.File("music"));
-    QTimer::singleShot(0, [] { FormListaFiles->BtnConferma->click(); });
-    window->BtnRipCD->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Processing(); }, 120000)) << "the run did not end";
+    RipEveryTrackToMp3(*window);
 
     EXPECT_EQ(QDir(AlbumFolder()).entryList(QDir::Files, QDir::Name),
               QStringList({"1. First Song.mp3", "2. Second Song.mp3"}));
@@ -127,6 +133,39 @@ TEST_F(VantrelCddbTest, ScaricaInfoFillsTheListAndTheRipNamesAndTagsByIt)
                                                  "COMM=", "TRCK=" + QString::number(i + 1), "TCON=Rock"}));
     }
     EXPECT_TRUE(boxes->boxes.isEmpty());
+}
+
+// A terminal's sequences in the server's texts go whole, their ESC with them: the list, the
+// tags and the file names show none of their letters.
+TEST_F(VantrelCddbTest, EscapeSequencesInCddbTextsReachNeitherTheListNorTheTagsNorTheFileNames)
+{
+    const auto window = ScannedWindow();
+    const QString discId = window->QueryText().section(u' ', 0, 0).toLower();
+    server.addEntry({QStringLiteral("rock"), discId, QStringLiteral("Band / Album"), 2,
+                     {"DISCID=" + discId, "DTITLE=\x1B[1mBand\x1B[0m / Album\x1B(B", "DYEAR=2001",
+                      "DGENRE=\x1B]0;a window title\x07Rock", "TTITLE0=.hidden\x1B[31mred\x07 end",
+                      "TTITLE1=Tab\\tand\x1B" "7 line\\nbreak", "EXTD=", "EXTT0=", "EXTT1=", "PLAYORDER="}});
+    LookUp(*window, [&] { window->BtnCdInfo->click(); });
+
+    const QStringList titles = {QStringLiteral(".hiddenred end"), QStringLiteral("Tab and line break")};
+    EXPECT_EQ(ListedTitles(*window), titles);
+    window->CheckListTracce->setCurrentItem(window->CheckListTracce->topLevelItem(0));
+    EXPECT_EQ(window->TagTitolo->text(), titles[0]);
+    EXPECT_EQ(window->TagArtista->text(), QStringLiteral("Band"));
+    EXPECT_EQ(window->TagAlbum->text(), QStringLiteral("Album"));
+    EXPECT_EQ(window->TagGenere->text(), QStringLiteral("Rock"));
+
+    RipEveryTrackToMp3(*window);
+
+    const QString album = temp.File("music/Band - Album");
+    EXPECT_EQ(QDir(album).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"1. .hiddenred end.mp3", "2. Tab and line break.mp3"}));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Id3v1Fields(album + QStringLiteral("/%1. %2.mp3").arg(i + 1).arg(titles[i])),
+                  QStringList({"TIT2=" + titles[i], "TPE1=Band", "TALB=Album", "TDRC=2001", "COMM=",
+                               "TRCK=" + QString::number(i + 1), "TCON=Rock"}));
+    }
 }
 
 TEST_F(VantrelCddbTest, ScaricaInfoWithoutAScannedDiscSaysThereIsNoDiscAndAsksNothing)
@@ -350,6 +389,62 @@ INSTANTIATE_TEST_SUITE_P(
                       DiscLeftCase{"RemovedWithADestination", true, false, true, false},
                       DiscLeftCase{"SwappedWithOnlyTheLookupOnInsertion", false, true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "Rip whole CD", the disc taken out (the list empties) and put back, before or after the
+// server answers: either way the disc is looked up as an inserted disc is and nothing is
+// ripped or ejected, which was not asked for again.
+struct PutBackCase {
+    const char* name;
+    bool beforeTheAnswer;
+};
+
+void PrintTo(const PutBackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DiscPutBackDuringTheLookup : public OverlappingLookupsAtTheWindow, public ::testing::WithParamInterface<PutBackCase> {
+protected:
+    DiscPutBackDuringTheLookup() { server.setReplyDelayMs(2000); }
+};
+
+TEST_P(DiscPutBackDuringTheLookup, GetsItsTitlesAndNothingIsRipped)
+{
+    SetDiscEvents(true, false);
+    const auto window = WavWindow();
+    // Only now: the first show would look the disc up before the server knows it.
+    GetUserConfig()->WriteBool(QStringLiteral("Events"), QStringLiteral("LetturaTitoliInserimento"), true);
+    ReadSettings(*window);
+    window->BtnScanCD->click();
+    Serve(*window, QStringLiteral("Alpha"));
+    QTest::mouseClick(window->BtnSilentRip, Qt::LeftButton);
+    SetDisc(*window, *drive, false);
+    ASSERT_EQ(window->CheckListTracce->topLevelItemCount(), 0);
+    if (GetParam().beforeTheAnswer) {
+        SetDisc(*window, *drive, true);
+        ASSERT_EQ(window->CheckListTracce->topLevelItemCount(), 3);
+        ASSERT_FALSE(Logged(*window, Done)) << "the server answered before the disc was back";
+    } else {
+        ASSERT_TRUE(WaitFor([&] { return Logged(*window, OtherDisc); })) << LogTexts(*window).join(u'\n').toStdString();
+        SetDisc(*window, *drive, true);
+    }
+    ASSERT_TRUE(WaitFor([&] { return Logged(*window, Done); })) << LogTexts(*window).join(u'\n').toStdString();
+    QTest::qWait(300); // a run would have begun by now
+
+    EXPECT_EQ(ListedTitles(*window), QStringList({"Alpha 1", "Alpha 2", "Alpha 3"}));
+    EXPECT_EQ(window->TrackChecks(), std::vector<bool>({false, false, false}));
+    EXPECT_FALSE(window->Processing());
+    EXPECT_FALSE(Logged(*window, QStringLiteral("APP_MSG WT: Initialising"))) << "a run started";
+    EXPECT_TRUE(MusicFiles().isEmpty()) << MusicFiles().join(u'\n').toStdString();
+    EXPECT_EQ(drive->ejects, 0);
+    EXPECT_FALSE(window->IsSilentQuery());
+    EXPECT_TRUE(dialogs->asked.isEmpty()) << dialogs->asked.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OneClick, DiscPutBackDuringTheLookup,
+                         ::testing::Values(PutBackCase{"BackBeforeTheAnswer", true}, PutBackCase{"BackAfterTheAnswer", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever brings a one-click start to an emptied list, it goes no further; a plain start on a
 // window that lists no disc runs as ever, with nothing to do.

@@ -3,6 +3,7 @@
 #include "vcl/core/NumberText.h"
 #include "vcl/core/StringList.h"
 
+#include <QRegularExpression>
 
 namespace {
 
@@ -111,6 +112,16 @@ QString ReplaceLineBreaks(const QString& text, const QString& replacement)
     result.replace(QLatin1Char('\r'), replacement);
     result.replace(QLatin1Char('\n'), replacement);
     return result;
+}
+
+QString WithoutEscapeSequences(const QString& text)
+{
+    static const QRegularExpression sequences(QStringLiteral(
+        R"(\x1B\[[\x30-\x3F]*[\x20-\x2F]*[\x40-\x7E])"
+        R"(|\x{9B}[\x30-\x3F]*[\x20-\x2F]*[\x40-\x7E])"
+        R"(|\x1B[\]PX^_][^\x07\x1B]*(?:\x07|\x1B\\)?)"
+        R"(|\x1B[\x20-\x2F]*[\x30-\x7E])"));
+    return QString(text).remove(sequences);
 }
 
 QString PadLeft(const QString& text, int width, const QString& pad)

@@ -26,5 +26,9 @@ std::unique_ptr<TStringList> SplitString(const QString& text, QChar separator, b
 QString SeparatorToLines(const QString& text, QChar separator);
 // Every CR LF, lone CR and lone LF of the text replaced by replacement.
 QString ReplaceLineBreaks(const QString& text, const QString& replacement);
+// The text without a terminal's escape sequences (CSI, string commands up to their end,
+// two-character escapes), whose characters after the control belong to it, not to the text.
+// A control that starts no sequence stays.
+QString WithoutEscapeSequences(const QString& text);
 // With an empty pad the text comes back unchanged.
 QString PadLeft(const QString& text, int width, const QString& pad);
