@@ -31,9 +31,19 @@ void ReportNotHandedOver(const QString& executable, const QStringList& arguments
 int main(int argc, char** argv)
 {
     IgnoreFileSizeLimitSignal();
+    CatchTerminationSignals();
     TApplication app(argc, argv);
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
+    std::unique_ptr<TFormPollwick> window;
+    // Before the lock: a signal that comes while the program starts, or during the box of a
+    // lock that cannot be made, closes it once it runs.
+    TTerminationSignals endRequests(
+        [&] {
+            if (window)
+                window->close();
+        },
+        [&app] { app.SetEnding(); });
     const TInstanceLock lock(executable);
     if (!lock.Acquired() && lock.FailureReason().isEmpty()) {
         if (SendToRunningInstance(executable, arguments))
@@ -53,21 +63,18 @@ int main(int argc, char** argv)
         // enqueues it.
         const QString enqueued = EnqueuedFile(arguments);
         const bool enqueue = arguments.value(0) == QLatin1String("--enqueue");
-        std::unique_ptr<TFormPollwick> window;
-        TTerminationSignals endRequests(
-            [&] {
-                if (window)
-                    window->close();
-            },
-            [&app] { app.SetEnding(); });
         window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
         // The settings that only a close writes are written by the last words as well.
-        endRequests.SetLastWords([&] { window->SaveRepeatShuffle(); });
+        endRequests.SetLastWords([&] {
+            if (window)
+                window->SaveRepeatShuffle();
+        });
         window->RegisterMessages(executable);
         window->show();
         if (!enqueued.isEmpty())
             window->ShellCmd.OnCmdCustom(QStringLiteral("Enqueue in Pollwick"), QFileInfo(enqueued).absoluteFilePath(), {});
         endRequests.Exec();
+        window.reset();
     });
     return lock.Acquired() ? 0 : EXIT_FAILURE;
 }

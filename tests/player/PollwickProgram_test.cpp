@@ -214,6 +214,28 @@ TEST_F(PollwickProgramTest, EndedByASignalItStoresWhatAClosesStores)
     }
 }
 
+// A display slow to answer holds the start before the program has any window: a signal then
+// ends it as its close does once it is up, instead of ending it on the spot.
+TEST_F(PollwickProgramTest, ASignalWhileTheStartWaitsForTheDisplayEndsItAsItsCloseDoes)
+{
+    XvfbServer display;
+    if (!display.Started())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const QString program = CopiedProgram();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        display.Freeze();
+        QProcess player;
+        StartIn(player, program, temp.Path(), {}, "xcb");
+        ASSERT_TRUE(player.waitForStarted(GenerousWaitMs));
+        const bool caught = WaitFor([&] { return CatchesSignal(player, signal); });
+        ::kill(pid_t(player.processId()), signal);
+        display.Thaw();
+        EXPECT_TRUE(caught) << "not caught while the start waits for the display";
+        EXPECT_TRUE(EndedAsACloseEnds(player));
+    }
+}
+
 // A box of the start stands in the middle of the screen, and a signal then answers it, and
 // every box after it, and ends the program: a scheme file that cannot be read and a playlist
 // given that is no file (their boxes come while the main window is made), a player plug-in
@@ -267,32 +289,46 @@ TEST_F(PollwickProgramTest, SignalDuringAStartUpBoxEndsTheProgram)
 
 // Under a file-size limit of nothing, with the limit's signal at its default as a shell leaves
 // it, the single-instance lock cannot be written: the start says why in one box instead of
-// being ended by the signal, and ends normally once the box is answered.
+// being ended by the signal, and ends as a failure once the box is answered, by its OK or by a
+// signal.
 TEST_F(PollwickProgramTest, AStartUnderAFileSizeLimitSaysWhyAndEndsNormally)
 {
     const XvfbServer display;
     if (!display.Started())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    QProcess player;
-    player.setChildProcessModifier([] {
-        ::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    StartIn(player, Program(), temp.Path(), {}, "xcb");
-    QString box;
-    ASSERT_TRUE(WaitFor([&] {
-        box = VisibleWindow(player, "Error");
-        return !box.isEmpty() || player.state() == QProcess::NotRunning;
-    }));
-    ASSERT_FALSE(box.isEmpty()) << "ended with status " << player.exitStatus() << ", code " << player.exitCode();
-    EXPECT_TRUE(display.XdoTool({"windowfocus", "--sync", box}));
-    EXPECT_TRUE(display.XdoTool({"key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return player.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(player.exitCode(), EXIT_FAILURE);
+    const struct {
+        const char* name;
+        std::function<void(QProcess&, const QString&)> answer;
+    } answers[] = {
+        {"OK",
+         [&](QProcess&, const QString& box) {
+             EXPECT_TRUE(display.XdoTool({"windowfocus", "--sync", box}));
+             EXPECT_TRUE(display.XdoTool({"key", "Return"}));
+         }},
+        {"SIGTERM", [](QProcess& player, const QString&) { ::kill(pid_t(player.processId()), SIGTERM); }},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        QProcess player;
+        player.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        StartIn(player, Program(), temp.Path(), {}, "xcb");
+        QString box;
+        ASSERT_TRUE(WaitFor([&] {
+            box = VisibleWindow(player, "Error");
+            return !box.isEmpty() || player.state() == QProcess::NotRunning;
+        }));
+        ASSERT_FALSE(box.isEmpty()) << "ended with status " << player.exitStatus() << ", code " << player.exitCode();
+        answer.answer(player, box);
+        ASSERT_TRUE(WaitFor([&] { return player.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(player.exitCode(), EXIT_FAILURE);
+    }
 }
 
 // A signal while a large video loads, just after the window shows: the close waits for the load,
