@@ -18,11 +18,17 @@
 
 namespace {
 
-void ReportNotHandedOver(const QString& executable, const QStringList& arguments)
+// Line breaks written out, so the name stays on the line that reports it.
+QString OnOneLine(QString text)
 {
-    QString text = executable + QStringLiteral(": the running copy did not answer");
+    return text.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+}
+
+void ReportNotHandedOver(const QString& executable, const QString& reason, const QStringList& arguments)
+{
+    QString text = executable + QStringLiteral(": ") + reason;
     if (!arguments.isEmpty())
-        text += QStringLiteral("; not handed over: ") + arguments.join(QLatin1Char(' '));
+        text += QStringLiteral("; not handed over: ") + OnOneLine(arguments.join(QLatin1Char(' ')));
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
@@ -46,9 +52,14 @@ int main(int argc, char** argv)
         [&app] { app.SetEnding(); });
     const TInstanceLock lock(executable);
     if (!lock.Acquired() && lock.FailureReason().isEmpty()) {
+        // Refused before anything is sent: the running window is not brought to the front.
+        if (!CanHandOver(arguments)) {
+            ReportNotHandedOver(executable, QStringLiteral("its path holds a line break"), arguments);
+            return EXIT_FAILURE;
+        }
         if (SendToRunningInstance(executable, arguments))
             return 0;
-        ReportNotHandedOver(executable, arguments);
+        ReportNotHandedOver(executable, QStringLiteral("the running copy did not answer"), arguments);
         return EXIT_FAILURE;
     }
     Guarded([&] {

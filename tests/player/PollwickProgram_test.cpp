@@ -4,6 +4,7 @@
 #include "PlayerTest.h"
 
 #include "Support/core/InstanceLock.h"
+#include "player/InstanceChannel.h"
 #include "support/ExternalTools.h"
 #include "support/ProcessEnd.h"
 #include "support/WaitFor.h"
@@ -171,6 +172,61 @@ TEST_F(PollwickProgramTest, ASecondStartThatCannotHandItsFileOverSaysSoAndFails)
             EXPECT_TRUE(errors.contains("song.mp3")) << errors.toStdString();
         }
     }
+}
+
+// The playlist's length when the window first shows again, neither minimised nor hidden.
+class ComesBack : public QObject {
+public:
+    explicit ComesBack(TFormPollwick& window) : m_window(window) { window.installEventFilter(this); }
+    std::optional<int> entries;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const bool shown = event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange;
+        if (shown && !entries && m_window.isVisible() && !m_window.isMinimized())
+            entries = m_window.Playback.Playlist.Count();
+        return false;
+    }
+
+private:
+    TFormPollwick& m_window;
+};
+
+// A name with a line break cannot go into the line that hands it over: the second start fails
+// and says why, and the running window is left alone, not brought back, its playlist kept.
+TEST_F(PollwickProgramTest, AHandOverWithALineBreakFailsAndLeavesTheRunningWindowAlone)
+{
+    const QStringList songs = MakeSongs(2, 3);
+    auto window = RunningWindow(songs[0]);
+    const QList<QStringList> refused = {{"two\nlines.mp3"}, {"--enqueue", "two\nlines.mp3"}, {"two\rlines.mp3"}};
+    QStringList playlist = {songs[0]};
+    for (const QStringList& arguments : refused) {
+        const QString shown = QString(arguments.join(' ')).replace('\n', "\\n").replace('\r', "\\r");
+        SCOPED_TRACE(shown.toStdString());
+        window->ButtonMinimizeClick(window.get());
+        ASSERT_TRUE(WaitFor([&] { return window->isMinimized() || !window->isVisible(); }));
+        const ComesBack back(*window);
+
+        QProcess process;
+        StartIn(process, Program(), temp.File("songs"), arguments);
+        ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), EXIT_FAILURE);
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(errors.contains("line break")) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(shown)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("did not answer")) << errors.toStdString();
+
+        // A hand-over that goes through brings the window back, after anything sent before it.
+        ASSERT_TRUE(SendToRunningInstance("Pollwick", {"--enqueue", songs[1]}));
+        playlist << songs[1];
+        ASSERT_TRUE(WaitFor([&] { return window->Playback.Playlist.Count() == playlist.size(); }));
+        ASSERT_TRUE(WaitFor([&] { return back.entries.has_value(); }));
+        EXPECT_EQ(*back.entries, playlist.size()) << "brought back by the refused start";
+    }
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), playlist);
+    EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[0]);
 }
 
 // The program on an X server of its own, its window moved as a user drags it, then ended by
