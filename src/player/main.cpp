@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     if (!lock.Acquired() && lock.FailureReason().isEmpty()) {
         // Refused before anything is sent: the running window is not brought to the front.
         if (!CanHandOver(arguments)) {
-            ReportNotHandedOver(executable, QStringLiteral("its path holds a line break"), arguments);
+            ReportNotHandedOver(executable, QStringLiteral("the path of its file holds a line break"), arguments);
             return EXIT_FAILURE;
         }
         if (SendToRunningInstance(executable, arguments))
