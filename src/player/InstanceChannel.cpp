@@ -36,6 +36,24 @@ bool PeerIsThisUser(qintptr descriptor)
     return credentials.uid == getuid();
 }
 
+bool IsEnqueue(const QStringList& arguments)
+{
+    return arguments.value(0) == QLatin1String("--enqueue");
+}
+
+// A line would end inside it.
+bool HoldsLineBreak(const QString& path)
+{
+    return path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'));
+}
+
+// The file of arguments made absolute; empty without one.
+QString HandedOverPath(const QStringList& arguments)
+{
+    const QString argument = IsEnqueue(arguments) ? arguments.value(1) : arguments.value(0);
+    return argument.isEmpty() ? QString() : QFileInfo(argument).absoluteFilePath();
+}
+
 } // namespace
 
 QString InstanceSocketPath(const QString& executableFileName)
@@ -45,18 +63,20 @@ QString InstanceSocketPath(const QString& executableFileName)
 
 QString EnqueuedFile(const QStringList& arguments)
 {
-    return arguments.value(0) == QLatin1String("--enqueue") ? arguments.value(1) : QString();
+    return IsEnqueue(arguments) ? arguments.value(1) : QString();
+}
+
+bool CanHandOver(const QStringList& arguments)
+{
+    return !HoldsLineBreak(HandedOverPath(arguments));
 }
 
 QByteArray InstanceLine(const QStringList& arguments)
 {
-    const bool enqueue = arguments.value(0) == QLatin1String("--enqueue");
-    const QString argument = enqueue ? EnqueuedFile(arguments) : arguments.value(0);
-    if (argument.isEmpty())
+    const QString path = HandedOverPath(arguments);
+    if (path.isEmpty() || HoldsLineBreak(path))
         return {};
-    const QString path = QFileInfo(argument).absoluteFilePath();
-    if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
-        return {};
+    const bool enqueue = IsEnqueue(arguments);
     const QString name = enqueue ? kEnqueueTrackMessage : IsPlaylistName(path) ? kOpenPlaylistMessage : kAddTrackMessage;
     return (name + QLatin1Char(' ') + path).toUtf8();
 }
@@ -90,6 +110,8 @@ bool ParseInstanceLine(const QByteArray& line, TInstanceMessage& message)
 
 bool SendToRunningInstance(const QString& executableFileName, const QStringList& arguments, int retryMs)
 {
+    if (!CanHandOver(arguments))
+        return false;
     const QString socketPath = InstanceSocketPath(executableFileName);
     const QByteArray line = InstanceLine(arguments) + '\n';
     constexpr int kPauseMs = 100;

@@ -32,9 +32,13 @@ QString InstanceSocketPath(const QString& executableFileName);
 // arguments.
 QString EnqueuedFile(const QStringList& arguments);
 
+// Whether a second copy can hand its arguments over: not when the path of its file, made
+// absolute, holds a line break, which would end the line inside it.
+bool CanHandOver(const QStringList& arguments);
+
 // The line a second copy sends for its arguments: empty without one; "--enqueue <file>"
 // enqueues the file; a playlist (".m3u", ".pvl" in any case) opens, any other file is added;
-// the path made absolute. Empty also for a path that holds a line break.
+// the path made absolute. Empty also for arguments that cannot be handed over.
 QByteArray InstanceLine(const QStringList& arguments);
 
 // A received line as a message; false for an unknown name, a relative path, bad UTF-8 or a
@@ -42,7 +46,8 @@ QByteArray InstanceLine(const QStringList& arguments);
 bool ParseInstanceLine(const QByteArray& line, TInstanceMessage& message);
 
 // Sends the line for arguments to the running copy, retrying for up to retryMs while it is not
-// listening yet; false when no copy answered.
+// listening yet; false when no copy answered, and at once, sending nothing, for arguments that
+// cannot be handed over.
 bool SendToRunningInstance(const QString& executableFileName, const QStringList& arguments, int retryMs = 3000);
 
 // The running copy's side. Only clients of the same user are heard; a line too long or one

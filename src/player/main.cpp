@@ -18,11 +18,17 @@
 
 namespace {
 
-void ReportNotHandedOver(const QString& executable, const QStringList& arguments)
+// Line breaks written out, so the name stays on the line that reports it.
+QString OnOneLine(QString text)
 {
-    QString text = executable + QStringLiteral(": the running copy did not answer");
+    return text.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+}
+
+void ReportNotHandedOver(const QString& executable, const QString& reason, const QStringList& arguments)
+{
+    QString text = executable + QStringLiteral(": ") + reason;
     if (!arguments.isEmpty())
-        text += QStringLiteral("; not handed over: ") + arguments.join(QLatin1Char(' '));
+        text += QStringLiteral("; not handed over: ") + OnOneLine(arguments.join(QLatin1Char(' ')));
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
@@ -31,14 +37,29 @@ void ReportNotHandedOver(const QString& executable, const QStringList& arguments
 int main(int argc, char** argv)
 {
     IgnoreFileSizeLimitSignal();
+    CatchTerminationSignals();
     TApplication app(argc, argv);
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
+    std::unique_ptr<TFormPollwick> window;
+    // Before the lock: a signal that comes while the program starts, or during the box of a
+    // lock that cannot be made, closes it once it runs.
+    TTerminationSignals endRequests(
+        [&] {
+            if (window)
+                window->close();
+        },
+        [&app] { app.SetEnding(); });
     const TInstanceLock lock(executable);
     if (!lock.Acquired() && lock.FailureReason().isEmpty()) {
+        // Refused before anything is sent: the running window is not brought to the front.
+        if (!CanHandOver(arguments)) {
+            ReportNotHandedOver(executable, QStringLiteral("the path of its file holds a line break"), arguments);
+            return EXIT_FAILURE;
+        }
         if (SendToRunningInstance(executable, arguments))
             return 0;
-        ReportNotHandedOver(executable, arguments);
+        ReportNotHandedOver(executable, QStringLiteral("the running copy did not answer"), arguments);
         return EXIT_FAILURE;
     }
     Guarded([&] {
@@ -53,21 +74,18 @@ int main(int argc, char** argv)
         // enqueues it.
         const QString enqueued = EnqueuedFile(arguments);
         const bool enqueue = arguments.value(0) == QLatin1String("--enqueue");
-        std::unique_ptr<TFormPollwick> window;
-        TTerminationSignals endRequests(
-            [&] {
-                if (window)
-                    window->close();
-            },
-            [&app] { app.SetEnding(); });
         window = std::make_unique<TFormPollwick>(enqueue ? QStringList() : arguments);
         // The settings that only a close writes are written by the last words as well.
-        endRequests.SetLastWords([&] { window->SaveRepeatShuffle(); });
+        endRequests.SetLastWords([&] {
+            if (window)
+                window->SaveRepeatShuffle();
+        });
         window->RegisterMessages(executable);
         window->show();
         if (!enqueued.isEmpty())
             window->ShellCmd.OnCmdCustom(QStringLiteral("Enqueue in Pollwick"), QFileInfo(enqueued).absoluteFilePath(), {});
         endRequests.Exec();
+        window.reset();
     });
     return lock.Acquired() ? 0 : EXIT_FAILURE;
 }

@@ -18,6 +18,7 @@
 int main(int argc, char** argv)
 {
     IgnoreFileSizeLimitSignal();
+    CatchTerminationSignals();
     TApplication app(argc, argv);
     std::unique_ptr<TFormVantrel> window;
     // Before the lock: a signal that comes while the program starts closes it once it runs.

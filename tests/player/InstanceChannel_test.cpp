@@ -113,6 +113,29 @@ TEST_F(InstanceServerTest, ASecondCopyHandsItsFileOver)
     EXPECT_FALSE(SendToRunningInstance("Other", {"/m/song.mp3"}, 0)) << "another program's socket is not ours";
 }
 
+// A path with a line break cannot go into one line: nothing is sent, not even the activation
+// that an empty line would be. A relative name takes the line break of the current folder.
+TEST_F(InstanceServerTest, AHandOverWithALineBreakSendsNothing)
+{
+    QDir().mkpath(temp.File("a\nb"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(temp.File("a\nb")));
+    const QList<QStringList> refused = {
+        {"/m/two\nlines.mp3"}, {"/m/two\rlines.mp3"}, {"--enqueue", "/m/two\nlines.mp3"}, {"song.mp3"}};
+    for (const QStringList& arguments : refused) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        EXPECT_FALSE(CanHandOver(arguments));
+        EXPECT_FALSE(SendToRunningInstance("Pollwick", arguments, 0));
+    }
+    QDir::setCurrent(before);
+    for (const QStringList& arguments : {QStringList{}, QStringList{"song.mp3"}, QStringList{"--enqueue"}})
+        EXPECT_TRUE(CanHandOver(arguments)) << arguments.join(' ').toStdString();
+    // Received after whatever came before it.
+    ASSERT_TRUE(SendToRunningInstance("Pollwick", {"/m/after.mp3"}, 0));
+    ASSERT_TRUE(WaitFor([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QList<TInstanceMessage>({{kAddTrackMessage, "/m/after.mp3"}}));
+}
+
 TEST_F(InstanceServerTest, BadClientsAreDropped)
 {
     SendRaw("UNKNOWN /m/a.mp3\n");

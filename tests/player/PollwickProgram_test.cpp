@@ -4,6 +4,7 @@
 #include "PlayerTest.h"
 
 #include "Support/core/InstanceLock.h"
+#include "player/InstanceChannel.h"
 #include "support/ExternalTools.h"
 #include "support/ProcessEnd.h"
 #include "support/WaitFor.h"
@@ -173,6 +174,61 @@ TEST_F(PollwickProgramTest, ASecondStartThatCannotHandItsFileOverSaysSoAndFails)
     }
 }
 
+// The playlist's length when the window first shows again, neither minimised nor hidden.
+class ComesBack : public QObject {
+public:
+    explicit ComesBack(TFormPollwick& window) : m_window(window) { window.installEventFilter(this); }
+    std::optional<int> entries;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const bool shown = event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange;
+        if (shown && !entries && m_window.isVisible() && !m_window.isMinimized())
+            entries = m_window.Playback.Playlist.Count();
+        return false;
+    }
+
+private:
+    TFormPollwick& m_window;
+};
+
+// A name with a line break cannot go into the line that hands it over: the second start fails
+// and says why, and the running window is left alone, not brought back, its playlist kept.
+TEST_F(PollwickProgramTest, AHandOverWithALineBreakFailsAndLeavesTheRunningWindowAlone)
+{
+    const QStringList songs = MakeSongs(2, 3);
+    auto window = RunningWindow(songs[0]);
+    const QList<QStringList> refused = {{"two\nlines.mp3"}, {"--enqueue", "two\nlines.mp3"}, {"two\rlines.mp3"}};
+    QStringList playlist = {songs[0]};
+    for (const QStringList& arguments : refused) {
+        const QString shown = QString(arguments.join(' ')).replace('\n', "\\n").replace('\r', "\\r");
+        SCOPED_TRACE(shown.toStdString());
+        window->ButtonMinimizeClick(window.get());
+        ASSERT_TRUE(WaitFor([&] { return window->isMinimized() || !window->isVisible(); }));
+        const ComesBack back(*window);
+
+        QProcess process;
+        StartIn(process, Program(), temp.File("songs"), arguments);
+        ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), EXIT_FAILURE);
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(errors.contains("line break")) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(shown)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("did not answer")) << errors.toStdString();
+
+        // A hand-over that goes through brings the window back, after anything sent before it.
+        ASSERT_TRUE(SendToRunningInstance("Pollwick", {"--enqueue", songs[1]}));
+        playlist << songs[1];
+        ASSERT_TRUE(WaitFor([&] { return window->Playback.Playlist.Count() == playlist.size(); }));
+        ASSERT_TRUE(WaitFor([&] { return back.entries.has_value(); }));
+        EXPECT_EQ(*back.entries, playlist.size()) << "brought back by the refused start";
+    }
+    EXPECT_EQ(window->Playback.Playlist.ToStringList(), playlist);
+    EXPECT_EQ(window->GetPlayer()->GetFileName(), songs[0]);
+}
+
 // The program on an X server of its own, its window moved as a user drags it, then ended by
 // a signal: it closes as its close button closes it, so what only a close stores is stored.
 TEST_F(PollwickProgramTest, EndedByASignalItStoresWhatAClosesStores)
@@ -211,6 +267,28 @@ TEST_F(PollwickProgramTest, EndedByASignalItStoresWhatAClosesStores)
         EXPECT_EQ(stored.ReadString("FormPollwick", "Left", ""), QString::number(left));
         EXPECT_EQ(stored.ReadString("General", "Shuffle", ""), "False") << "Repeat and Shuffle are written at a close";
         EXPECT_FALSE(QFileInfo::exists(temp.File("runtime/Grelvant.Pollwick.socket")));
+    }
+}
+
+// A display slow to answer holds the start before the program has any window: a signal then
+// ends it as its close does once it is up, instead of ending it on the spot.
+TEST_F(PollwickProgramTest, ASignalWhileTheStartWaitsForTheDisplayEndsItAsItsCloseDoes)
+{
+    XvfbServer display;
+    if (!display.Started())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const QString program = CopiedProgram();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        display.Freeze();
+        QProcess player;
+        StartIn(player, program, temp.Path(), {}, "xcb");
+        ASSERT_TRUE(player.waitForStarted(GenerousWaitMs));
+        const bool caught = WaitFor([&] { return CatchesSignal(player, signal); });
+        ::kill(pid_t(player.processId()), signal);
+        display.Thaw();
+        EXPECT_TRUE(caught) << "not caught while the start waits for the display";
+        EXPECT_TRUE(EndedAsACloseEnds(player));
     }
 }
 
@@ -267,32 +345,46 @@ TEST_F(PollwickProgramTest, SignalDuringAStartUpBoxEndsTheProgram)
 
 // Under a file-size limit of nothing, with the limit's signal at its default as a shell leaves
 // it, the single-instance lock cannot be written: the start says why in one box instead of
-// being ended by the signal, and ends normally once the box is answered.
+// being ended by the signal, and ends as a failure once the box is answered, by its OK or by a
+// signal.
 TEST_F(PollwickProgramTest, AStartUnderAFileSizeLimitSaysWhyAndEndsNormally)
 {
     const XvfbServer display;
     if (!display.Started())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    QProcess player;
-    player.setChildProcessModifier([] {
-        ::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    StartIn(player, Program(), temp.Path(), {}, "xcb");
-    QString box;
-    ASSERT_TRUE(WaitFor([&] {
-        box = VisibleWindow(player, "Error");
-        return !box.isEmpty() || player.state() == QProcess::NotRunning;
-    }));
-    ASSERT_FALSE(box.isEmpty()) << "ended with status " << player.exitStatus() << ", code " << player.exitCode();
-    EXPECT_TRUE(display.XdoTool({"windowfocus", "--sync", box}));
-    EXPECT_TRUE(display.XdoTool({"key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return player.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(player.exitCode(), EXIT_FAILURE);
+    const struct {
+        const char* name;
+        std::function<void(QProcess&, const QString&)> answer;
+    } answers[] = {
+        {"OK",
+         [&](QProcess&, const QString& box) {
+             EXPECT_TRUE(display.XdoTool({"windowfocus", "--sync", box}));
+             EXPECT_TRUE(display.XdoTool({"key", "Return"}));
+         }},
+        {"SIGTERM", [](QProcess& player, const QString&) { ::kill(pid_t(player.processId()), SIGTERM); }},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        QProcess player;
+        player.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        StartIn(player, Program(), temp.Path(), {}, "xcb");
+        QString box;
+        ASSERT_TRUE(WaitFor([&] {
+            box = VisibleWindow(player, "Error");
+            return !box.isEmpty() || player.state() == QProcess::NotRunning;
+        }));
+        ASSERT_FALSE(box.isEmpty()) << "ended with status " << player.exitStatus() << ", code " << player.exitCode();
+        answer.answer(player, box);
+        ASSERT_TRUE(WaitFor([&] { return player.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(player.exitCode(), EXIT_FAILURE);
+    }
 }
 
 // A signal while a large video loads, just after the window shows: the close waits for the load,

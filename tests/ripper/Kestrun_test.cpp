@@ -395,6 +395,26 @@ TEST_F(KestrunProcessTest, AKillDuringTheEncodingLeavesNoFinalNameAndTheNextRipS
     Stop(*next);
 }
 
+// A display slow to answer holds the start before the program has any window: a signal then
+// ends it as its close does once it is up, instead of ending it on the spot.
+TEST_F(KestrunProcessTest, ASignalWhileTheStartWaitsForTheDisplayEndsItAsItsCloseDoes)
+{
+    XvfbServer server;
+    if (!server.Started())
+        GTEST_SKIP() << "Xvfb is not installed";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        server.Freeze();
+        const auto program = Start("Kestrun", Environment("xcb"));
+        ASSERT_GT(program->processId(), 0);
+        const bool caught = WaitFor([&] { return CatchesSignal(*program, signal); });
+        ::kill(pid_t(program->processId()), signal);
+        server.Thaw();
+        EXPECT_TRUE(caught) << "not caught while the start waits for the display";
+        EXPECT_TRUE(EndedAsACloseEnds(*program));
+    }
+}
+
 // Under a file-size limit of nothing, with the limit's signal at its default as a shell leaves
 // it, the single-instance lock cannot be written: the start says why in its one box instead of
 // being ended by the signal, and a signal then answers the box and ends the program normally.

@@ -3,6 +3,7 @@
 #include "support/WaitFor.h"
 
 #include <QStandardPaths>
+#include <csignal>
 
 XvfbServer::XvfbServer() : m_previousDisplay(qgetenv("DISPLAY"))
 {
@@ -22,6 +23,8 @@ XvfbServer::~XvfbServer()
         qunsetenv("DISPLAY");
     else
         qputenv("DISPLAY", m_previousDisplay);
+    // A frozen server would hold its end until it ran again.
+    Thaw();
     m_server.terminate();
     m_server.waitForFinished(5000);
 }
@@ -31,4 +34,16 @@ bool XvfbServer::XdoTool(const QStringList& arguments) const
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), arguments);
     return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+void XvfbServer::Freeze()
+{
+    if (m_server.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_server.processId()), SIGSTOP);
+}
+
+void XvfbServer::Thaw()
+{
+    if (m_server.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
 }

@@ -15,6 +15,11 @@ public:
     QString Display() const { return m_display; }
     // Runs xdotool with arguments on this display; true when it succeeded.
     bool XdoTool(const QStringList& arguments) const;
+    // Stops the server where it is (SIGSTOP), as a display that is slow to answer: a client
+    // that connects waits for its answer until Thaw.
+    void Freeze();
+    // Lets a frozen server run again (SIGCONT).
+    void Thaw();
 
 private:
     QProcess m_server;

@@ -56,14 +56,24 @@ void IgnoreFileSizeLimitSignal()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void CatchTerminationSignals()
+{
+    if (signalSocket[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0)
+        return;
+    Handle(WriteSignal);
+}
+
 TTerminationSignals::TTerminationSignals(std::function<void()> close, std::function<void()> cancelBoxes)
     : m_close(std::move(close)), m_cancelBoxes(std::move(cancelBoxes))
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0)
+    CatchTerminationSignals();
+    if (signalSocket[0] < 0)
         return;
+    // Signals that came before are waiting in the socket: the notifier reports them at once.
     m_notifier = std::make_unique<QSocketNotifier>(signalSocket[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &TTerminationSignals::TakeSignals);
-    Handle(WriteSignal);
 }
 
 void TTerminationSignals::SetLastWords(std::function<void()> lastWords)

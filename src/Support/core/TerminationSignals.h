@@ -5,6 +5,8 @@
 // handler only writes to. The boxes open when a signal comes are answered at once, so that
 // nothing waits for a person; the close runs once the program's event loop (Exec) runs, so a
 // signal that comes during the start, a box of the start too, closes the program as it begins.
+// The handlers are in place from the first line of main (CatchTerminationSignals): a signal
+// that comes before this object exists waits for it.
 // Where the run ends by exit() before the close ran (Qt's X layer does so when the X server
 // goes away), the last words run instead. One object for the run, made and destroyed on the
 // GUI thread; it puts the default signal handling back when it goes.
@@ -19,6 +21,11 @@ class QSocketNotifier;
 // road of every failed write, where the signal's default would end the program on the spot,
 // leaving a temporary or a cut file. Call first in main.
 void IgnoreFileSizeLimitSignal();
+
+// From here on SIGTERM, SIGINT and SIGHUP no longer end the program on the spot: each is kept
+// for the TTerminationSignals made later, which closes the program for it. Call first in main,
+// before the application object: making that can take a while (a slow display).
+void CatchTerminationSignals();
 
 class TTerminationSignals : public QObject {
     Q_OBJECT

@@ -63,6 +63,28 @@ TEST(TerminationSignals, ASignalDuringABoxOfTheStartAnswersItAndClosesTheProgram
     }
 }
 
+// Caught from the first line of main: a signal that comes before the object exists, while the
+// application object is still being made, waits for it and closes the program once its loop
+// runs, instead of ending the process on the spot.
+TEST(TerminationSignals, ASignalBeforeTheObjectExistsClosesTheProgramOnceItsLoopRuns)
+{
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        CatchTerminationSignals();
+        ::raise(number);
+        Close close;
+        TTerminationSignals endRequests([&] {
+            ++close.calls;
+            QCoreApplication::quit();
+        });
+        QTimer giveUp;
+        giveUp.callOnTimeout([] { QCoreApplication::exit(-1); });
+        giveUp.start(GiveUpMs);
+        EXPECT_EQ(endRequests.Exec(), 0);
+        EXPECT_EQ(close.calls, 1);
+    }
+}
+
 // A signal while the program's loop runs closes at once, and before the boxes are answered: a
 // run that a box holds up learns it is to end before the box returns.
 TEST(TerminationSignals, ASignalWhileTheProgramRunsClosesFirstThenAnswersTheBoxes)
