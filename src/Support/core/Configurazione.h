@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class TIniFile;
 class TStringList;
@@ -89,11 +90,24 @@ public:
     QString GetKeyCaption(const QString& section, const QString& key) const;
     QString GetKeyHint(const QString& section, const QString& key) const;
 
+    // One template setting's value as a backup keeps it.
+    struct TSettingValue {
+        QString Section;
+        QString Key;
+        QString Text;
+    };
+    using TSettingsCopy = std::vector<TSettingValue>;
+
     // Settings.bkp in the configuration folder holds every template setting's value, secrets
     // only as their stored letter text; readable by its owner only.
     // Both raise Exception when the file they write cannot be written.
     void BackupSettings();
     void RestoreSettings();
+    // The values BackupSettings writes, kept in memory, and their way back into the store in
+    // one replace (raising Exception when the store cannot be written, which then holds what
+    // it held before).
+    TSettingsCopy CopySettings() const;
+    void RestoreSettings(const TSettingsCopy& values);
     // Raises Exception when the store cannot be written. Removes the stored value of every template key, so each reads as its template default.
     void RestoreDefaults();
 

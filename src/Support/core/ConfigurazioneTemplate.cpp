@@ -145,6 +145,19 @@ void TConfigurazione::RestoreText(const QString& section, const QString& key, co
         WriteBool(section, key, IsTrueText(text));
 }
 
+TConfigurazione::TSettingsCopy TConfigurazione::CopySettings() const
+{
+    TSettingsCopy values;
+    if (!m_Template)
+        return values;
+    for (const QString& section : TemplateSections()) {
+        const auto keys = GetTemplateKeys(section);
+        for (int i = 0; i < keys->Count(); ++i)
+            values.push_back({section, keys->Strings(i), BackupText(section, keys->Strings(i))});
+    }
+    return values;
+}
+
 void TConfigurazione::BackupSettings()
 {
     if (!m_Template)
@@ -153,28 +166,33 @@ void TConfigurazione::BackupSettings()
     RestrictToOwner(path);
     TIniFile backup(path);
     TIniBatch batch(backup);
-    for (const QString& section : TemplateSections()) {
-        const auto keys = GetTemplateKeys(section);
-        for (int i = 0; i < keys->Count(); ++i)
-            backup.WriteString(section, keys->Strings(i), IniValueText(BackupText(section, keys->Strings(i))));
-    }
+    for (const TSettingValue& value : CopySettings())
+        backup.WriteString(value.Section, value.Key, IniValueText(value.Text));
     batch.Commit();
 }
 
 void TConfigurazione::RestoreSettings()
 {
-    if (!m_Template || !m_IniFile)
-        return;
     const TIniFile backup(PathJoin(GetConfigFolder(), QStringLiteral("Settings.bkp")));
+    TSettingsCopy values;
     TStringList sections;
     backup.ReadSections(sections);
-    TIniBatch batch(*m_IniFile);
     for (int s = 0; s < sections.Count(); ++s) {
         TStringList keys;
         backup.ReadSection(sections[s], keys);
         for (int k = 0; k < keys.Count(); ++k)
-            RestoreText(sections[s], keys[k], backup.ReadString(sections[s], keys[k], QString()));
+            values.push_back({sections[s], keys[k], backup.ReadString(sections[s], keys[k], QString())});
     }
+    RestoreSettings(values);
+}
+
+void TConfigurazione::RestoreSettings(const TSettingsCopy& values)
+{
+    if (!m_Template || !m_IniFile)
+        return;
+    TIniBatch batch(*m_IniFile);
+    for (const TSettingValue& value : values)
+        RestoreText(value.Section, value.Key, value.Text);
     batch.Commit();
 }
 

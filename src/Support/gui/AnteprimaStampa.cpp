@@ -39,6 +39,10 @@ constexpr int MinZoom = 20;
 constexpr int ZoomStep = 20;
 constexpr TColor ButtonDownColor = 16564924;
 constexpr TColor ButtonEdgeColor = 9507846;
+// A report has no selection and the preview no current page the print dialog could know of.
+constexpr QAbstractPrintDialog::PrintDialogOptions PrintChoices(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+                                                                | QAbstractPrintDialog::PrintCollateCopies
+                                                                | QAbstractPrintDialog::PrintShowPageSize);
 
 // An export choice of the menu: its item, caption, dialog filter, default extension, and the
 // format of the report-filter road (none: the image road).
@@ -373,7 +377,7 @@ void TFormAnteprimaStampa::BtnRicercaClick(TObject*)
 void TFormAnteprimaStampa::BtnStampaClick(TObject*)
 {
     try {
-        if (PrintDialogs().Print(this, Printer()))
+        if (PrintDialogs().Print(this, Printer(), Anteprima->GetAllPages(), PrintChoices))
             Anteprima->Print(Printer());
     } catch (...) {
         const std::exception_ptr error = std::current_exception();

@@ -180,7 +180,6 @@ TFormImpostazioni::TFormImpostazioni(TComponent* owner) : TForm(owner)
     BtnAnnulla->SetCaption(QStringLiteral("Annulla"));
     BtnAnnulla->SetHint(QStringLiteral("Chiude la finestra, senza effettuare modifiche."));
     BtnAnnulla->SetCancel(true);
-    BtnAnnulla->ModalResult = mrCancel;
     BtnAnnulla->OnClick = [this](TObject* sender) { BtnAnnullaClick(sender); };
     BtnConferma->SetCaption(QStringLiteral("Conferma"));
     BtnConferma->SetHint(QStringLiteral("Salva le impostazioni e chiude la finestra"));
@@ -233,6 +232,7 @@ void TFormImpostazioni::FormShow(TObject*)
         captions->SaveToFile(GetUserAppDataSubDir(QStringLiteral("Temp")) + QStringLiteral("SettingsTree.ini"));
     });
     LoadSectionTree(*captions);
+    m_shownSettings = Store->CopySettings();
     write([this] {
         Store->BackupSettings();
         m_backupTaken = true;
@@ -641,9 +641,29 @@ void TFormImpostazioni::BtnConfermaClick(TObject*)
 
 void TFormImpostazioni::BtnAnnullaClick(TObject*)
 {
-    // Only the backup taken at this show may go back into the store.
-    if (m_backupTaken)
-        Store->RestoreSettings();
+    // Refused, the dialog stays open: closed, it would leave the cancelled values in effect.
+    if (const std::optional<QString> refusal = RestoreShownSettings()) {
+        ShowErrorMessage(TranslateFormat(QStringLiteral("MSG_CANTRESTORESETTINGS"),
+                                         QStringLiteral("Non è stato possibile ripristinare le impostazioni: {0}"),
+                                         {*refusal}));
+        return;
+    }
+    SetModalResult(mrCancel);
+}
+
+std::optional<QString> TFormImpostazioni::RestoreShownSettings()
+{
+    try {
+        // Only the backup taken at this show may go back into the store; without it, the
+        // values read at show do.
+        if (m_backupTaken)
+            Store->RestoreSettings();
+        else
+            Store->RestoreSettings(m_shownSettings);
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    return std::nullopt;
 }
 
 void TFormImpostazioni::FormClose(TObject*, TCloseAction& Action)

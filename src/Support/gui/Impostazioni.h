@@ -2,12 +2,14 @@
 // TFormImpostazioni: the framework's settings dialog. It knows no program's settings: its
 // section tree and its pages (one row per key, with the editor of the key's field type) come
 // from the field template of the store it edits. The store is backed up when the dialog is
-// shown and restored when the user cancels. A page is written in one replace when it is left
+// shown and restored when the user cancels; a restore the store refuses is shown with its
+// reason, and the dialog stays. A page is written in one replace when it is left
 // and at Confirm, once every field of it is one the store can take; a field or a write the
 // store refuses is shown with its reason, nothing of the page is stored, and the page with its
 // edits, and the dialog, stay. The dialog frees itself when it closes; it does
 // not own the store. GUI thread only.
 
+#include "Support/core/Configurazione.h"
 #include "vcl/core/StringList.h"
 #include "vcl/widgets/Forms.h"
 #include "vcl/widgets/Graphics.h"
@@ -19,7 +21,6 @@
 
 class TBitBtn;
 class TColorDialog;
-class TConfigurazione;
 class TControl;
 class TFlatPanel;
 class TFormPlacement;
@@ -120,6 +121,9 @@ private:
     // Selects the page's node again without leaving the page.
     void ReturnToPage();
     void ShowSaveRefusal(const QString& reason);
+    // Puts back what the store held at show; the reason when the store refused it, and then
+    // the store holds what it held before.
+    std::optional<QString> RestoreShownSettings();
     // Runs action for each key of the section at position index, each guarded, so one key's
     // failure leaves the others loaded or saved.
     template <class Action>
@@ -131,6 +135,8 @@ private:
 
     QVBoxLayout* m_rows;
     bool m_backupTaken = false;
+    // What the store held at show, for a Cancel when the backup file could not be written.
+    TConfigurazione::TSettingsCopy m_shownSettings;
     bool m_returningToPage = false;
     // Per key: what its editor showed when its unshowable stored value was loaded.
     std::map<QString, QString> m_keptValues;

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 
@@ -176,23 +177,26 @@ bool TfrPreview::FindString(const QString& text)
 
 void TfrPreview::Print(QPrinter& printer) const
 {
-    if (!GetAllPages())
+    const bool toFile = !printer.outputFileName().isEmpty();
+    // The PDF writer knows no copies; a printer that makes them itself gets each page once.
+    const std::vector<int> pages = PagesToDraw(printer, GetAllPages(), toFile || !printer.supportsMultipleCopies());
+    if (pages.empty())
         return;
-    if (!printer.outputFileName().isEmpty()) {
-        PrintToFile(printer);
+    if (toFile) {
+        PrintToFile(printer, pages);
         return;
     }
     QPainter painter;
     if (!painter.begin(&printer))
         throw Exception(QStringLiteral("The printer \"%1\" cannot print").arg(printer.printerName()));
-    PaintPages(painter, printer, printer.resolution());
+    PaintPages(painter, printer, printer.resolution(), pages);
     if (!painter.end())
         throw Exception(QStringLiteral("The printer \"%1\" did not take the pages").arg(printer.printerName()));
 }
 
 // QPrinter writes a file only in place, by its name: the pages go through a replacement, so that
 // a file the disk cannot take whole leaves the earlier one as it was.
-void TfrPreview::PrintToFile(const QPrinter& printer) const
+void TfrPreview::PrintToFile(const QPrinter& printer, const std::vector<int>& pages) const
 {
     const QString path = printer.outputFileName();
     TFileReplacement file(path);
@@ -211,22 +215,47 @@ void TfrPreview::PrintToFile(const QPrinter& printer) const
     QPainter painter;
     if (!painter.begin(&writer))
         fail();
-    PaintPages(painter, writer, writer.resolution());
+    PaintPages(painter, writer, writer.resolution(), pages);
     if (!painter.end() || !file.Commit())
         fail();
 }
 
-void TfrPreview::PaintPages(QPainter& painter, QPagedPaintDevice& device, int resolution) const
+void TfrPreview::PaintPages(QPainter& painter, QPagedPaintDevice& device, int resolution, const std::vector<int>& pages) const
 {
     const double pixelsPerMm = resolution / MmPerInch;
-    for (int i = 0; i < GetAllPages(); ++i) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !device.newPage())
             throw Exception(QStringLiteral("The printer refused a new page"));
         // The page is drawn from the paper's corner, not from the printer's margins.
         const QPointF paperCorner = -device.pageLayout().paintRectPixels(resolution).topLeft();
         painter.save();
         painter.translate(paperCorner);
-        PaintReportPage(painter, m_report->Pages[i], pixelsPerMm);
+        PaintReportPage(painter, m_report->Pages[pages[i]], pixelsPerMm);
         painter.restore();
     }
+}
+
+std::vector<int> PagesToDraw(const QPrinter& printer, int pageCount, bool drawCopies)
+{
+    int first = 0;
+    int last = pageCount - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::max(first, printer.fromPage() - 1);
+        last = std::min(last, printer.toPage() - 1);
+    }
+    std::vector<int> range;
+    for (int page = first; page <= last; ++page)
+        range.push_back(page);
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(range.begin(), range.end());
+    const int copies = drawCopies ? std::max(1, printer.copyCount()) : 1;
+    std::vector<int> pages;
+    if (printer.collateCopies()) {
+        for (int copy = 0; copy < copies; ++copy)
+            pages.insert(pages.end(), range.begin(), range.end());
+    } else {
+        for (const int page : range)
+            pages.insert(pages.end(), std::size_t(copies), page);
+    }
+    return pages;
 }

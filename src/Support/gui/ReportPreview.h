@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QScrollArea>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -60,8 +61,9 @@ public:
     bool FindString(const QString& text);
     // The text found last, or null.
     const TReportRecord* Found() const;
-    // Prints every page on printer, or into the PDF file it names; raises Exception when the
-    // printer cannot print or the file cannot be written whole (then it is left as it was).
+    // Prints the pages, copies and order that printer was set to on it, or into the PDF file it
+    // names; raises Exception when the printer cannot print or the file cannot be written whole
+    // (then it is left as it was).
     void Print(QPrinter& printer) const;
 
 protected:
@@ -69,8 +71,8 @@ protected:
 
 private:
     class PageView;
-    void PrintToFile(const QPrinter& printer) const;
-    void PaintPages(QPainter& painter, QPagedPaintDevice& device, int resolution) const;
+    void PrintToFile(const QPrinter& printer, const std::vector<int>& pages) const;
+    void PaintPages(QPainter& painter, QPagedPaintDevice& device, int resolution, const std::vector<int>& pages) const;
     void FitWidth();
     void ShowPage(int page);
     double PixelsPerMm() const;
@@ -83,3 +85,8 @@ private:
     int m_foundPage = -1;
     int m_foundRecord = -1;
 };
+
+// The pages (from 0) of a report of pageCount pages that go to printer, in the order they are
+// drawn: its page range, in its page order, with its copies collated or not when drawCopies;
+// without, each page once, for a device that makes the copies itself.
+std::vector<int> PagesToDraw(const QPrinter& printer, int pageCount, bool drawCopies);

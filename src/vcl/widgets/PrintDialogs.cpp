@@ -6,14 +6,17 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
 
 namespace {
 
 class QtPrintDialogs : public IPrintDialogs {
 public:
-    bool Print(QWidget* owner, QPrinter& printer) override
+    bool Print(QWidget* owner, QPrinter& printer, int pageCount, QAbstractPrintDialog::PrintDialogOptions options) override
     {
         QPrintDialog dialog(&printer, owner);
+        dialog.setOptions(options);
+        dialog.setMinMax(1, std::max(1, pageCount));
         return dialog.exec() == QDialog::Accepted;
     }
 

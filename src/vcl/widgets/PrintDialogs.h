@@ -4,6 +4,7 @@
 
 #include "vcl/widgets/Component.h"
 
+#include <QAbstractPrintDialog>
 #include <QObject>
 #include <memory>
 
@@ -13,8 +14,11 @@ class QWidget;
 class IPrintDialogs {
 public:
     virtual ~IPrintDialogs() = default;
-    // True when the user confirmed printing to printer (as the dialog left it).
-    virtual bool Print(QWidget* owner, QPrinter& printer) = 0;
+    // True when the user confirmed printing to printer (as the dialog left it, with the range,
+    // copies, collation and page order chosen); the range is chosen among pageCount pages, and
+    // the dialog offers only the choices of options.
+    virtual bool Print(QWidget* owner, QPrinter& printer, int pageCount,
+                       QAbstractPrintDialog::PrintDialogOptions options) = 0;
     // True when the user confirmed the page set-up of printer.
     virtual bool PageSetup(QWidget* owner, QPrinter& printer) = 0;
 };

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTest>
 #include <cstdlib>
 #include <functional>
@@ -73,6 +74,23 @@ protected:
     static QString PdfText(const QString& pdf)
     {
         return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).output;
+    }
+
+    // The text of each page of a PDF file.
+    static QStringList PdfPages(const QString& pdf)
+    {
+        QStringList pages = PdfText(pdf).split(u'\f');
+        pages.removeLast(); // each page ends with its form feed
+        return pages;
+    }
+
+    // Prints through the print button with the dialog's answers as they stand to file, and
+    // returns the text of each page printed.
+    QStringList PrintedPages(TFormAnteprimaStampa& form, const QString& file)
+    {
+        printing->pdfFile = temp.File(file);
+        Click(form.BtnStampa);
+        return PdfPages(printing->pdfFile);
     }
 
     static TMenuItem* ExportItem(TFormAnteprimaStampa& form, const char* name)
@@ -181,6 +199,76 @@ TEST_F(AnteprimaStampaTest, AFailingPrinterShowsOneBoxAndTheWindowStays)
                   QStringLiteral("Impossibile stampare il report\nCannot print to \"%1\": Not a directory").arg(printing->pdfFile));
         EXPECT_TRUE(form.isVisible());
     });
+}
+
+// The print dialog offers the report's pages, with neither a selection nor a current page; the
+// range and copies chosen in it are what the file holds.
+TEST_F(AnteprimaStampaTest, PrintRangeAndCopiesChosenAreWhatTheFileHolds)
+{
+    tracks.Tracks.resize(70);
+    Preview([&](TFormAnteprimaStampa& form) {
+        const QStringList all = PrintedPages(form, QStringLiteral("all.pdf"));
+        ASSERT_EQ(all.size(), 2);
+        EXPECT_NE(all[0], all[1]);
+        EXPECT_EQ(printing->pageCountOffered, 2);
+        const auto offered = printing->optionsOffered;
+        EXPECT_TRUE(offered.testFlags(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies
+                                      | QAbstractPrintDialog::PrintToFile));
+        EXPECT_FALSE(offered.testAnyFlags(QAbstractPrintDialog::PrintSelection | QAbstractPrintDialog::PrintCurrentPage));
+        printing->fromPage = printing->toPage = 2;
+        printing->copies = 2;
+        EXPECT_EQ(PrintedPages(form, QStringLiteral("second.pdf")), (QStringList{all[1], all[1]}));
+    });
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
+}
+
+// Copies of a range are collated or not, and Reverse prints the range from its last page.
+TEST_F(AnteprimaStampaTest, PrintRangeAndCopiesFollowCollationAndReverse)
+{
+    const struct {
+        bool collate;
+        QPrinter::PageOrder order;
+        std::vector<int> pages; // from 1
+    } cases[] = {
+        {true, QPrinter::FirstPageFirst, {2, 3, 2, 3}},
+        {false, QPrinter::FirstPageFirst, {2, 2, 3, 3}},
+        {true, QPrinter::LastPageFirst, {3, 2, 3, 2}},
+        {false, QPrinter::LastPageFirst, {3, 3, 2, 2}},
+    };
+    Preview([&](TFormAnteprimaStampa& form) {
+        const QStringList all = PrintedPages(form, QStringLiteral("all.pdf"));
+        ASSERT_EQ(all.size(), 3);
+        printing->fromPage = 2;
+        printing->toPage = 3;
+        printing->copies = 2;
+        for (const auto& c : cases) {
+            printing->collate = c.collate;
+            printing->pageOrder = c.order;
+            QStringList expected;
+            for (const int page : c.pages)
+                expected << all[page - 1];
+            EXPECT_EQ(PrintedPages(form, QStringLiteral("range.pdf")), expected) << c.collate << " " << c.order;
+        }
+    });
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->boxes.value(0).text.toStdString();
+}
+
+// A printer that makes the copies itself gets each page of the range once; a range past the
+// report's end ends with its last page.
+TEST(PagesToDraw, OnePerPageForAPrinterThatMakesCopiesAndNoneBeyondTheReport)
+{
+    QPrinter printer;
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 9);
+    printer.setCopyCount(3);
+    printer.setCollateCopies(false);
+    printer.setPageOrder(QPrinter::LastPageFirst);
+    EXPECT_EQ(PagesToDraw(printer, 4, false), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(PagesToDraw(printer, 4, true), (std::vector<int>{3, 3, 3, 2, 2, 2, 1, 1, 1}));
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(0, 0);
+    EXPECT_EQ(PagesToDraw(printer, 2, false), (std::vector<int>{1, 0}));
+    EXPECT_TRUE(PagesToDraw(printer, 0, true).empty());
 }
 
 // A print to a file the disk cannot take whole says why and leaves the earlier file as it was;

@@ -77,6 +77,7 @@ protected:
                                  "*Config.Percorsi=Paths\n"
                                  "FormImpostazioni.BtnConferma.Caption=OK\n"
                                  "*MSG_CANTWRITESETTINGS=The settings could not be saved: {0}\n"
+                                 "*MSG_CANTRESTORESETTINGS=The settings could not be restored: {0}\n"
                                  "*MSG_SETTINGLINEBREAK=\"{0}\" holds a line break, which a setting cannot hold\n");
         WriteLanguage("Italiano", "*Config.Generale=Generale\n");
         FreeMessages();
@@ -894,6 +895,70 @@ TEST_F(SettingsDialogTest, AStoreThatCannotBeWrittenIsShownOnceWithItsReasonAndK
     EXPECT_EQ(modal->Execute(store, QString()), mrOk);
     EXPECT_TRUE(boxes->boxes.isEmpty());
     EXPECT_EQ(Stored(kGenerale, QStringLiteral("Nome")), QStringLiteral("Dopo, più lungo"));
+}
+
+// Cancel on a full disk: Escape and the button each say in the dialog's language that the
+// settings could not be restored, and why; the dialog stays open and the store keeps what the
+// visited page wrote. With room again, Cancel puts back what the store held at show and
+// closes, also when the show could not write its backup (a stale one is never restored).
+TEST_F(SettingsDialogTest, CancelThatCannotRestoreSaysWhyAndKeepsTheDialogOpen)
+{
+    const struct {
+        const char* name;
+        bool backupWritten;
+    } cases[] = {{"the backup written at show", true}, {"no room for the backup at show", false}};
+    const QString ini = store->GetIniFileName();
+    const QString backup = ConfigFile(QStringLiteral("Settings.bkp"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->boxes.clear();
+        store->WriteString(kGenerale, QStringLiteral("Nome"), QStringLiteral("Stantio"));
+        store->BackupSettings();
+        store->WriteString(kGenerale, QStringLiteral("Nome"), QStringLiteral("Prima"));
+        store->WriteBool(kGenerale, QStringLiteral("Attivo"), false);
+        const QByteArray staleBackup = ReadFile(backup);
+        TFormImpostazioni* modal = CreateFormImpostazioni();
+        dialog = modal;
+        std::optional<FileSizeLimit> fullDiskAtShow;
+        if (!c.backupWritten)
+            fullDiskAtShow.emplace(4);
+        QTimer::singleShot(0, [&] {
+            fullDiskAtShow.reset();
+            if (!c.backupWritten) {
+                ASSERT_TRUE(WaitFor([&] { return !boxes->boxes.isEmpty(); }));
+                boxes->boxes.clear();
+                EXPECT_EQ(ReadFile(backup), staleBackup);
+            }
+            QTest::mouseClick(Editor(QStringLiteral("Attivo"))->Widget(), Qt::LeftButton);
+            Enter(Editor(QStringLiteral("Nome")), QStringLiteral("Dopo"));
+            ClickNode(1);
+            ASSERT_TRUE(store->ReadBool(kGenerale, QStringLiteral("Attivo"), false));
+            QApplication::setActiveWindow(dialog);
+            const QByteArray edited = ReadFile(ini);
+            const std::pair<const char*, std::function<void()>> cancels[] = {
+                {"Escape", [&] { QTest::keyClick(Editor(QStringLiteral("Cartella"))->Widget(), Qt::Key_Escape); }},
+                {"the button", [&] { QTest::mouseClick(dialog->BtnAnnulla, Qt::LeftButton); }},
+            };
+            for (const auto& [how, cancel] : cancels) {
+                {
+                    const FileSizeLimit fullDisk(4);
+                    cancel();
+                }
+                ASSERT_EQ(boxes->boxes.size(), 1) << how;
+                const QString shown = boxes->boxes.takeFirst().text;
+                EXPECT_TRUE(shown.startsWith(QStringLiteral("The settings could not be restored: ")) && shown.contains(ini)
+                            && shown.contains(QStringLiteral("File too large")))
+                    << how << ": " << shown.toStdString();
+                EXPECT_TRUE(dialog->isVisible()) << how;
+                EXPECT_EQ(ReadFile(ini), edited) << how;
+            }
+            QTest::mouseClick(dialog->BtnAnnulla, Qt::LeftButton);
+        });
+        EXPECT_EQ(modal->Execute(store, QString()), mrCancel);
+        EXPECT_TRUE(boxes->boxes.isEmpty());
+        EXPECT_EQ(store->ReadString(kGenerale, QStringLiteral("Nome"), QString()), QStringLiteral("Prima"));
+        EXPECT_FALSE(store->ReadBool(kGenerale, QStringLiteral("Attivo"), true));
+    }
 }
 
 // A line copied from a terminal and pasted into a field brings its line break, which the
