@@ -193,6 +193,9 @@ public:
     int AddBuffer(WaveInBuffer* buffer)
     {
         const std::lock_guard lock(m_lock);
+        // While no buffer waited, nobody asked the device for audio: that was no silence.
+        if (m_queue.empty() && !m_stalled)
+            m_lastHeard = NowMilliseconds();
         buffer->recorded = 0;
         m_queue.push_back(buffer);
         m_wake.Signal();
