@@ -463,7 +463,7 @@ void TFormRecording::DeviceNotAnswering()
 {
     if (IsRecording && AudioRecorder->Stalled())
         LblErrore->SetCaption(Translate(QStringLiteral("MSG_RECNOANSWER"),
-                                        QStringLiteral("Il dispositivo audio non risponde: la registrazione lo attende...")));
+                                        QStringLiteral("Il dispositivo audio non risponde: in attesa...")));
 }
 
 void TFormRecording::DeviceAnsweringAgain(qint64 gapMilliseconds)
@@ -472,7 +472,7 @@ void TFormRecording::DeviceAnsweringAgain(qint64 gapMilliseconds)
         return;
     const QString seconds = QLocale().toString(gapMilliseconds / 1000.0, 'f', 1);
     LblErrore->SetCaption(TranslateFormat(QStringLiteral("MSG_RECGAP"),
-                                          QStringLiteral("Registrazione in corso... (il dispositivo audio non ha risposto per {0} s)"),
+                                          QStringLiteral("Registrazione in corso... (dispositivo muto per {0} s)"),
                                           {seconds}));
 }
 

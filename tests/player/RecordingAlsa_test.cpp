@@ -163,7 +163,7 @@ protected:
         ASSERT_TRUE(Shows(*window, QStringLiteral("Registrazione in corso...")));
         ProcessUntil([] { return false; }, 3000);
         server.Freeze();
-        ASSERT_TRUE(Shows(*window, QStringLiteral("Il dispositivo audio non risponde: la registrazione lo attende...")));
+        ASSERT_TRUE(Shows(*window, QStringLiteral("Il dispositivo audio non risponde: in attesa...")));
         EXPECT_TRUE(window->IsRecording);
         if (thaw) {
             server.Thaw();
@@ -189,7 +189,7 @@ protected:
     // The recording goes on, and the status tells the silence's length: the freeze's and more.
     static void ExpectTheGapShown(const TFormRecording& window)
     {
-        const QRegularExpression gap(QStringLiteral("^Registrazione in corso\\.\\.\\. \\(il dispositivo audio non ha risposto per "
+        const QRegularExpression gap(QStringLiteral("^Registrazione in corso\\.\\.\\. \\(dispositivo muto per "
                                                     "([0-9]+[.,][0-9]) s\\)$"));
         ASSERT_TRUE(WaitFor([&] { return gap.match(window.LblErrore->Caption()).hasMatch(); }))
             << window.LblErrore->Caption().toStdString();

@@ -241,11 +241,11 @@ TEST_F(RecordingTest, TheWindowTellsOfADeviceThatStopsAnswering)
     QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
     ASSERT_TRUE(Shows(*window, QStringLiteral("Registrazione in corso...")));
     ASSERT_EQ(Record(30000), 30000);
-    const QString waiting = QStringLiteral("Il dispositivo audio non risponde: la registrazione lo attende...");
+    const QString waiting = QStringLiteral("Il dispositivo audio non risponde: in attesa...");
     device->Stall();
     EXPECT_TRUE(Shows(*window, waiting));
     device->Recover(4200);
-    EXPECT_TRUE(Shows(*window, QStringLiteral("Registrazione in corso... (il dispositivo audio non ha risposto per %1 s)")
+    EXPECT_TRUE(Shows(*window, QStringLiteral("Registrazione in corso... (dispositivo muto per %1 s)")
                                    .arg(QLocale().toString(4.2, 'f', 1))));
     ASSERT_EQ(Record(10000), 10000);
     device->Stall();
