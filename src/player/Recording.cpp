@@ -436,8 +436,7 @@ void TFormRecording::StopRecording()
     const bool recording = IsRecording;
     try {
         AudioRecorder->SetActive(false);
-        // A device that no longer answered ended the recording with a failure, shown with its
-        // reason.
+        // The stop met a failure (a device that no longer answered), shown with its reason.
         if (recording && !IsRecording)
             return;
         ButtonRec->SetCaption(kRecordGlyph);
