@@ -19,6 +19,10 @@ void TWaveAudioIO::Shutdown() noexcept
     try {
         if (Active() && !m_closing)
             SetActive(false);
+    } catch (...) {
+        // A close that reports a failure goes on all the same.
+    }
+    try {
         WaitForStop();
     } catch (...) {
         // A close that fails leaves nothing more to wait for.
@@ -341,7 +345,7 @@ bool TWaveAudioIO::ProcessWaveMessage(const Notification& notification)
     Guarded([&] {
         switch (notification.Message) {
         case WaveInMessage::Open:
-            DoWaveInDeviceOpen();
+            DoWaveInDeviceOpen(notification.Code);
             break;
         case WaveInMessage::Data:
             DoWaveInDeviceData(notification.Buffer);
@@ -351,6 +355,12 @@ bool TWaveAudioIO::ProcessWaveMessage(const Notification& notification)
             break;
         case WaveInMessage::Failed:
             DoWaveInDeviceFailed(notification.Code);
+            break;
+        case WaveInMessage::Stalled:
+            DoWaveInDeviceStalled();
+            break;
+        case WaveInMessage::Recovered:
+            DoWaveInDeviceRecovered(notification.Code);
             break;
         }
     });
@@ -386,11 +396,6 @@ void TWaveAudioIO::WaitWhile(const std::function<bool()>& busy)
     } else {
         ServeQueue([&] { return !busy(); });
     }
-}
-
-void TWaveAudioIO::WaitForStart()
-{
-    WaitWhile([this] { return m_opening.load(); });
 }
 
 void TWaveAudioIO::WaitForStop()

@@ -36,6 +36,8 @@ namespace WaveAudioCode {
 inline constexpr int NoError = 0;
 inline constexpr int Failed = 1;
 inline constexpr int NoMemory = 7;
+// The device does not answer (its sound server hangs).
+inline constexpr int NotAnswering = 2;
 } // namespace WaveAudioCode
 
 // A buffer lent to the device; Owned holds it when the component allocated it.
@@ -115,11 +117,19 @@ protected:
     // while its own members still stand.
     void Shutdown() noexcept;
 
-    virtual void DoWaveInDeviceOpen() { DoDeviceOpen(); }
+    // The device answered its open: code 0 when it opened, else why it cannot.
+    virtual void DoWaveInDeviceOpen(int code)
+    {
+        if (code == 0)
+            DoDeviceOpen();
+    }
     virtual void DoWaveInDeviceClose() { DoDeviceClose(); }
     virtual void DoWaveInDeviceData(WaveInBuffer* buffer) { Q_UNUSED(buffer); }
     // The device stopped for good with code; its buffers stay queued.
     virtual void DoWaveInDeviceFailed(int code) { Q_UNUSED(code); }
+    // No audio comes: the device does not answer. Then audio comes again after milliseconds.
+    virtual void DoWaveInDeviceStalled() {}
+    virtual void DoWaveInDeviceRecovered(qint64 milliseconds) { Q_UNUSED(milliseconds); }
 
     virtual int ValidateDeviceID(int id) const = 0;
     virtual bool InternalOpen() = 0;
@@ -156,7 +166,6 @@ protected:
     WaveInNotify Notifier();
     void CreateCallback();
     void DestroyCallback();
-    void WaitForStart();
     void WaitForStop();
     // Reports what a notification handler raised, on the component's thread.
     void ReportException(std::exception_ptr error);

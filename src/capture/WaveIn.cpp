@@ -1,6 +1,7 @@
 #include "capture/WaveIn.h"
 
 #include "capture/WaveStorage.h"
+#include "vcl/core/Exception.h"
 
 namespace {
 
@@ -34,7 +35,12 @@ IWaveInSystem& System()
 
 } // namespace
 
-TWaveAudioIn::TWaveAudioIn(TComponent* owner) : TWaveAudioIO(owner) {}
+TWaveAudioIn::TWaveAudioIn(TComponent* owner) : TWaveAudioIO(owner)
+{
+    m_openDeadline.setSingleShot(true);
+    m_openDeadline.setInterval(OpenAnswerMilliseconds);
+    connect(&m_openDeadline, &QTimer::timeout, this, [this] { GiveUpUnansweredOpen(); });
+}
 
 TWaveAudioIn::~TWaveAudioIn()
 {
@@ -87,6 +93,7 @@ QString TWaveAudioIn::GetErrorText(int code) const
     case WaveAudioCode::NoError: return QString();
     case WaveAudioCode::Failed: return QStringLiteral("Unspecified error");
     case WaveAudioCode::NoMemory: return QStringLiteral("Out of memory");
+    case WaveAudioCode::NotAnswering: return QStringLiteral("The sound device does not answer.");
     default: return System().ErrorText(code);
     }
 }
@@ -141,21 +148,19 @@ bool TWaveAudioIn::InternalOpen()
     const std::optional<TWaveFormatEx> format = GetWaveFormat();
     if (!format)
         return false;
-    const WaveInFormat deviceFormat = DeviceFormat(*format);
-    if (!Success(System().Query(DeviceID(), deviceFormat)) || !FormatAccepted(*format))
-        return false;
     m_waveFormat = *format;
     CreateCallback();
     std::unique_ptr<IWaveIn> device;
-    const int code = System().Open(DeviceID(), deviceFormat, Notifier(), device);
+    const int code = System().Open(DeviceID(), DeviceFormat(*format), Notifier(), device);
     if (code != 0) {
         DestroyCallback();
         Success(code);
         return false;
     }
     m_device = std::move(device);
-    // Open until the device reports it.
+    // Open until the device answers, or is given up.
     opening.Disarm();
+    m_openDeadline.start();
     return true;
 }
 
@@ -163,18 +168,35 @@ bool TWaveAudioIn::InternalClose()
 {
     if (m_closing)
         return false;
-    WaitForStart();
     if (!Active())
         throw EWaveAudioInvalidOperation(QStringLiteral("Device is aleardy close"));
     const std::lock_guard lock(m_section);
     m_closing = true;
     FlagReset closing(m_closing);
+    // A device that gives no audio has nothing more to give: the recording ends with what came.
+    const bool answering = !m_stalled;
     if (!Success(m_device->Reset()))
         return false;
     closing.Disarm();
+    // A device that has not answered its open yet is closed unopened.
     if (m_headers.empty())
         CloseDevice();
+    if (!answering)
+        Success(WaveAudioCode::NotAnswering,
+                QStringLiteral("The sound device stopped answering: the recording holds what came before."));
     return true;
+}
+
+void TWaveAudioIn::GiveUpUnansweredOpen()
+{
+    const std::lock_guard lock(m_section);
+    if (!m_opening || m_closing || !m_device)
+        return;
+    EndRecording();
+    Guarded([this] {
+        Success(WaveAudioCode::NotAnswering, QStringLiteral("The sound device did not answer within %1 seconds.")
+                                                 .arg(OpenAnswerMilliseconds / 1000));
+    });
 }
 
 bool TWaveAudioIn::InternalPause()
@@ -233,11 +255,32 @@ void TWaveAudioIn::DefineBuffers()
     }
 }
 
-void TWaveAudioIn::DoWaveInDeviceOpen()
+void TWaveAudioIn::DoWaveInDeviceOpen(int code)
 {
+    // Stopped, or given up, before the device answered: it is closing already.
+    if (m_closing)
+        return;
+    QString reason;
+    if (code == 0 && !TargetReady(reason))
+        code = WaveAudioCode::Failed;
+    if (code != 0) {
+        EndRecording();
+        Success(code, reason);
+        return;
+    }
     DoDeviceOpen();
     if (!m_paused && m_device && !m_closing && !Success(m_device->Start()))
         m_paused = true;
+}
+
+bool TWaveAudioIn::TargetReady(QString& reason)
+{
+    try {
+        return FormatAccepted(m_waveFormat);
+    } catch (...) {
+        reason = ExceptionMessage(std::current_exception());
+        return false;
+    }
 }
 
 void TWaveAudioIn::DoWaveInDeviceData(WaveInBuffer* buffer)
@@ -274,14 +317,30 @@ void TWaveAudioIn::DoWaveInDeviceFailed(int code)
     // A recording already ending (stopped, or its file full) has its own reason.
     if (m_closing)
         return;
-    StopFromCallback();
+    EndRecording();
     Success(code);
+}
+
+void TWaveAudioIn::DoWaveInDeviceStalled()
+{
+    m_stalled = true;
+    if (OnStalled)
+        Guarded([this] { OnStalled(this); });
+}
+
+void TWaveAudioIn::DoWaveInDeviceRecovered(qint64 milliseconds)
+{
+    m_stalled = false;
+    if (OnRecovered)
+        Guarded([&] { OnRecovered(this, milliseconds); });
 }
 
 void TWaveAudioIn::DoWaveInDeviceClose()
 {
     m_device.reset();
     m_paused = false;
+    m_stalled = false;
+    m_opening = false;
     DoDeviceClose();
 }
 
@@ -292,7 +351,7 @@ void TWaveAudioIn::CloseDevice()
         Success(code);
 }
 
-void TWaveAudioIn::StopFromCallback()
+void TWaveAudioIn::EndRecording()
 {
     if (m_closing || !m_device)
         return;
@@ -319,6 +378,6 @@ void TWaveAudioIn::WriteRecording(TWaveStreamAdapter& adapter, const char* data,
     else
         return;
     m_stopped = true;
-    StopFromCallback();
+    EndRecording();
     Success(WaveAudioCode::Failed, reason);
 }

@@ -104,10 +104,17 @@ bool WrittenByAnotherRecorder(const TFormRecording* self, const QString& path)
 
 void ReportRecorderTo(TStockAudioRecorder& recorder, TRecordingHost& host)
 {
-    // The device closes on the callback thread; the window hears of it on its own.
-    recorder.OnDeactivate = [&recorder, &host](TObject*) {
-        QMetaObject::invokeMethod(&recorder, [&host] { host.RecordingEnded(); }, Qt::QueuedConnection);
+    // The device answers, stalls and closes on the callback thread; the window hears of it on its
+    // own.
+    const auto tell = [&recorder](std::function<void()> report) {
+        QMetaObject::invokeMethod(&recorder, std::move(report), Qt::QueuedConnection);
     };
+    recorder.OnActivate = [tell, &host](TObject*) { tell([&host] { host.RecordingAnswered(); }); };
+    recorder.OnStalled = [tell, &host](TObject*) { tell([&host] { host.DeviceNotAnswering(); }); };
+    recorder.OnRecovered = [tell, &host](TObject*, qint64 gap) {
+        tell([&host, gap] { host.DeviceAnsweringAgain(gap); });
+    };
+    recorder.OnDeactivate = [tell, &host](TObject*) { tell([&host] { host.RecordingEnded(); }); };
     // The library delivers its errors on the recorder's thread already.
     recorder.OnError = [&recorder, &host](TObject*) { host.RecordingFailed(recorder.GetLastErrorText()); };
 }
@@ -189,6 +196,9 @@ TFormRecording::TFormRecording(TComponent* owner) : TForm(owner)
 TFormRecording::~TFormRecording()
 {
     // The recorder may still report while the window goes.
+    AudioRecorder->OnActivate = {};
+    AudioRecorder->OnStalled = {};
+    AudioRecorder->OnRecovered = {};
     AudioRecorder->OnDeactivate = {};
     AudioRecorder->OnError = {};
 }
@@ -414,7 +424,8 @@ void TFormRecording::StartRecording(const QString& path)
     }
     m_recordingPath = path;
     ButtonRec->SetCaption(kStopGlyph);
-    LblErrore->SetCaption(Translate(QStringLiteral("MSG_RECBUSY"), QStringLiteral("Registrazione in corso...")));
+    // The device answers later; a stop meanwhile gives it up.
+    LblErrore->SetCaption(Translate(QStringLiteral("MSG_RECOPENING"), QStringLiteral("Apertura del dispositivo audio...")));
     LblErrore->SetHint(QString());
     IsRecording = true;
     EnableSettings(false);
@@ -422,8 +433,12 @@ void TFormRecording::StartRecording(const QString& path)
 
 void TFormRecording::StopRecording()
 {
+    const bool recording = IsRecording;
     try {
         AudioRecorder->SetActive(false);
+        // The stop met a failure (a device that no longer answered), shown with its reason.
+        if (recording && !IsRecording)
+            return;
         ButtonRec->SetCaption(kRecordGlyph);
         LblErrore->SetCaption(Translate(QStringLiteral("MSG_STOPREC"), QStringLiteral("Registrazione interrotta")));
         LblErrore->SetHint(QString());
@@ -434,6 +449,37 @@ void TFormRecording::StopRecording()
             Translate(QStringLiteral("MSG_ERRORSTOPREC"), QStringLiteral("Errore nell'arresto della registrazione")));
         LblErrore->SetHint(AudioRecorder->GetLastErrorText());
     }
+}
+
+void TFormRecording::RecordingAnswered()
+{
+    // Only what still holds: the recording may have ended, or another begun, meanwhile.
+    if (IsRecording && !AudioRecorder->Opening() && !AudioRecorder->Stalled())
+        ShowRecording();
+}
+
+void TFormRecording::DeviceNotAnswering()
+{
+    if (IsRecording && AudioRecorder->Stalled())
+        LblErrore->SetCaption(Translate(QStringLiteral("MSG_RECNOANSWER"),
+                                        QStringLiteral("Il dispositivo audio non risponde: in attesa...")));
+}
+
+void TFormRecording::DeviceAnsweringAgain(qint64 gapMilliseconds)
+{
+    if (!IsRecording || AudioRecorder->Stalled())
+        return;
+    const QString seconds = QLocale().toString(gapMilliseconds / 1000.0, 'f', 1);
+    LblErrore->SetCaption(TranslateFormat(QStringLiteral("MSG_RECGAP"),
+                                          QStringLiteral("Registrazione in corso... (dispositivo muto per {0} s)"),
+                                          {seconds}));
+}
+
+void TFormRecording::ShowRecording()
+{
+    LblErrore->SetCaption(m_timerNote.isEmpty()
+                              ? Translate(QStringLiteral("MSG_RECBUSY"), QStringLiteral("Registrazione in corso..."))
+                              : m_timerNote);
 }
 
 void TFormRecording::RecordingEnded()

@@ -31,14 +31,20 @@ class TStockAudioRecorder;
 class TRecordingHost {
 public:
     virtual ~TRecordingHost() = default;
+    // The device answered the open: the recording runs.
+    virtual void RecordingAnswered() = 0;
+    // The device gives no audio: the recording waits for it.
+    virtual void DeviceNotAnswering() = 0;
+    // The device gives audio again, after a gap of milliseconds.
+    virtual void DeviceAnsweringAgain(qint64 gapMilliseconds) = 0;
     // The device has closed and the file is complete.
     virtual void RecordingEnded() = 0;
     // The recording stopped on a failure; text says why.
     virtual void RecordingFailed(const QString& text) = 0;
 };
 
-// Routes the recorder's close and error events, which may come on its callback thread, to host
-// on the recorder's thread.
+// Routes the recorder's events, which may come on its callback thread, to host on the
+// recorder's thread.
 void ReportRecorderTo(TStockAudioRecorder& recorder, TRecordingHost& host);
 
 class TFormRecording : public TForm, public TRecordingHost {
@@ -74,6 +80,9 @@ public:
     void LoadPreset(const QString& path);
     void ListPresets();
 
+    void RecordingAnswered() override;
+    void DeviceNotAnswering() override;
+    void DeviceAnsweringAgain(qint64 gapMilliseconds) override;
     void RecordingEnded() override;
     void RecordingFailed(const QString& text) override;
     // Closed, and finishing its file before it goes.
@@ -131,6 +140,8 @@ private:
     void CreateFileAndTimer(QWidget* body);
     void CreatePresetRow(QWidget* body);
     void ShowIdle();
+    // "Recording...", or where the timed recording went when its path was taken.
+    void ShowRecording();
     // The destination in the edit, or the "missing destination" box and nothing.
     QString CheckedDestination();
     // True when path does not exist or the user agrees to replace it.

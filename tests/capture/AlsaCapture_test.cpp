@@ -3,6 +3,7 @@
 #include "capture/WaveRecorders.h"
 #include "platform/wave/Mixer.h"
 #include "platform/wave/WaveIn.h"
+#include "support/ChildTest.h"
 #include "support/ExternalTools.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TestAlsa.h"
@@ -14,10 +15,8 @@
 #include <QFileInfo>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -208,29 +207,11 @@ void RecordUntilTheDeviceIsLost(const DeviceLoss& loss)
     EXPECT_EQ(boxes->boxes.size(), 0);
 }
 
-// Ends a death test's child: 0 when its checks held, else 1 with what failed on its error
-// output, which the parent shows.
-[[noreturn]] void ExitTellingFailures()
-{
-    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-    for (int i = 0; i < result->total_part_count(); ++i)
-        std::fprintf(stderr, "%s\n", result->GetTestPartResult(i).message());
-    std::fflush(stderr);
-    std::_Exit(result->Failed() ? 1 : 0);
-}
-
-// In a child with an alarm, so that a recorder waiting for a device that is gone ends the child
-// and not the suite. The child is a fresh run of this program: ALSA reads its configuration once.
+// In a child, so that a recorder waiting for a device that is gone ends the child and not the
+// suite.
 TEST_P(AlsaDeviceLost, TheRecordingEndsWithItsFileFinished)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            alarm(120);
-            RecordUntilTheDeviceIsLost(GetParam());
-            ExitTellingFailures();
-        },
-        ::testing::ExitedWithCode(0), "");
+    RunInAChildUnderAnAlarm([this] { RecordUntilTheDeviceIsLost(GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, AlsaDeviceLost,
@@ -250,16 +231,15 @@ TEST(AlsaWithoutACard, CountsAreZeroAndARecordingFailsWithAlsasText)
     TStockAudioRecorder recorder(nullptr);
     EXPECT_EQ(recorder.GetNumDevs(), 0);
     EXPECT_EQ(recorder.GetDeviceFormats().size(), 0u);
-    try {
-        recorder.RecordToFile(path);
-        ADD_FAILURE() << "no exception";
-    } catch (const EWaveAudioSysError& error) {
-        EXPECT_LT(recorder.LastError(), 0);
-        EXPECT_FALSE(error.Message().isEmpty());
-        EXPECT_EQ(error.Message(), WaveInSystem().Get().ErrorText(recorder.LastError()));
-    }
-    EXPECT_FALSE(recorder.Active());
+    QString text;
+    recorder.OnError = [&](TObject*) { text = recorder.GetLastErrorText(); };
+    ASSERT_TRUE(recorder.RecordToFile(path));
+    ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active(); }));
+    EXPECT_LT(recorder.LastError(), 0);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(text, WaveInSystem().Get().ErrorText(recorder.LastError()));
     EXPECT_EQ(ReadFile(path), QByteArray("an older take"));
+    recorder.OnError = {};
     EXPECT_THROW(recorder.SetDeviceID(0), EWaveAudioSysError);
 }
 

@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,17 +134,55 @@ TEST_F(WaveRecorders, AsyncOpensTheDeviceOnlyOnceTheThreadIsReady)
     EXPECT_FALSE(recorder.ThreadReady());
 }
 
-TEST_F(WaveRecorders, StopBeforeTheOpenNotificationWaitsForTheOpenThenCloses)
+// The open returns at once and the device answers later, on its own time; the file is made
+// only once it has answered.
+TEST_F(WaveRecorders, TheRecordingStartsWhenTheDeviceAnswersItsOpen)
 {
-    ASSERT_TRUE(recorder.RecordToFile(path));
-    EXPECT_TRUE(recorder.Opening());
-    recorder.SetActive(false);
-    EXPECT_FALSE(recorder.Opening());
-    ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active(); }));
-    EXPECT_EQ(activations, 1);
-    EXPECT_EQ(deactivations, 1);
-    EXPECT_EQ(device->closes, 1);
-    EXPECT_EQ(QFileInfo(path).size(), 46);
+    const QByteArray before("an older take");
+    device->answersOpen = false;
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        folder.Write(QStringLiteral("take.wav"), before);
+        recorder.SetAsync(async);
+        ASSERT_TRUE(recorder.RecordToFile(path));
+        EXPECT_TRUE(recorder.Active());
+        EXPECT_TRUE(recorder.Opening());
+        ProcessUntil([] { return false; }, 50);
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_EQ(device->Queued(), 0);
+
+        device->AnswerOpen();
+        ASSERT_TRUE(ProcessUntil([&] { return !recorder.Opening() && device->Queued() == 2; }));
+        Record(CdBufferBytes / 2);
+        StopAndWait();
+        EXPECT_EQ(ReadFile(path).mid(46), FakeRecording(CdBufferBytes / 2));
+    }
+    EXPECT_EQ(activations, 2);
+    EXPECT_EQ(deactivations, 2);
+}
+
+// A stop before the device has answered gives the open up at once: the device is closed
+// unopened, an answer that comes later changes nothing, and the file is never made.
+TEST_F(WaveRecorders, AStopBeforeTheDeviceAnswersClosesItUnopened)
+{
+    device->answersOpen = false;
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        recorder.SetAsync(async);
+        ASSERT_TRUE(recorder.RecordToFile(path));
+        recorder.SetActive(false);
+        ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active(); }));
+        device->AnswerOpen();
+        ProcessUntil([] { return false; }, 50);
+        EXPECT_FALSE(recorder.Active());
+        EXPECT_FALSE(recorder.Opening());
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(deactivations, 2);
+    EXPECT_EQ(device->opens, 0);
+    EXPECT_EQ(device->closes, 2);
+    EXPECT_EQ(boxes->boxes.size(), 0);
 }
 
 TEST_F(WaveRecorders, RecordToFileWhileRecordingFinishesTheFirstFile)
@@ -254,29 +295,54 @@ TEST_F(WaveRecorders, ABadDeviceIdRaisesUnlessOnErrorTakesIt)
     EXPECT_EQ(recorder.LastError(), 0);
 }
 
+// The device refuses the format or cannot open, or the file cannot be made: the start is
+// answered with the reason, and an existing file is left as it was.
 TEST_F(WaveRecorders, AFailedStartLeavesAnExistingFileAsItWas)
 {
+    struct FailedStart {
+        const char* name;
+        int queryError;
+        int openError;
+        const char* file;
+    };
+    const FailedStart starts[] = {
+        {"format refused", -22, 0, "take.wav"},
+        {"device busy", 0, -16, "take.wav"},
+        {"file cannot be made", 0, 0, "missing/take.wav"},
+    };
     const QByteArray before("an older take");
     folder.Write(QStringLiteral("take.wav"), before);
-    device->queryError = -22;
-    EXPECT_THROW(recorder.RecordToFile(path), EWaveAudioSysError);
-    EXPECT_FALSE(recorder.Active());
-    EXPECT_FALSE(recorder.Opening());
-    EXPECT_EQ(ReadFile(path), before);
-    EXPECT_EQ(device->opens, 0);
+    for (const bool async : {false, true}) {
+        for (const FailedStart& start : starts) {
+            SCOPED_TRACE(testing::Message() << start.name << ", async " << async);
+            CountErrors();
+            recorder.SetAsync(async);
+            device->queryError = start.queryError;
+            device->openError = start.openError;
+            const QString target = folder.File(QString::fromLatin1(start.file));
+            ASSERT_TRUE(recorder.RecordToFile(target));
+            ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active() && errors > 0; }));
+            EXPECT_EQ(errors, 1);
+            if (start.queryError != 0 || start.openError != 0) {
+                EXPECT_EQ(errorText, QStringLiteral("Fake error %1").arg(start.queryError + start.openError));
+            } else {
+                EXPECT_TRUE(errorText.contains(target)) << errorText.toStdString();
+                EXPECT_TRUE(errorText.contains(QStringLiteral("No such file or directory"))) << errorText.toStdString();
+            }
+            EXPECT_FALSE(recorder.Opening());
+            EXPECT_EQ(ReadFile(path), before);
+        }
+    }
+    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(device->opens, 2); // for the files that could not be made
+    EXPECT_EQ(boxes->boxes.size(), 0);
 
-    device->queryError = 0;
-    EXPECT_THROW(recorder.RecordToFile(folder.File(QStringLiteral("missing/take.wav"))), EFCreateError);
-    EXPECT_FALSE(recorder.Active());
-    EXPECT_EQ(device->opens, 0);
-
-    int errors = 0;
-    recorder.OnError = [&](TObject*) { ++errors; };
+    // Without OnError the reason is shown, as any error the callback meets.
+    recorder.OnError = {};
     device->openError = -16;
-    EXPECT_FALSE(recorder.RecordToFile(path));
-    EXPECT_EQ(errors, 1);
-    EXPECT_FALSE(recorder.Active());
-    EXPECT_EQ(recorder.GetLastErrorText(), QStringLiteral("Fake error -16"));
+    ASSERT_TRUE(recorder.RecordToFile(path));
+    ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active() && boxes->boxes.size() == 1; }));
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("Fake error -16"));
 }
 
 TEST_F(WaveRecorders, DestroyingAnActiveRecorderWaitsForTheClose)
@@ -364,6 +430,73 @@ TEST_F(WaveRecorders, DeviceLostEndsTheRecordingWithItsFileFinishedAndTheErrorTo
             EXPECT_EQ(boxes->boxes.size(), 0);
         }
     }
+}
+
+// The device gives no audio for a while, as one whose sound server hangs: the recording waits
+// for it and goes on when it answers again; a stop while it does not answer ends the recording
+// with what came, its file finished, and tells why.
+TEST_F(WaveRecorders, ADeviceThatStopsAnsweringKeepsTheRecordingWaitingUntilItAnswersOrAStop)
+{
+    std::mutex lock;
+    std::vector<qint64> stalls; // -1 for each stall, the gap for each recovery
+    recorder.OnStalled = [&](TObject*) {
+        const std::lock_guard held(lock);
+        stalls.push_back(-1);
+    };
+    recorder.OnRecovered = [&](TObject*, qint64 gap) {
+        const std::lock_guard held(lock);
+        stalls.push_back(gap);
+    };
+    const auto told = [&] {
+        const std::lock_guard held(lock);
+        return std::exchange(stalls, {});
+    };
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        CountErrors();
+        recorder.SetAsync(async);
+        ASSERT_TRUE(recorder.RecordToFile(path));
+        Record(CdBufferBytes);
+        device->Stall();
+        ASSERT_TRUE(ProcessUntil([&] { return recorder.Stalled(); }));
+        device->Recover(4200);
+        ASSERT_TRUE(ProcessUntil([&] { return !recorder.Stalled(); }));
+        Record(CdBufferBytes + 1000);
+        device->Stall();
+        ASSERT_TRUE(ProcessUntil([&] { return recorder.Stalled(); }));
+        EXPECT_TRUE(recorder.Active());
+        EXPECT_EQ(errors, 0);
+
+        recorder.SetActive(false);
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(recorder.LastError(), WaveAudioCode::NotAnswering);
+        EXPECT_EQ(errorText, QStringLiteral("The sound device stopped answering: the recording holds what came before."));
+        ASSERT_TRUE(ProcessUntil([&] { return !recorder.Active(); }));
+        EXPECT_FALSE(recorder.Stalled());
+        EXPECT_EQ(told(), (std::vector<qint64>{-1, 4200, -1}));
+        const WaveFileInfo info = ReadWaveFileInfo(path);
+        ASSERT_TRUE(info.valid);
+        EXPECT_EQ(info.dataSize, 2 * CdBufferBytes + 1000);
+        EXPECT_EQ(QFileInfo(path).size(), 46 + 2 * CdBufferBytes + 1000);
+        EXPECT_EQ(ReadFile(path).mid(46), FakeRecording(2 * CdBufferBytes + 1000));
+    }
+    // A device that answers again before the stop leaves nothing to tell.
+    CountErrors();
+    ASSERT_TRUE(recorder.RecordToFile(path));
+    Record(1000);
+    device->Stall();
+    device->Recover(3100);
+    std::vector<qint64> heard;
+    ASSERT_TRUE(ProcessUntil([&] {
+        const std::vector<qint64> more = told();
+        heard.insert(heard.end(), more.begin(), more.end());
+        return heard.size() == 2;
+    }));
+    EXPECT_EQ(heard, (std::vector<qint64>{-1, 3100}));
+    StopAndWait();
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(ReadWaveFileInfo(path).dataSize, 1000);
+    EXPECT_EQ(boxes->boxes.size(), 0);
 }
 
 // A full disk, stood for by a file size limit, cuts a recording at several places: early in its

@@ -10,6 +10,8 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TestSandbox.h"
+#include "support/WaitFor.h"
+#include "vcl/widgets/StdCtrls.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -34,5 +36,13 @@ protected:
         QPointer<TFormRecording> window = TFormRecording::Create();
         window->show();
         return window;
+    }
+
+    // Waits for the window's status line to read text.
+    static ::testing::AssertionResult Shows(const TFormRecording& window, const QString& text)
+    {
+        if (WaitFor([&] { return window.LblErrore->Caption() == text; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the status reads \"" << window.LblErrore->Caption().toStdString() << "\"";
     }
 };

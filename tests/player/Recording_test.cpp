@@ -18,6 +18,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTest>
 #include <cerrno>
@@ -151,7 +153,7 @@ TEST_F(RecordingTest, TheButtonRecordsIntoTheFileInTheChosenFormatAndStops)
     window->EditFileDestinazione->setText(QStringLiteral("  ") + Take() + QStringLiteral(" "));
     QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
     ASSERT_TRUE(window->IsRecording) << window->LblErrore->Hint().toStdString();
-    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Registrazione in corso..."));
+    EXPECT_TRUE(Shows(*window, QStringLiteral("Registrazione in corso...")));
     EXPECT_FALSE(window->GroupFormato->isEnabled());
     EXPECT_FALSE(window->PannelloTimer->isEnabled());
     EXPECT_EQ(device->format.channels, 1);
@@ -195,14 +197,86 @@ TEST_F(RecordingTest, AFailureWhileRecordingShowsTheErrorAndGoesBackToIdle)
     window->close();
 }
 
+// The device answers its open later: until then the window says it is opening the device, and
+// a stop meanwhile gives the open up at once.
+TEST_F(RecordingTest, TheWindowSaysRecordingOnceTheDeviceHasAnswered)
+{
+    device->answersOpen = false;
+    auto window = ShowRecorder();
+    window->EditFileDestinazione->setText(Take());
+    // The open given up makes no file: the second start asks nothing.
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "stopped before the answer");
+        QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+        ASSERT_TRUE(window->IsRecording);
+        EXPECT_EQ(window->ButtonRec->text(), QStringLiteral("\u25A0"));
+        EXPECT_FALSE(window->GroupFormato->isEnabled());
+        ProcessUntil([] { return false; }, 50);
+        EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Apertura del dispositivo audio..."));
+        if (answered) {
+            device->AnswerOpen();
+            EXPECT_TRUE(Shows(*window, QStringLiteral("Registrazione in corso...")));
+            ASSERT_EQ(Record(1000), 1000);
+        }
+        QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+        EXPECT_FALSE(window->IsRecording);
+        EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Registrazione interrotta"));
+        EXPECT_TRUE(window->GroupFormato->isEnabled());
+        ASSERT_TRUE(ProcessUntil([&] { return !window->AudioRecorder->Active(); }));
+        EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Registrazione interrotta"));
+    }
+    EXPECT_EQ(ReadWaveFileInfo(Take()).dataSize, 1000);
+    EXPECT_EQ(device->opens, 1);
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    window->close();
+}
+
+// The device stops giving audio, as one whose sound server hangs: the window says the recording
+// waits for it, then how long it was silent when it answers again; a stop while it does not
+// answer finishes the file and shows the error with its reason.
+TEST_F(RecordingTest, TheWindowTellsOfADeviceThatStopsAnswering)
+{
+    auto window = ShowRecorder();
+    window->EditFileDestinazione->setText(Take());
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    ASSERT_TRUE(Shows(*window, QStringLiteral("Registrazione in corso...")));
+    ASSERT_EQ(Record(30000), 30000);
+    const QString waiting = QStringLiteral("Il dispositivo audio non risponde: in attesa...");
+    device->Stall();
+    EXPECT_TRUE(Shows(*window, waiting));
+    device->Recover(4200);
+    EXPECT_TRUE(Shows(*window, QStringLiteral("Registrazione in corso... (dispositivo muto per %1 s)")
+                                   .arg(QLocale().toString(4.2, 'f', 1))));
+    ASSERT_EQ(Record(10000), 10000);
+    device->Stall();
+    EXPECT_TRUE(Shows(*window, waiting));
+    EXPECT_TRUE(window->IsRecording);
+
+    QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    EXPECT_FALSE(window->IsRecording);
+    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione"));
+    EXPECT_EQ(window->LblErrore->Hint(), QStringLiteral("The sound device stopped answering: the recording holds what came before."));
+    EXPECT_EQ(window->ButtonRec->text(), QStringLiteral("\u25CF"));
+    EXPECT_TRUE(window->GroupFormato->isEnabled());
+    ASSERT_TRUE(ProcessUntil([&] { return !window->AudioRecorder->Active(); }));
+    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione"));
+    const WaveFileInfo info = ReadWaveFileInfo(Take());
+    ASSERT_TRUE(info.valid);
+    EXPECT_GE(info.dataSize, 40000);
+    EXPECT_EQ(QFileInfo(Take()).size(), info.dataOffset + info.dataSize);
+    EXPECT_EQ(ReadFile(Take()).mid(info.dataOffset), FakeRecording(info.dataSize));
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    window->close();
+}
+
 TEST_F(RecordingTest, ADeviceThatCannotOpenLeavesTheWindowIdleWithItsText)
 {
     device->openError = 4; // allocated
     auto window = ShowRecorder();
     window->EditFileDestinazione->setText(Take());
     QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    EXPECT_TRUE(Shows(*window, QStringLiteral("Errore in fase di registrazione")));
     EXPECT_FALSE(window->IsRecording);
-    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione"));
     EXPECT_FALSE(window->LblErrore->Hint().isEmpty());
     EXPECT_TRUE(window->GroupFormato->isEnabled());
     window->close();
@@ -245,8 +319,8 @@ TEST_F(RecordingTest, AFileThatCannotBeCreatedIsNamedWithTheSystemsReason)
     const QString path = temp.File("missing/take.wav");
     window->EditFileDestinazione->setText(path);
     QTest::mouseClick(window->ButtonRec, Qt::LeftButton);
+    EXPECT_TRUE(Shows(*window, QStringLiteral("Errore in fase di registrazione")));
     EXPECT_FALSE(window->IsRecording);
-    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione"));
     EXPECT_TRUE(window->LblErrore->Hint().contains(path)) << window->LblErrore->Hint().toStdString();
     EXPECT_TRUE(window->LblErrore->Hint().contains(QStringLiteral("No such file or directory")))
         << window->LblErrore->Hint().toStdString();
@@ -374,7 +448,7 @@ TEST_F(RecordingTest, TimerRecordsToTheAgreedPathWhateverTheEditHoldsAtTheStart)
     clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 0));
     window->OraInizio->CheckTime();
     ASSERT_TRUE(window->IsRecording);
-    EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Registrazione in corso..."));
+    EXPECT_TRUE(Shows(*window, QStringLiteral("Registrazione in corso...")));
     ASSERT_EQ(Record(20000), 20000);
     clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 1));
     window->OraFine->CheckTime();
@@ -425,8 +499,7 @@ TEST_F(RecordingTest, TimerRecordsToTheAgreedPathOrAFreeNameBesideAFileMadeMeanw
         ASSERT_TRUE(window->IsRecording) << c.name;
         const QString recordedTo = folder.File(QString::fromLatin1(c.recordedTo));
         const QString note = QStringLiteral("Il file esisteva: registrazione in %1").arg(recordedTo);
-        EXPECT_EQ(window->LblErrore->Caption(), c.madeMeanwhile.isEmpty() ? QStringLiteral("Registrazione in corso...") : note)
-            << c.name;
+        EXPECT_TRUE(Shows(*window, c.madeMeanwhile.isEmpty() ? QStringLiteral("Registrazione in corso...") : note)) << c.name;
         ASSERT_EQ(Record(8000), 8000);
         clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 1));
         window->OraFine->CheckTime();
@@ -542,7 +615,7 @@ TEST_F(RecordingTest, TimerFiresDuringTheQuestionAndTheTimedRecordingRunsItsCour
         ASSERT_EQ(boxes->boxes.size(), 2) << c.name;
         EXPECT_EQ(boxes->boxes[1].caption, QStringLiteral("Registrazione in corso")) << c.name;
         EXPECT_EQ(boxes->boxes[1].text, QStringLiteral("Una registrazione è già in corso.")) << c.name;
-        EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Registrazione in corso...")) << c.name;
+        EXPECT_TRUE(Shows(*window, QStringLiteral("Registrazione in corso..."))) << c.name;
         EXPECT_EQ(window->OraFine->Due(), QDateTime(QDate(2026, 3, 10), QTime(15, 1))) << c.name;
         ASSERT_EQ(Record(20000), 20000) << c.name;
         clock->now = QDateTime(QDate(2026, 3, 10), QTime(15, 1));
@@ -577,13 +650,13 @@ TEST_F(RecordingTest, EndAlarmKeepsTheErrorOfATimedRecording)
         ArmAtThreeFor(*window, clock, folder.File(QString::fromLatin1(c.file)));
         clock->now = QDateTime(QDate(2026, 3, 11), QTime(15, 0));
         window->OraInizio->CheckTime();
+        ASSERT_TRUE(window->IsRecording) << c.name;
         if (c.fullDisk) {
-            ASSERT_TRUE(window->IsRecording) << c.name;
             FileSizeLimit fullDisk(8192);
             Record(200000);
             ASSERT_TRUE(ProcessUntil([&] { return !window->IsRecording; })) << c.name;
         }
-        ASSERT_FALSE(window->IsRecording) << c.name;
+        ASSERT_TRUE(ProcessUntil([&] { return !window->IsRecording; })) << c.name;
         const QString reason = window->LblErrore->Hint();
         EXPECT_EQ(window->LblErrore->Caption(), QStringLiteral("Errore in fase di registrazione")) << c.name;
         EXPECT_TRUE(reason.contains(c.fullDisk ? QString::fromLocal8Bit(strerror(EFBIG)) : QStringLiteral("No such file or directory")))

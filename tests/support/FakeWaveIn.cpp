@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -54,22 +55,33 @@ int FakeWaveInSystem::Query(int id, const WaveInFormat& wanted)
 
 int FakeWaveInSystem::Open(int id, const WaveInFormat& wanted, WaveInNotify notify, std::unique_ptr<IWaveIn>& device)
 {
-    if (const int code = Query(id, wanted); code != 0)
+    if (const int code = Validate(id); code != 0)
         return code;
-    if (openError != 0)
-        return openError;
     if (beforeOpen)
         beforeOpen();
     auto opened = std::make_unique<FakeWaveIn>(*this, notify);
     {
         const std::lock_guard lock(m_lock);
         format = wanted;
-        ++opens;
         m_device = opened.get();
     }
     device = std::move(opened);
-    notify(WaveInMessage::Open, nullptr, 0);
+    if (answersOpen)
+        AnswerOpen();
     return 0;
+}
+
+void FakeWaveInSystem::AnswerOpen()
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_device || !m_device->TakeOpen())
+        return;
+    const int code = queryError != 0 ? queryError : openError;
+    if (code != 0)
+        m_device->SetFailure(code);
+    else
+        ++opens;
+    m_device->Notify()(WaveInMessage::Open, nullptr, code);
 }
 
 QString FakeWaveInSystem::ErrorText(int code)
@@ -111,6 +123,23 @@ void FakeWaveInSystem::Fail(int code)
         notify = m_device->Notify();
     }
     notify(WaveInMessage::Failed, nullptr, code);
+}
+
+void FakeWaveInSystem::Stall()
+{
+    Tell(WaveInMessage::Stalled, 0);
+}
+
+void FakeWaveInSystem::Recover(int milliseconds)
+{
+    Tell(WaveInMessage::Recovered, milliseconds);
+}
+
+void FakeWaveInSystem::Tell(WaveInMessage message, int code)
+{
+    const std::lock_guard lock(m_lock);
+    if (m_device)
+        m_device->Notify()(message, nullptr, code);
 }
 
 bool FakeWaveInSystem::WaitQueued(int count)
@@ -210,6 +239,11 @@ void FakeWaveIn::SetFailure(int code)
 {
     m_failure = code;
     m_started = false;
+}
+
+bool FakeWaveIn::TakeOpen()
+{
+    return !std::exchange(m_answered, true);
 }
 
 int FakeWaveIn::Queued()

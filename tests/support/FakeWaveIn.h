@@ -1,8 +1,9 @@
 #pragma once
-// A scripted capture device for tests. The test plays the device: Fill hands it bytes, which go
-// into the queued buffers in order (each full one handed back), from the calling thread as a
-// device's own thread would. The bytes are a counter (byte n of the recording is n mod 251),
-// so a test can tell what was recorded. Install with ScopedFakeWaveIn.
+// A scripted capture device for tests. The test plays the device: it answers an open at once
+// unless told to wait for AnswerOpen; Fill hands it bytes, which go into the queued buffers in
+// order (each full one handed back), from the calling thread as a device's own thread would.
+// The bytes are a counter (byte n of the recording is n mod 251), so a test can tell what was
+// recorded. Install with ScopedFakeWaveIn.
 
 #include "platform/wave/WaveIn.h"
 #include "support/ScopedFake.h"
@@ -26,11 +27,17 @@ public:
     int Open(int id, const WaveInFormat& format, WaveInNotify notify, std::unique_ptr<IWaveIn>& device) override;
     QString ErrorText(int code) override;
 
+    // Answers the open that waits for it: opened, or refused with queryError or openError.
+    void AnswerOpen();
     // Records bytes into the queued buffers; returns how many found room.
     qint64 Fill(qint64 bytes);
     // The device fails for good, as one whose sound server ends: it stops, keeps its buffers
     // queued and says so with code; a start is refused with it from then on.
     void Fail(int code);
+    // The device says it gives no audio, as one whose sound server hangs; then that audio comes
+    // again after milliseconds.
+    void Stall();
+    void Recover(int milliseconds);
     // Waits until the device is started with count buffers queued, so Fill finds room, or
     // closed (ten seconds at most, for a loaded machine); false unless Fill finds room.
     bool WaitQueued(int count);
@@ -38,11 +45,12 @@ public:
     bool IsOpen();
 
     int deviceCount = 2;
-    int queryError = 0;        // Query and Open fail with it
-    int openError = 0;         // Open alone fails with it
+    int queryError = 0;        // Query fails with it, and the device answers an open with it
+    int openError = 0;         // the device answers an open with it
+    bool answersOpen = true;   // false: an open waits for AnswerOpen
     std::function<void()> beforeOpen; // runs in Open before the device exists
     WaveInFormat format;
-    int opens = 0;
+    int opens = 0;             // opens answered with success
     int starts = 0;
     int stops = 0;
     int resets = 0;
@@ -50,6 +58,9 @@ public:
 
 private:
     friend class FakeWaveIn;
+    // Tells the device's receiver, under the lock, so that nothing follows the close.
+    void Tell(WaveInMessage message, int code);
+
     std::mutex m_lock;
     std::condition_variable m_changed;
     FakeWaveIn* m_device = nullptr;
@@ -75,12 +86,15 @@ public:
     bool Started() const { return m_started; }
     // With the system's lock held.
     void SetFailure(int code);
+    // With the system's lock held: true once, for the first answer to the open.
+    bool TakeOpen();
 
 private:
     FakeWaveInSystem& m_system;
     const WaveInNotify m_notify;
     std::deque<WaveInBuffer*> m_queue;
     bool m_started = false;
+    bool m_answered = false;
     int m_failure = 0;
     qint64 m_position = 0;
 };

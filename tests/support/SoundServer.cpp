@@ -34,6 +34,8 @@ SoundServer::SoundServer(const QString& folder) : m_previousServer(qgetenv("PULS
                     QStringLiteral("--load=module-null-sink sink_name=test"),
                     QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket)});
     qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+    // Running from here on, also for a test that freezes it before its event loop turns.
+    m_server.waitForStarted(GenerousWaitMs);
     const QDeadlineTimer deadline(GenerousWaitMs);
     while (!m_started && !deadline.hasExpired() && m_server.state() != QProcess::NotRunning) {
         m_started = RunTool(QStringLiteral("pactl"), {QStringLiteral("info")}).exitCode == 0;

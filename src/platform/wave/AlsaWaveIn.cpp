@@ -26,6 +26,9 @@ constexpr int IdleMilliseconds = 10;
 constexpr int CheckMilliseconds = 50;
 // A reader inside one ALSA call for this long is taken as stuck in a device that is gone.
 constexpr qint64 StuckMilliseconds = 1000;
+// A capture without audio for this long has a device that no longer answers (a sound server that
+// hangs).
+constexpr qint64 SilentMilliseconds = 3000;
 // The reader reads a period at a time, at most this much: some plug-ins (the file one) refuse
 // a read longer than the device's buffer.
 constexpr snd_pcm_uframes_t LargestReadFrames = 4096;
@@ -86,11 +89,8 @@ QString PcmName(int id)
 
 using PcmHandle = std::unique_ptr<snd_pcm_t, int (*)(snd_pcm_t*)>;
 
-int OpenPcm(int id, const WaveInFormat& format, PcmHandle& pcm)
+int OpenPcm(const QString& name, const WaveInFormat& format, PcmHandle& pcm)
 {
-    const QString name = PcmName(id);
-    if (name.isEmpty())
-        return -ENODEV;
     snd_pcm_t* handle = nullptr;
     int code = snd_pcm_open(&handle, name.toLocal8Bit().constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
     if (code < 0)
@@ -148,21 +148,28 @@ qint64 NowMilliseconds()
 }
 
 // A device's state, shared with its reader thread. Only the reader calls into the PCM, never
-// with the lock held and never blocking, so a caller waits for it only while it gets on with
-// its work: a reader that stays inside one ALSA call (a sound server's plug-in that no longer
-// answers) is left there, and keeps this state alive until it comes out.
+// with the lock held and never blocking once it is open, so a caller waits for it only while it
+// gets on with its work: a reader that stays inside one ALSA call (a sound server's plug-in that
+// no longer answers) is left there, and keeps this state alive until it comes out.
 class Capture {
 public:
-    Capture(PcmHandle pcm, const WaveInFormat& format, WaveInNotify notify)
-        : m_pcm(std::move(pcm)), m_frameBytes(format.channels * format.bits / 8), m_notify(std::move(notify)),
-          m_readFrames(ReadFrames(m_pcm.get())), m_scratch(static_cast<size_t>(m_readFrames * m_frameBytes))
+    Capture(QString pcmName, const WaveInFormat& format, WaveInNotify notify)
+        : m_pcmName(std::move(pcmName)), m_format(format), m_frameBytes(format.channels * format.bits / 8),
+          m_notify(std::move(notify))
     {
     }
 
-    // The reader thread.
+    // The reader thread: opens the PCM, answers the open, then captures until closed.
     void Run()
     {
+        const int opened = InAlsa([this] { return OpenPcm(m_pcmName, m_format, m_pcm); });
+        if (opened == 0) {
+            m_readFrames = InAlsa([this] { return ReadFrames(m_pcm.get()); });
+            m_scratch.resize(static_cast<size_t>(m_readFrames * m_frameBytes));
+        }
         std::unique_lock lock(m_lock);
+        m_failure = opened;
+        Notify(WaveInMessage::Open, nullptr, opened);
         while (!m_closed) {
             if (!m_wanted && m_capturing)
                 EndCapture(lock);
@@ -186,6 +193,9 @@ public:
     int AddBuffer(WaveInBuffer* buffer)
     {
         const std::lock_guard lock(m_lock);
+        // While no buffer waited, nobody asked the device for audio: that was no silence.
+        if (m_queue.empty() && !m_stalled)
+            m_lastHeard = NowMilliseconds();
         buffer->recorded = 0;
         m_queue.push_back(buffer);
         m_wake.Signal();
@@ -248,15 +258,16 @@ private:
         return result;
     }
 
-    // Waits until done holds or the reader has stayed too long inside one ALSA call; done's
-    // last answer.
+    // Waits until done holds, the reader has stayed too long inside one ALSA call, or the device
+    // has stopped answering and so has nothing more to give; done's last answer.
     template <typename Done>
     bool WaitForReader(std::unique_lock<std::mutex>& lock, Done done)
     {
-        while (!m_changed.wait_for(lock, std::chrono::milliseconds(CheckMilliseconds), done)) {
+        while (!done()) {
             const qint64 since = m_inAlsaSince;
-            if (since != 0 && NowMilliseconds() - since > StuckMilliseconds)
+            if (m_stalled || (since != 0 && NowMilliseconds() - since > StuckMilliseconds))
                 return false;
+            m_changed.wait_for(lock, std::chrono::milliseconds(CheckMilliseconds));
         }
         return true;
     }
@@ -275,10 +286,14 @@ private:
         lock.unlock();
         const int code = InAlsa([this] { return StartPcm(m_pcm.get()); });
         lock.lock();
-        if (code < 0)
+        if (code < 0) {
             Fail(code);
-        else
+        } else {
             m_capturing = true;
+            // A device still silent from before keeps its silence's start.
+            if (!m_stalled)
+                m_lastHeard = NowMilliseconds();
+        }
         m_changed.notify_all();
     }
 
@@ -286,10 +301,33 @@ private:
     void ReadAvailable(std::unique_lock<std::mutex>& lock)
     {
         const snd_pcm_sframes_t got = ReadFront(lock, m_readFrames);
-        if (got == -EAGAIN || got == 0)
+        if (got > 0) {
+            Heard();
+        } else if (got == -EAGAIN || got == 0) {
             WaitForData(lock);
-        else if (got < 0)
+            WatchSilence();
+        } else {
             Recover(lock, got);
+        }
+    }
+
+    // Audio came: a device that was silent answers again, and says after how long.
+    void Heard()
+    {
+        const qint64 now = NowMilliseconds();
+        if (m_stalled) {
+            m_stalled = false;
+            Notify(WaveInMessage::Recovered, nullptr, static_cast<int>(now - m_lastHeard));
+        }
+        m_lastHeard = now;
+    }
+
+    void WatchSilence()
+    {
+        if (m_wanted && !m_stalled && NowMilliseconds() - m_lastHeard >= SilentMilliseconds) {
+            m_stalled = true;
+            Notify(WaveInMessage::Stalled, nullptr, 0);
+        }
     }
 
     // Reads up to frames into the first queued buffer, handing it back once full; the frames
@@ -403,11 +441,15 @@ private:
         m_changed.notify_all();
     }
 
-    PcmHandle m_pcm;
+    const QString m_pcmName;
+    const WaveInFormat m_format;
     const int m_frameBytes;
     const WaveInNotify m_notify;
-    const snd_pcm_uframes_t m_readFrames;
-    std::vector<char> m_scratch; // the reader's: what it reads before it goes into a buffer
+    // The reader's: the PCM, the frames it reads at a time, and what it reads before that goes
+    // into a buffer.
+    PcmHandle m_pcm{nullptr, snd_pcm_close};
+    snd_pcm_uframes_t m_readFrames = 0;
+    std::vector<char> m_scratch;
     const WakeDescriptor m_wake;
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -418,13 +460,15 @@ private:
     bool m_ended = false;     // the reader is done with the PCM
     int m_failure = 0;
     qint64 m_position = 0;
+    qint64 m_lastHeard = 0; // when audio last came
+    bool m_stalled = false; // no audio for SilentMilliseconds while capturing
     std::atomic<qint64> m_inAlsaSince = 0; // 0 while the reader is outside ALSA
 };
 
 class AlsaWaveIn : public IWaveIn {
 public:
-    AlsaWaveIn(PcmHandle pcm, const WaveInFormat& format, WaveInNotify notify)
-        : m_capture(std::make_shared<Capture>(std::move(pcm), format, notify)), m_notify(std::move(notify)),
+    AlsaWaveIn(const QString& pcmName, const WaveInFormat& format, WaveInNotify notify)
+        : m_capture(std::make_shared<Capture>(pcmName, format, notify)), m_notify(std::move(notify)),
           m_reader([capture = m_capture] { capture->Run(); })
     {
     }
@@ -502,19 +546,19 @@ int AlsaWaveInSystem::Validate(int id)
 
 int AlsaWaveInSystem::Query(int id, const WaveInFormat& format)
 {
+    const QString name = PcmName(id);
+    if (name.isEmpty())
+        return -ENODEV;
     PcmHandle pcm(nullptr, snd_pcm_close);
-    return OpenPcm(id, format, pcm);
+    return OpenPcm(name, format, pcm);
 }
 
 int AlsaWaveInSystem::Open(int id, const WaveInFormat& format, WaveInNotify notify, std::unique_ptr<IWaveIn>& device)
 {
-    PcmHandle pcm(nullptr, snd_pcm_close);
-    const int code = OpenPcm(id, format, pcm);
-    if (code < 0)
-        return code;
-    auto opened = std::make_unique<AlsaWaveIn>(std::move(pcm), format, notify);
-    device = std::move(opened);
-    notify(WaveInMessage::Open, nullptr, 0);
+    const QString name = PcmName(id);
+    if (name.isEmpty())
+        return -ENODEV;
+    device = std::make_unique<AlsaWaveIn>(name, format, std::move(notify));
     return 0;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Capture on ALSA. Device -1 is the "default" PCM; 0..n-1 are the cards' capture devices in card
-// order, opened through "plughw" so that every PCM format opens. A reader thread per open device
-// fills the queued buffers with snd_pcm_readi and hands each full one back; after the open it
-// alone calls into the PCM, without blocking, and a failure that recovery cannot mend ends the
-// capture with a failure notification.
+// order, opened through "plughw" so that every PCM format opens. A reader thread per device opens
+// the PCM (a sound server's plug-in may wait half a minute there), fills the queued buffers with
+// snd_pcm_readi and hands each full one back; it alone calls into the PCM, without blocking, and
+// a failure that recovery cannot mend ends the capture with a failure notification.
 
 #include "platform/wave/WaveIn.h"
 
