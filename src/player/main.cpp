@@ -7,6 +7,7 @@
 
 #include "Support/core/InstanceLock.h"
 #include "Support/core/TerminationSignals.h"
+#include "platform/mci/MpvTeardown.h"
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/widgets/Application.h"
 #include "vcl/widgets/Events.h"
@@ -69,5 +70,5 @@ int main(int argc, char** argv)
             window->ShellCmd.OnCmdCustom(QStringLiteral("Enqueue in Pollwick"), QFileInfo(enqueued).absoluteFilePath(), {});
         endRequests.Exec();
     });
-    return lock.Acquired() ? 0 : EXIT_FAILURE;
+    return ExitStatusOnceMpvIsDown(lock.Acquired() ? 0 : EXIT_FAILURE);
 }

@@ -3,6 +3,7 @@
 #include "capture/WaveRecorders.h"
 #include "platform/wave/Mixer.h"
 #include "platform/wave/WaveIn.h"
+#include "support/ChildExit.h"
 #include "support/ExternalTools.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TestAlsa.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <unistd.h>
@@ -206,17 +206,6 @@ void RecordUntilTheDeviceIsLost(const DeviceLoss& loss)
     EXPECT_EQ(QFileInfo(path).size(), 46 + info.dataSize);
     EXPECT_EQ(Soxi(path, QStringLiteral("-s")), QString::number(info.dataSize / 4));
     EXPECT_EQ(boxes->boxes.size(), 0);
-}
-
-// Ends a death test's child: 0 when its checks held, else 1 with what failed on its error
-// output, which the parent shows.
-[[noreturn]] void ExitTellingFailures()
-{
-    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-    for (int i = 0; i < result->total_part_count(); ++i)
-        std::fprintf(stderr, "%s\n", result->GetTestPartResult(i).message());
-    std::fflush(stderr);
-    std::_Exit(result->Failed() ? 1 : 0);
 }
 
 // In a child with an alarm, so that a recorder waiting for a device that is gone ends the child

@@ -1,8 +1,12 @@
 #include "playback/Mmcplayer.h"
 #include "playback/PlaybackFixtures.h"
+#include "support/ChildExit.h"
+#include "support/SoundServer.h"
+#include "support/TestSandbox.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -11,6 +15,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -276,6 +281,60 @@ TEST_F(DefaultPlayer, LocalPlaylistsNeverReachTheirUrls)
     }
     QTest::qWait(700);
     EXPECT_FALSE(listener.hasPendingConnections());
+}
+
+// A file played on the tests' own sound server, stopped, and the server then stopped where it is,
+// as a server stuck on a device: every call of the back end returns at once, and once the server
+// runs again the file plays from its start to its end, as the calls made meanwhile left it.
+void PlayOnAServerThatStopsAnswering()
+{
+    TempFolder folder;
+    SoundServer server(folder.Path());
+    ASSERT_TRUE(server.Started()) << server.Errors().toStdString();
+    int ends = 0;
+    TMMCPlayer player(nullptr, 0, [&](TObject*) { ++ends; }, QStringLiteral("pulse"), QStringLiteral("null"));
+    const auto info = player.Open(Fixtures().wav);
+    ASSERT_TRUE(info->Opened) << info->ErrorMessage.toStdString();
+    player.Play();
+    ASSERT_TRUE(WaitFor([&] { return player.GetPosition() > 100; }));
+    player.Stop();
+    server.Freeze();
+    // A read of the output's level is the first to meet the hung server.
+    player.GetVolume();
+    QTest::qWait(300);
+
+    QElapsedTimer calls;
+    calls.start();
+    player.Play();
+    EXPECT_EQ(player.GetMode(), Playing);
+    player.SetVolume(40);
+    EXPECT_NEAR(player.GetVolume(), 40, 0.01);
+    player.Pause();
+    EXPECT_EQ(player.GetMode(), Paused);
+    player.Resume();
+    EXPECT_LT(player.GetPosition(), 600);
+    EXPECT_NEAR(player.GetLength(), 1200, 60);
+    EXPECT_LT(calls.elapsed(), 2000) << "a call waited for the server";
+    QTest::qWait(500);
+    EXPECT_EQ(ends, 0);
+
+    server.Thaw();
+    ASSERT_TRUE(WaitFor([&] { return ends == 1; }));
+    EXPECT_EQ(player.GetPosition(), player.GetLength());
+    EXPECT_TRUE(player.PlayError().isEmpty()) << player.PlayError().toStdString();
+}
+
+// In a child with an alarm, so that a call waiting for the server ends the child, not the suite.
+TEST(DefaultPlayerOnPulse, CallsReturnAtOnceOnAServerThatStopsAnswering)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(120);
+            PlayOnAServerThatStopsAnswering();
+            ExitTellingFailures();
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
