@@ -230,6 +230,20 @@ TEST_F(DefaultPlayer, TimersAndQueuedCallsRunWhileAFileLoads)
     EXPECT_TRUE(callRan);
 }
 
+TEST_F(DefaultPlayer, ACloseWhileAFileLoadsEndsTheOpenAtOnce)
+{
+    OpenOrFail(Fixtures().wav);
+    QTimer::singleShot(0, qApp, [&] { player->Close(); });
+    const auto info = player->Open(Fixtures().mpg);
+    EXPECT_FALSE(info->Opened);
+    EXPECT_EQ(player->GetMode(), PlayerMode::NotReady);
+    EXPECT_FALSE(player->HasVideo());
+    // The back end opens and plays what comes next.
+    OpenOrFail(Fixtures().mp3);
+    player->Play();
+    EXPECT_TRUE(WaitFor([&] { return player->GetPosition() > 0; }));
+}
+
 TEST_F(DefaultPlayer, AnOpenMadeWhileAnotherWaitsDecidesWhatPlays)
 {
     std::unique_ptr<TMMFileInfo> inner;
@@ -283,9 +297,10 @@ TEST_F(DefaultPlayer, LocalPlaylistsNeverReachTheirUrls)
     EXPECT_FALSE(listener.hasPendingConnections());
 }
 
-// A file played on the tests' own sound server, stopped, and the server then stopped where it is,
-// as a server stuck on a device: every call of the back end returns at once, and once the server
-// runs again the file plays from its start to its end, as the calls made meanwhile left it.
+// A file playing on the tests' own sound server, and the server then stopped where it is, as a
+// server stuck on a device: every call of the back end returns at once, an open that waits for
+// libmpv ends at once when a close comes, and once the server runs again the back end plays from
+// its start to its end, as the calls made meanwhile left it.
 void PlayOnAServerThatStopsAnswering()
 {
     TempFolder folder;
@@ -297,14 +312,16 @@ void PlayOnAServerThatStopsAnswering()
     ASSERT_TRUE(info->Opened) << info->ErrorMessage.toStdString();
     player.Play();
     ASSERT_TRUE(WaitFor([&] { return player.GetPosition() > 100; }));
-    player.Stop();
     server.Freeze();
-    // A read of the output's level is the first to meet the hung server.
+    // A read of the playing output's level is the first to meet the hung server.
     player.GetVolume();
     QTest::qWait(300);
 
     QElapsedTimer calls;
     calls.start();
+    player.Stop();
+    EXPECT_EQ(player.GetMode(), Stopped);
+    EXPECT_EQ(player.GetPosition(), 0);
     player.Play();
     EXPECT_EQ(player.GetMode(), Playing);
     player.SetVolume(40);
@@ -318,7 +335,16 @@ void PlayOnAServerThatStopsAnswering()
     QTest::qWait(500);
     EXPECT_EQ(ends, 0);
 
+    QTimer::singleShot(1000, qApp, [&] { player.Close(); });
+    calls.restart();
+    EXPECT_FALSE(player.Open(Fixtures().mp3)->Opened);
+    EXPECT_GE(calls.elapsed(), 900) << "libmpv loaded a file while the server hung";
+    EXPECT_LT(calls.elapsed(), 5000) << "the open waited for libmpv after the close";
+
     server.Thaw();
+    const auto again = player.Open(Fixtures().wav);
+    ASSERT_TRUE(again->Opened) << again->ErrorMessage.toStdString();
+    player.Play();
     ASSERT_TRUE(WaitFor([&] { return ends == 1; }));
     EXPECT_EQ(player.GetPosition(), player.GetLength());
     EXPECT_TRUE(player.PlayError().isEmpty()) << player.PlayError().toStdString();

@@ -235,11 +235,7 @@ QString TMediaPlayer::LoadAndWait(const QString& path, TPendingLoad& load)
     // What libmpv said of earlier files is read first: only the outcome of this load counts.
     DrainEvents();
     // A load still waiting (this Open came while it let messages through) gives way.
-    if (m_load) {
-        m_load->superseded = true;
-        m_load->loop->quit();
-        m_load = nullptr;
-    }
+    Supersede();
     SetPause(true);
     m_entryId = -1;
     m_loadedLength = 0;
@@ -453,8 +449,20 @@ void TMediaPlayer::SeekTo(qint64 milliseconds)
                         [this](const mpv_event&) { --m_seeks; });
 }
 
+void TMediaPlayer::Supersede()
+{
+    if (!m_load)
+        return;
+    m_load->superseded = true;
+    m_load->loop->quit();
+    m_load = nullptr;
+}
+
 void TMediaPlayer::Unload()
 {
+    // A load still waiting gives way at once: libmpv may wait long for it, on a sound server
+    // that no longer answers.
+    Supersede();
     m_requests->Command({QStringLiteral("stop")});
     m_loadedPath.clear();
     m_loadedLength = 0;

@@ -24,10 +24,10 @@ struct mpv_event;
 struct mpv_event_end_file;
 struct mpv_event_property;
 
-// Open gave way to a later Open that began while it waited: that one decides what plays.
+// Open gave way to a later Open or a Close that came while it waited: that one decides what plays.
 class TSupersededOpen : public Exception {
 public:
-    TSupersededOpen() : Exception(QStringLiteral("Another file was opened meanwhile")) {}
+    TSupersededOpen() : Exception(QStringLiteral("Another file was opened, or the file closed, meanwhile")) {}
 };
 
 // Open refused a path that names no local regular file; the player says why in its own words.
@@ -67,7 +67,7 @@ public:
 
     // Opens FileName; raises Exception with the reason when it cannot be played (a
     // TNotPlayableFile for a path that is no local regular file), and TSupersededOpen when
-    // another Open began while this one waited.
+    // another Open or a Close came while this one waited.
     void Open();
     void Play();
     void Pause();
@@ -118,6 +118,8 @@ private:
     void RequireOpen() const;
     // Loads path paused and waits for the outcome of that load; the reason when it failed.
     QString LoadAndWait(const QString& path, TPendingLoad& load);
+    // The load waiting, if any, gives way: its Open raises TSupersededOpen.
+    void Supersede();
     // The load of serial still waits for its outcome.
     bool Awaiting(quint64 serial) const;
     void LoadTaken(quint64 serial, const mpv_event& reply);
