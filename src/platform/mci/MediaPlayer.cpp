@@ -58,6 +58,18 @@ std::optional<double> DoubleOf(const mpv_event_property& property)
     return *static_cast<const double*>(property.data);
 }
 
+bool FlagOf(const mpv_event_property& property)
+{
+    return property.format == MPV_FORMAT_FLAG && *static_cast<const int*>(property.data);
+}
+
+// The property a read's reply carries; without a value when the read failed.
+const mpv_event_property& PropertyOf(const mpv_event& reply)
+{
+    static const mpv_event_property none {};
+    return reply.data ? *static_cast<const mpv_event_property*>(reply.data) : none;
+}
+
 const mpv_node* Field(const mpv_node& map, const char* key)
 {
     if (map.format != MPV_FORMAT_NODE_MAP)
@@ -297,15 +309,15 @@ void TMediaPlayer::ReadStreams()
 {
     const quint64 serial = m_load->serial;
     m_requests->Get("duration", TMpvRequests::TFormat::Double, [this, serial](const mpv_event& reply) {
-        if (Awaiting(serial) && reply.data)
-            m_duration = Milliseconds(DoubleOf(*static_cast<const mpv_event_property*>(reply.data)).value_or(0));
+        if (Awaiting(serial))
+            m_duration = Milliseconds(DoubleOf(PropertyOf(reply)).value_or(0));
     });
     m_requests->Get("track-list", TMpvRequests::TFormat::Node, [this, serial](const mpv_event& reply) {
         if (!Awaiting(serial))
             return;
-        const auto* tracks = static_cast<const mpv_event_property*>(reply.data);
-        if (tracks && tracks->format == MPV_FORMAT_NODE)
-            m_streams = StreamsOf(*static_cast<const mpv_node*>(tracks->data));
+        const mpv_event_property& tracks = PropertyOf(reply);
+        if (tracks.format == MPV_FORMAT_NODE)
+            m_streams = StreamsOf(*static_cast<const mpv_node*>(tracks.data));
         m_load->streamsRead = true;
         FinishWhenReady();
     });
@@ -362,9 +374,7 @@ void TMediaPlayer::EndIfEndedWhileLoading()
     // it is asked. Its answer comes through the event loop, never inside the caller's Play: the
     // end starts the next file.
     m_requests->Get("eof-reached", TMpvRequests::TFormat::Flag, [this, play = m_plays](const mpv_event& reply) {
-        const auto* ended = static_cast<const mpv_event_property*>(reply.data);
-        if (ended && ended->format == MPV_FORMAT_FLAG && *static_cast<const int*>(ended->data) && play == m_plays
-            && m_mode == TMPModes::mpPlaying)
+        if (FlagOf(PropertyOf(reply)) && play == m_plays && m_mode == TMPModes::mpPlaying)
             ReachedEnd();
     });
 }
@@ -538,7 +548,7 @@ void TMediaPlayer::PropertyChanged(quint64 property, const mpv_event_property& c
 {
     switch (property) {
     case EofReachedReply:
-        if (change.format == MPV_FORMAT_FLAG && *static_cast<const int*>(change.data) && m_mode == TMPModes::mpPlaying)
+        if (FlagOf(change) && m_mode == TMPModes::mpPlaying)
             ReachedEnd();
         break;
     case DurationReply: m_duration = Milliseconds(DoubleOf(change).value_or(0)); break;
@@ -626,8 +636,7 @@ double TMediaPlayer::Volume()
 void TMediaPlayer::ReadOutputVolume()
 {
     m_requests->Get("ao-volume", TMpvRequests::TFormat::Double, [this](const mpv_event& reply) {
-        const auto* level = static_cast<const mpv_event_property*>(reply.data);
-        m_outputVolume = level && m_outputOpen ? DoubleOf(*level) : std::nullopt;
+        m_outputVolume = m_outputOpen ? DoubleOf(PropertyOf(reply)) : std::nullopt;
         m_outputVolumeRead = m_outputOpen;
     });
 }

@@ -24,7 +24,8 @@ struct mpv_event;
 struct mpv_event_end_file;
 struct mpv_event_property;
 
-// Open gave way to a later Open or a Close that came while it waited: that one decides what plays.
+// Open gave way to a later Open or a Close that came while it waited: that one decides what
+// plays.
 class TSupersededOpen : public Exception {
 public:
     TSupersededOpen() : Exception(QStringLiteral("Another file was opened, or the file closed, meanwhile")) {}
@@ -134,8 +135,8 @@ private:
     void TakeEvent(const mpv_event& event);
     void PropertyChanged(quint64 property, const mpv_event_property& change);
     void ReachedEnd();
-    // A file whose end came while it loaded: libmpv says nothing more, so its end is told once
-    // the play that asked for it has returned.
+    // A file whose end came while it loaded, paused: libmpv tells of that end only when asked,
+    // and its end is told once the play that asked has returned.
     void EndIfEndedWhileLoading();
     void Unload();
     void SetPause(bool paused);
