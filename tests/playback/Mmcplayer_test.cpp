@@ -1,5 +1,6 @@
 #include "playback/Mmcplayer.h"
 #include "playback/PlaybackFixtures.h"
+#include "platform/mci/MediaPlayer.h"
 #include "support/ChildExit.h"
 #include "support/SoundServer.h"
 #include "support/TestSandbox.h"
@@ -299,8 +300,8 @@ TEST_F(DefaultPlayer, LocalPlaylistsNeverReachTheirUrls)
 
 // A file playing on the tests' own sound server, and the server then stopped where it is, as a
 // server stuck on a device: every call of the back end returns at once, an open that waits for
-// libmpv ends at once when a close comes, and once the server runs again the back end plays from
-// its start to its end, as the calls made meanwhile left it.
+// libmpv ends at once when a close comes, an open once libmpv has not answered for a while fails
+// at once, and once the server runs again the back end opens and plays to the end.
 void PlayOnAServerThatStopsAnswering()
 {
     TempFolder folder;
@@ -340,10 +341,15 @@ void PlayOnAServerThatStopsAnswering()
     EXPECT_FALSE(player.Open(Fixtures().mp3)->Opened);
     EXPECT_GE(calls.elapsed(), 900) << "libmpv loaded a file while the server hung";
     EXPECT_LT(calls.elapsed(), 5000) << "the open waited for libmpv after the close";
+    QTest::qWait(TMediaPlayer::AnswerTimeoutMs);
+    calls.restart();
+    const auto refused = player.Open(Fixtures().mp3);
+    EXPECT_FALSE(refused->Opened);
+    EXPECT_FALSE(refused->ErrorMessage.isEmpty());
+    EXPECT_LT(calls.elapsed(), 2000) << "the open waited for libmpv";
 
     server.Thaw();
-    const auto again = player.Open(Fixtures().wav);
-    ASSERT_TRUE(again->Opened) << again->ErrorMessage.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return player.Open(Fixtures().wav)->Opened; }));
     player.Play();
     ASSERT_TRUE(WaitFor([&] { return ends == 1; }));
     EXPECT_EQ(player.GetPosition(), player.GetLength());

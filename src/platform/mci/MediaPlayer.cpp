@@ -248,6 +248,10 @@ QString TMediaPlayer::LoadAndWait(const QString& path, TPendingLoad& load)
     DrainEvents();
     // A load still waiting (this Open came while it let messages through) gives way.
     Supersede();
+    // libmpv waits on something that does not answer (a sound server that hangs): a load would
+    // wait as long, and the user's clicks with it.
+    if (m_requests->UnansweredFor(AnswerTimeoutMs))
+        return QStringLiteral("The player does not answer");
     SetPause(true);
     m_entryId = -1;
     m_loadedLength = 0;

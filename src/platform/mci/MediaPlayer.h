@@ -95,6 +95,8 @@ public:
 
     // How long Open waits for libmpv to load a file.
     static constexpr int OpenTimeoutMs = 15000;
+    // How long libmpv may leave a request unanswered before Open takes it for hung.
+    static constexpr int AnswerTimeoutMs = 5000;
 
 private:
     struct Destroyer {

@@ -41,6 +41,11 @@ bool TMpvRequests::Setting(const QByteArray& name) const
     return std::any_of(m_waiting.begin(), m_waiting.end(), setOf);
 }
 
+bool TMpvRequests::UnansweredFor(qint64 milliseconds) const
+{
+    return m_sent && m_sentAt.elapsed() >= milliseconds;
+}
+
 void TMpvRequests::Add(TRequest request)
 {
     if (TRequest* earlier = Mergeable(request.kind, request.name))
@@ -74,6 +79,7 @@ void TMpvRequests::SendNext()
         const int result = Send(request);
         if (result >= 0) {
             m_sent = std::move(request);
+            m_sentAt.start();
             return;
         }
         mpv_event refused {};

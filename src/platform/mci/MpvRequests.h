@@ -7,6 +7,7 @@
 // be read. The owner's thread only; the owner hands libmpv's replies to Reply. Owns no handle.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QtGlobal>
 #include <deque>
@@ -36,6 +37,8 @@ public:
     bool Reply(const mpv_event& event);
     // A set of name waits or is under way.
     bool Setting(const QByteArray& name) const;
+    // libmpv has left the request under way unanswered for milliseconds or longer.
+    bool UnansweredFor(qint64 milliseconds) const;
 
 private:
     enum class TKind { Set, Get, Command };
@@ -59,4 +62,5 @@ private:
     std::deque<TRequest> m_waiting;
     std::optional<TRequest> m_sent; // under way, answered by m_sentId
     quint64 m_sentId = 0;
+    QElapsedTimer m_sentAt;
 };
