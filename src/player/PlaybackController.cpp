@@ -179,12 +179,16 @@ void TPlaybackController::PauseOrResume()
 void TPlaybackController::StopPlayback()
 {
     StopRequested = true;
-    // A start still waiting for its file gives way: the file does not play once loaded.
-    if (Loading())
+    // A start still waiting for its file gives way: the file does not play once loaded, and the
+    // back end lets it go at once, as its load may wait long for a server that does not answer.
+    const bool loading = Loading();
+    if (loading)
         ++m_starts;
     if (!CurrentPlayer)
         return;
     try {
+        if (loading)
+            CurrentPlayer->Close();
         CurrentPlayer->Stop();
     } catch (...) {
         // Stopping what does not play is no failure worth showing.

@@ -7,6 +7,7 @@
 
 #include "Support/core/InstanceLock.h"
 #include "Support/core/TerminationSignals.h"
+#include "platform/mci/MpvTeardown.h"
 #include "vcl/core/ApplicationTitle.h"
 #include "vcl/widgets/Application.h"
 #include "vcl/widgets/Events.h"
@@ -87,5 +88,5 @@ int main(int argc, char** argv)
         endRequests.Exec();
         window.reset();
     });
-    return lock.Acquired() ? 0 : EXIT_FAILURE;
+    return ExitStatusOnceMpvIsDown(lock.Acquired() ? 0 : EXIT_FAILURE);
 }

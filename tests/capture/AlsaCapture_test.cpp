@@ -207,8 +207,8 @@ void RecordUntilTheDeviceIsLost(const DeviceLoss& loss)
     EXPECT_EQ(boxes->boxes.size(), 0);
 }
 
-// In a child, so that a recorder waiting for a device that is gone ends the child and not the
-// suite.
+// In a child with an alarm, so that a recorder waiting for a device that is gone ends the child
+// and not the suite. The child is a fresh run of this program: ALSA reads its configuration once.
 TEST_P(AlsaDeviceLost, TheRecordingEndsWithItsFileFinished)
 {
     RunInAChildUnderAnAlarm([this] { RecordUntilTheDeviceIsLost(GetParam()); });

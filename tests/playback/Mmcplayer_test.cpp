@@ -1,8 +1,13 @@
 #include "playback/Mmcplayer.h"
 #include "playback/PlaybackFixtures.h"
+#include "platform/mci/MediaPlayer.h"
+#include "support/ChildTest.h"
+#include "support/SoundServer.h"
+#include "support/TestSandbox.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -11,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -225,6 +231,20 @@ TEST_F(DefaultPlayer, TimersAndQueuedCallsRunWhileAFileLoads)
     EXPECT_TRUE(callRan);
 }
 
+TEST_F(DefaultPlayer, ACloseWhileAFileLoadsEndsTheOpenAtOnce)
+{
+    OpenOrFail(Fixtures().wav);
+    QTimer::singleShot(0, qApp, [&] { player->Close(); });
+    const auto info = player->Open(Fixtures().mpg);
+    EXPECT_FALSE(info->Opened);
+    EXPECT_EQ(player->GetMode(), PlayerMode::NotReady);
+    EXPECT_FALSE(player->HasVideo());
+    // The back end opens and plays what comes next.
+    OpenOrFail(Fixtures().mp3);
+    player->Play();
+    EXPECT_TRUE(WaitFor([&] { return player->GetPosition() > 0; }));
+}
+
 TEST_F(DefaultPlayer, AnOpenMadeWhileAnotherWaitsDecidesWhatPlays)
 {
     std::unique_ptr<TMMFileInfo> inner;
@@ -276,6 +296,70 @@ TEST_F(DefaultPlayer, LocalPlaylistsNeverReachTheirUrls)
     }
     QTest::qWait(700);
     EXPECT_FALSE(listener.hasPendingConnections());
+}
+
+// A file playing on the tests' own sound server, and the server then stopped where it is, as a
+// server stuck on a device: every call of the back end returns at once, an open that waits for
+// libmpv ends at once when a close comes, an open once libmpv has not answered for a while fails
+// at once, and once the server runs again the back end opens and plays to the end.
+void PlayOnAServerThatStopsAnswering()
+{
+    TempFolder folder;
+    SoundServer server(folder.Path());
+    ASSERT_TRUE(server.Started()) << server.Errors().toStdString();
+    int ends = 0;
+    TMMCPlayer player(nullptr, 0, [&](TObject*) { ++ends; }, QStringLiteral("pulse"), QStringLiteral("null"));
+    const auto info = player.Open(Fixtures().wav);
+    ASSERT_TRUE(info->Opened) << info->ErrorMessage.toStdString();
+    player.Play();
+    ASSERT_TRUE(WaitFor([&] { return player.GetPosition() > 100; }));
+    server.Freeze();
+    // A read of the playing output's level is the first to meet the hung server.
+    player.GetVolume();
+    QTest::qWait(300);
+
+    QElapsedTimer calls;
+    calls.start();
+    player.Stop();
+    EXPECT_EQ(player.GetMode(), Stopped);
+    EXPECT_EQ(player.GetPosition(), 0);
+    player.Play();
+    EXPECT_EQ(player.GetMode(), Playing);
+    player.SetVolume(40);
+    EXPECT_NEAR(player.GetVolume(), 40, 0.01);
+    player.Pause();
+    EXPECT_EQ(player.GetMode(), Paused);
+    player.Resume();
+    EXPECT_LT(player.GetPosition(), 600);
+    EXPECT_NEAR(player.GetLength(), 1200, 60);
+    EXPECT_LT(calls.elapsed(), 2000) << "a call waited for the server";
+    QTest::qWait(500);
+    EXPECT_EQ(ends, 0);
+
+    QTimer::singleShot(1000, qApp, [&] { player.Close(); });
+    calls.restart();
+    EXPECT_FALSE(player.Open(Fixtures().mp3)->Opened);
+    EXPECT_GE(calls.elapsed(), 900) << "libmpv loaded a file while the server hung";
+    EXPECT_LT(calls.elapsed(), 5000) << "the open waited for libmpv after the close";
+    QTest::qWait(TMediaPlayer::AnswerTimeoutMs);
+    calls.restart();
+    const auto refused = player.Open(Fixtures().mp3);
+    EXPECT_FALSE(refused->Opened);
+    EXPECT_FALSE(refused->ErrorMessage.isEmpty());
+    EXPECT_LT(calls.elapsed(), 2000) << "the open waited for libmpv";
+
+    server.Thaw();
+    ASSERT_TRUE(WaitFor([&] { return player.Open(Fixtures().wav)->Opened; }));
+    player.Play();
+    ASSERT_TRUE(WaitFor([&] { return ends == 1; }));
+    EXPECT_EQ(player.GetPosition(), player.GetLength());
+    EXPECT_TRUE(player.PlayError().isEmpty()) << player.PlayError().toStdString();
+}
+
+// In a child with an alarm, so that a call waiting for the server ends the child, not the suite.
+TEST(DefaultPlayerOnPulse, CallsReturnAtOnceOnAServerThatStopsAnswering)
+{
+    RunInAChildUnderAnAlarm([] { PlayOnAServerThatStopsAnswering(); });
 }
 
 } // namespace

@@ -47,7 +47,7 @@ public:
             throw std::runtime_error("no stop");
         mode = PlayerMode::Stopped;
     }
-    void Close() override {}
+    void Close() override { calls.append(QStringLiteral("Close")); }
     int GetLength() override { return lengths.value(opened); }
     int GetPosition() override { return position; }
     int GetMode() override { return mode; }

@@ -182,7 +182,8 @@ TEST_F(PlaybackControllerTest, AStartMadeWhileAFileOpensDecidesWhatPlays)
 }
 
 // A close that comes while a file opens (a signal, the recorder's queued close): the back end
-// stays until the open has returned, what waits for that runs then, and the file does not play.
+// lets the file go at once and stays until the open has returned, what waits for that runs then,
+// and the file does not play.
 TEST_F(PlaybackControllerTest, AStopWhileAFileOpensWaitsForTheOpenAndPlaysNothing)
 {
     MakePlaylist(2);
@@ -198,6 +199,7 @@ TEST_F(PlaybackControllerTest, AStopWhileAFileOpensWaitsForTheOpenAndPlaysNothin
     EXPECT_EQ(events, QStringList({"stopped", "after the load, opened /m/0.mp3"}));
     EXPECT_FALSE(controller.Loading());
     EXPECT_EQ(player->calls.filter("Open"), QStringList({"Open /m/0.mp3"})) << "nothing steps on";
+    EXPECT_EQ(player->calls.filter("Close"), QStringList({"Close"}));
     EXPECT_TRUE(player->calls.filter("Play").isEmpty());
     EXPECT_TRUE(host.failures.isEmpty());
 

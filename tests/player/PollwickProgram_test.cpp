@@ -7,11 +7,13 @@
 #include "player/InstanceChannel.h"
 #include "support/ExternalTools.h"
 #include "support/ProcessEnd.h"
+#include "support/SoundServer.h"
 #include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 #include "vcl/core/IniFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -409,6 +411,34 @@ TEST_F(PollwickProgramTest, SignalDuringALoadEndsTheProgramAsACloseDoes)
         ::kill(pid_t(player.processId()), SIGTERM);
         EXPECT_TRUE(EndedAsACloseEnds(player));
     }
+}
+
+// The program playing on the tests' own sound server, which then stops where it is, as a server
+// stuck on a device: the program still takes a second start's file into its playlist, and a TERM
+// ends it as its close ends it, settings written, within five seconds, libmpv left hanging.
+TEST_F(PollwickProgramTest, TermEndsTheProgramOnAServerThatStopsAnswering)
+{
+    SoundServer server(temp.Path());
+    ASSERT_TRUE(server.Started()) << server.Errors().toStdString();
+    const QString program = CopiedProgram();
+    const QStringList songs = MakeSongs(2, 20);
+    QProcess player;
+    StartIn(player, program, temp.Path(), {songs[0]});
+    ASSERT_TRUE(WaitFor([&] { return server.SinkInputs().size() == 1; }));
+    server.Freeze();
+    // Long enough for the volume timer to ask the output for its level.
+    QTest::qWait(1500);
+    QProcess second;
+    StartIn(second, program, temp.Path(), {"--enqueue", songs[1]});
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(UserFolder() + "Playlist.pvl").contains(songs[1].toUtf8()); }));
+
+    ::kill(pid_t(player.processId()), SIGTERM);
+    QElapsedTimer ending;
+    ending.start();
+    EXPECT_TRUE(EndedAsACloseEnds(player));
+    EXPECT_LT(ending.elapsed(), 5000);
+    const TIniFile stored(UserFolder() + "Config/Grelvant/Pollwick.ini");
+    EXPECT_EQ(stored.ReadString("General", "Shuffle", ""), "False") << "Repeat and Shuffle are written at a close";
 }
 
 TEST_F(PollwickProgramTest, ACopyUnderAnotherNameRunsOnItsOwn)

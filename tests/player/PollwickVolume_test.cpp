@@ -7,12 +7,16 @@
 #include "PlayerTest.h"
 
 #include "../capture/CaptureTestSupport.h"
+#include "support/ChildTest.h"
 #include "support/ExternalTools.h"
 #include "support/SoundServer.h"
 #include "vcl/widgets/FlatStyle.h"
 #include "vcl/widgets/Menus.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +56,38 @@ protected:
         auto window = ShowWindow(MakeSongs(1, seconds));
         EXPECT_TRUE(ProcessUntil([&] { return window->GetPlayer()->GetMode() == PlayerMode::Playing; }));
         return window;
+    }
+
+    // A file played and stopped on the tests' own sound server, which then stops where it is, as
+    // a server stuck on a device: for ten seconds the window's timers, the volume's among them,
+    // keep running, a timer of this test's fires on time, and a click on the bar still sets the
+    // level.
+    void KeepAnsweringWhileTheServerHangs()
+    {
+        SoundServer server(temp.Path());
+        ASSERT_TRUE(server.Started()) << server.Errors().toStdString();
+        auto window = Playing(QStringLiteral("pulse"), 20);
+        ASSERT_TRUE(ProcessUntil([&] { return server.SinkInputs().size() == 1; }));
+        QTest::mouseClick(window->ButtonStop, Qt::LeftButton);
+        ASSERT_EQ(window->GetPlayer()->GetMode(), PlayerMode::Stopped);
+        server.Freeze();
+
+        QTimer ticker;
+        QElapsedTimer sinceTick;
+        qint64 longestWait = 0;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestWait = qMax(longestWait, sinceTick.restart());
+        });
+        ticker.start(100);
+        sinceTick.start();
+        QTest::qWait(10000);
+        EXPECT_LT(longestWait, 2000) << "the event loop stood still";
+        EXPECT_TRUE(window->VolumeTimer->Enabled());
+
+        const int before = window->Volume->value();
+        QTest::mouseClick(window->Volume, Qt::LeftButton, {}, QPoint(20, window->Volume->height() / 2));
+        EXPECT_LT(window->Volume->value(), before);
+        EXPECT_NEAR(window->GetPlayer()->GetVolume(), window->Volume->value() * 100.0 / 65535, 0.01);
     }
 };
 
@@ -184,6 +220,12 @@ TEST_F(PollwickVolume, EveryNewOutputOnASoundServerGetsTheBarsLevel)
     window->VolumeTimerTimer(window.get());
     EXPECT_EQ(window->Volume->value(), 32768);
     window->StopPlayback();
+}
+
+// In a child with an alarm, so that a window waiting for the server ends the child, not the suite.
+TEST_F(PollwickVolume, TheWindowKeepsAnsweringOnAServerThatStopsAnswering)
+{
+    RunInAChildUnderAnAlarm([this] { KeepAnsweringWhileTheServerHangs(); });
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/mci/MediaPlayer.h"
 
 #include "platform/desktop/ChildWindows.h"
+#include "platform/mci/MpvRequests.h"
+#include "platform/mci/MpvTeardown.h"
 #include "vcl/core/Exception.h"
 
 #include <QCoreApplication>
@@ -13,11 +15,11 @@
 #include <clocale>
 #include <mpv/client.h>
 #include <sys/stat.h>
-#include <vector>
 
 namespace {
 
-constexpr quint64 EofReachedReply = 1;
+// The properties observed, by the number their changes carry.
+enum : quint64 { EofReachedReply = 1, DurationReply, TimePosReply, CurrentOutputReply, VolumeReply };
 
 // The canonical path of a local regular file, or the refusal that says why it is not one.
 std::optional<TNotPlayableFile> LocalFileRefusal(const QString& path, QString& canonical)
@@ -43,72 +45,75 @@ void SetOption(mpv_handle* mpv, const char* name, const QString& value)
                                                                         QString::fromUtf8(mpv_error_string(result))));
 }
 
-int Command(mpv_handle* mpv, const QStringList& words)
+qint64 Milliseconds(double seconds)
 {
-    std::vector<QByteArray> bytes;
-    std::vector<const char*> args;
-    for (const QString& word : words)
-        bytes.push_back(word.toUtf8());
-    for (const QByteArray& word : bytes)
-        args.push_back(word.constData());
-    args.push_back(nullptr);
-    return mpv_command(mpv, args.data());
+    return seconds > 0 ? qRound64(seconds * 1000) : 0;
 }
 
-// libmpv's "loadfile ... replace"; the playlist entry id of the file it is going to load (0
-// when libmpv does not say), or the error code when it refused.
-qint64 LoadFile(mpv_handle* mpv, const QString& path)
+// A double that libmpv reported, or none when it had none.
+std::optional<double> DoubleOf(const mpv_event_property& property)
 {
-    const QByteArray file = path.toUtf8();
-    const char* args[] = {"loadfile", file.constData(), "replace", nullptr};
-    mpv_node result {};
-    const int loaded = mpv_command_ret(mpv, args, &result);
-    if (loaded < 0)
-        return loaded;
-    qint64 id = 0;
-    if (result.format == MPV_FORMAT_NODE_MAP)
-        for (int i = 0; i < result.u.list->num; ++i)
-            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0
-                && result.u.list->values[i].format == MPV_FORMAT_INT64)
-                id = result.u.list->values[i].u.int64;
-    mpv_free_node_contents(&result);
-    return id;
+    if (property.format != MPV_FORMAT_DOUBLE)
+        return std::nullopt;
+    return *static_cast<const double*>(property.data);
 }
 
-qint64 Int64Property(mpv_handle* mpv, const QByteArray& name)
+bool FlagOf(const mpv_event_property& property)
 {
-    int64_t value = 0;
-    return mpv_get_property(mpv, name.constData(), MPV_FORMAT_INT64, &value) >= 0 ? value : 0;
+    return property.format == MPV_FORMAT_FLAG && *static_cast<const int*>(property.data);
 }
 
-bool FlagProperty(mpv_handle* mpv, const QByteArray& name)
+// The property a read's reply carries; without a value when the read failed.
+const mpv_event_property& PropertyOf(const mpv_event& reply)
 {
-    int value = 0;
-    return mpv_get_property(mpv, name.constData(), MPV_FORMAT_FLAG, &value) >= 0 && value;
+    static const mpv_event_property none {};
+    return reply.data ? *static_cast<const mpv_event_property*>(reply.data) : none;
 }
 
-QString StringProperty(mpv_handle* mpv, const QByteArray& name)
+const mpv_node* Field(const mpv_node& map, const char* key)
 {
-    char* value = mpv_get_property_string(mpv, name.constData());
-    const QString text = QString::fromUtf8(value);
-    mpv_free(value);
-    return text;
+    if (map.format != MPV_FORMAT_NODE_MAP)
+        return nullptr;
+    for (int i = 0; i < map.u.list->num; ++i)
+        if (qstrcmp(map.u.list->keys[i], key) == 0)
+            return &map.u.list->values[i];
+    return nullptr;
 }
 
-// Seconds of a time property as milliseconds; 0 when libmpv has none.
-qint64 MillisecondsProperty(mpv_handle* mpv, const char* name)
+qint64 Int64Field(const mpv_node& map, const char* key)
 {
-    double seconds = 0;
-    if (mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &seconds) < 0 || seconds < 0)
-        return 0;
-    return qRound64(seconds * 1000);
+    const mpv_node* field = Field(map, key);
+    return field && field->format == MPV_FORMAT_INT64 ? field->u.int64 : 0;
 }
 
-bool OutputOpen(mpv_handle* mpv)
+bool FlagField(const mpv_node& map, const char* key)
 {
-    char* output = mpv_get_property_string(mpv, "current-ao");
-    mpv_free(output);
-    return output != nullptr;
+    const mpv_node* field = Field(map, key);
+    return field && field->format == MPV_FORMAT_FLAG && field->u.flag;
+}
+
+QString StringField(const mpv_node& map, const char* key)
+{
+    const mpv_node* field = Field(map, key);
+    return field && field->format == MPV_FORMAT_STRING ? QString::fromUtf8(field->u.string) : QString();
+}
+
+// The streams of libmpv's track list: the first video track that is not cover art.
+TMediaStreams StreamsOf(const mpv_node& tracks)
+{
+    TMediaStreams streams;
+    if (tracks.format != MPV_FORMAT_NODE_ARRAY)
+        return streams;
+    for (int i = 0; i < tracks.u.list->num; ++i) {
+        const mpv_node& track = tracks.u.list->values[i];
+        if (StringField(track, "type") != QLatin1String("video") || FlagField(track, "albumart"))
+            continue;
+        streams.HasVideo = true;
+        streams.VideoWidth = static_cast<int>(Int64Field(track, "demux-w"));
+        streams.VideoHeight = static_cast<int>(Int64Field(track, "demux-h"));
+        break;
+    }
+    return streams;
 }
 
 QString EndReason(const mpv_event_end_file& end)
@@ -125,7 +130,7 @@ QString EndReason(const mpv_event_end_file& end)
 void TMediaPlayer::Destroyer::operator()(mpv_handle* handle) const
 {
     mpv_set_wakeup_callback(handle, nullptr, nullptr);
-    mpv_terminate_destroy(handle);
+    TerminateMpv(handle);
 }
 
 TMediaPlayer::TMediaPlayer(TComponent* owner, quint64 display, const QString& ao, const QString& vo)
@@ -141,7 +146,8 @@ TMediaPlayer::TMediaPlayer(TComponent* owner, quint64 display, const QString& ao
     const int started = mpv_initialize(m_mpv.get());
     if (started < 0)
         throw Exception(QStringLiteral("libmpv could not be started: %1").arg(QString::fromUtf8(mpv_error_string(started))));
-    mpv_observe_property(m_mpv.get(), EofReachedReply, "eof-reached", MPV_FORMAT_FLAG);
+    m_requests = std::make_unique<TMpvRequests>(m_mpv.get());
+    Observe();
     // Called on libmpv's threads: it only asks for the events to be read on ours.
     mpv_set_wakeup_callback(
         m_mpv.get(),
@@ -201,6 +207,17 @@ void TMediaPlayer::Configure(quint64 display, const QString& ao, const QString& 
     SetOption(mpv, "gpu-api", QStringLiteral("opengl"));
 }
 
+void TMediaPlayer::Observe()
+{
+    mpv_handle* mpv = m_mpv.get();
+    mpv_observe_property(mpv, EofReachedReply, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv, DurationReply, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, TimePosReply, "time-pos", MPV_FORMAT_DOUBLE);
+    // Reported without a value while no output is open.
+    mpv_observe_property(mpv, CurrentOutputReply, "current-ao", MPV_FORMAT_STRING);
+    mpv_observe_property(mpv, VolumeReply, "volume", MPV_FORMAT_DOUBLE);
+}
+
 void TMediaPlayer::Open()
 {
     QString canonical;
@@ -218,7 +235,6 @@ void TMediaPlayer::Open()
         throw Exception(problem);
     }
     m_loadedPath = canonical;
-    ReadStreams();
     m_mode = TMPModes::mpStopped;
     m_loadedLength = Length();
     m_atEnd = false;
@@ -228,31 +244,34 @@ void TMediaPlayer::Open()
 
 QString TMediaPlayer::LoadAndWait(const QString& path, TPendingLoad& load)
 {
-    mpv_handle* mpv = m_mpv.get();
     // What libmpv said of earlier files is read first: only the outcome of this load counts.
     DrainEvents();
     // A load still waiting (this Open came while it let messages through) gives way.
-    if (m_load) {
-        m_load->superseded = true;
-        m_load->loop->quit();
-        m_load = nullptr;
-    }
+    Supersede();
+    // libmpv waits on something that does not answer (a sound server that hangs): a load would
+    // wait as long, and the user's clicks with it.
+    if (m_requests->UnansweredFor(AnswerTimeoutMs))
+        return QStringLiteral("The player does not answer");
     SetPause(true);
     m_entryId = -1;
     m_loadedLength = 0;
+    m_duration = 0;
+    m_timePos = 0;
+    m_streams = {};
     m_playError.clear();
     m_mode = TMPModes::mpNotReady;
-    const qint64 entry = LoadFile(mpv, path);
-    if (entry < 0)
-        return QString::fromUtf8(mpv_error_string(static_cast<int>(entry)));
-    load.entryId = entry;
     // Timers, repaints and the other copy's messages go on while libmpv loads; the user's
     // clicks and keys wait for the outcome, so no command acts on a half-opened file.
     QEventLoop loop;
     load.loop = &loop;
+    load.serial = ++m_loads;
     m_load = &load;
+    m_requests->Command({QStringLiteral("loadfile"), path, QStringLiteral("replace")},
+                        [this, serial = load.serial](const mpv_event& reply) { LoadTaken(serial, reply); });
     QTimer::singleShot(OpenTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // A load refused at once has its outcome already.
+    if (!load.failure)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (m_load == &load)
         m_load = nullptr;
     if (load.superseded)
@@ -260,6 +279,24 @@ QString TMediaPlayer::LoadAndWait(const QString& path, TPendingLoad& load)
     if (!load.failure)
         return QStringLiteral("The file took too long to load");
     return *load.failure;
+}
+
+bool TMediaPlayer::Awaiting(quint64 serial) const
+{
+    return m_load && m_load->serial == serial && !m_load->failure;
+}
+
+void TMediaPlayer::LoadTaken(quint64 serial, const mpv_event& reply)
+{
+    if (!Awaiting(serial))
+        return;
+    if (reply.error < 0) {
+        FinishLoad(QString::fromUtf8(mpv_error_string(reply.error)));
+        return;
+    }
+    // 0 when libmpv does not say which entry it loads.
+    const auto* command = static_cast<const mpv_event_command*>(reply.data);
+    m_load->entryId = command ? Int64Field(command->result, "playlist_entry_id") : 0;
 }
 
 void TMediaPlayer::FinishLoad(const QString& failure)
@@ -274,18 +311,36 @@ void TMediaPlayer::FinishLoad(const QString& failure)
 
 void TMediaPlayer::ReadStreams()
 {
-    mpv_handle* mpv = m_mpv.get();
-    m_streams = {};
-    const qint64 count = Int64Property(mpv, "track-list/count");
-    for (qint64 i = 0; i < count; ++i) {
-        const QByteArray track = "track-list/" + QByteArray::number(i) + '/';
-        if (StringProperty(mpv, track + "type") != QLatin1String("video") || FlagProperty(mpv, track + "albumart"))
-            continue;
-        m_streams.HasVideo = true;
-        m_streams.VideoWidth = static_cast<int>(Int64Property(mpv, track + "demux-w"));
-        m_streams.VideoHeight = static_cast<int>(Int64Property(mpv, track + "demux-h"));
+    const quint64 serial = m_load->serial;
+    m_requests->Get("duration", TMpvRequests::TFormat::Double, [this, serial](const mpv_event& reply) {
+        if (Awaiting(serial))
+            m_duration = Milliseconds(DoubleOf(PropertyOf(reply)).value_or(0));
+    });
+    m_requests->Get("track-list", TMpvRequests::TFormat::Node, [this, serial](const mpv_event& reply) {
+        if (!Awaiting(serial))
+            return;
+        const mpv_event_property& tracks = PropertyOf(reply);
+        if (tracks.format == MPV_FORMAT_NODE)
+            m_streams = StreamsOf(*static_cast<const mpv_node*>(tracks.data));
+        m_load->streamsRead = true;
+        FinishWhenReady();
+    });
+}
+
+void TMediaPlayer::FinishWhenReady()
+{
+    // A picture's window made by libmpv while the host's window shows is at times never
+    // mapped: a video is loaded once its output is set up, before the host shows its window.
+    if (m_load->streamsRead && (!m_streams.HasVideo || m_load->pictureReady))
+        FinishLoad({});
+}
+
+void TMediaPlayer::PictureReady()
+{
+    if (!m_load || !m_load->loaded || m_load->failure)
         return;
-    }
+    m_load->pictureReady = true;
+    FinishWhenReady();
 }
 
 void TMediaPlayer::RequireOpen() const
@@ -298,13 +353,13 @@ void TMediaPlayer::Play()
 {
     RequireOpen();
     ++m_plays;
-    const bool endedWhileLoading = m_asLoaded && m_entryId >= 0 && FlagProperty(m_mpv.get(), "eof-reached");
+    const bool asLoaded = m_asLoaded && m_entryId >= 0;
     m_asLoaded = false;
     if (m_entryId < 0) {
         // A file that ended with an error was unloaded by libmpv: it is loaded again to play.
         m_playError.clear();
         SetPause(false);
-        Command(m_mpv.get(), {QStringLiteral("loadfile"), m_loadedPath, QStringLiteral("replace")});
+        m_requests->Command({QStringLiteral("loadfile"), m_loadedPath, QStringLiteral("replace")});
     } else {
         if (m_atEnd)
             SeekTo(0);
@@ -313,20 +368,19 @@ void TMediaPlayer::Play()
     m_atEnd = false;
     m_atStart = false;
     m_mode = TMPModes::mpPlaying;
-    if (endedWhileLoading)
-        EndAfterThisPlay();
+    if (asLoaded)
+        EndIfEndedWhileLoading();
 }
 
-void TMediaPlayer::EndAfterThisPlay()
+void TMediaPlayer::EndIfEndedWhileLoading()
 {
-    // Told from the event loop, never inside the caller's Play: the end starts the next file.
-    QMetaObject::invokeMethod(
-        this,
-        [this, play = m_plays] {
-            if (play == m_plays && m_mode == TMPModes::mpPlaying)
-                ReachedEnd();
-        },
-        Qt::QueuedConnection);
+    // libmpv reports no change of its end flag for a file that ended while it loaded paused:
+    // it is asked. Its answer comes through the event loop, never inside the caller's Play: the
+    // end starts the next file.
+    m_requests->Get("eof-reached", TMpvRequests::TFormat::Flag, [this, play = m_plays](const mpv_event& reply) {
+        if (FlagOf(PropertyOf(reply)) && play == m_plays && m_mode == TMPModes::mpPlaying)
+            ReachedEnd();
+    });
 }
 
 void TMediaPlayer::Pause()
@@ -370,7 +424,7 @@ qint64 TMediaPlayer::Length() const
     if (m_mode == TMPModes::mpNotReady)
         return 0;
     // A file that libmpv unloaded after an error keeps the length it had.
-    const qint64 length = m_entryId >= 0 ? MillisecondsProperty(m_mpv.get(), "duration") : 0;
+    const qint64 length = m_entryId >= 0 ? m_duration : 0;
     return length > 0 ? length : m_loadedLength;
 }
 
@@ -382,7 +436,7 @@ qint64 TMediaPlayer::Position() const
     const qint64 length = Length();
     if (m_atEnd || m_atStart || m_entryId < 0)
         return m_atEnd ? length : 0;
-    return qMin(MillisecondsProperty(m_mpv.get(), "time-pos"), length);
+    return qMin(m_timePos, length);
 }
 
 void TMediaPlayer::SetPosition(qint64 milliseconds)
@@ -395,20 +449,35 @@ void TMediaPlayer::SetPosition(qint64 milliseconds)
 
 void TMediaPlayer::SetPause(bool paused)
 {
-    int flag = paused ? 1 : 0;
-    mpv_set_property(m_mpv.get(), "pause", MPV_FORMAT_FLAG, &flag);
+    m_requests->Set("pause", paused);
 }
 
 void TMediaPlayer::SeekTo(qint64 milliseconds)
 {
     m_asLoaded = false;
-    Command(m_mpv.get(), {QStringLiteral("seek"), QString::number(static_cast<double>(milliseconds) / 1000, 'f', 3),
-                          QStringLiteral("absolute+exact")});
+    // Until libmpv has taken the seek, the position it reports is the one before.
+    m_timePos = milliseconds;
+    ++m_seeks;
+    m_requests->Command({QStringLiteral("seek"), QString::number(static_cast<double>(milliseconds) / 1000, 'f', 3),
+                         QStringLiteral("absolute+exact")},
+                        [this](const mpv_event&) { --m_seeks; });
+}
+
+void TMediaPlayer::Supersede()
+{
+    if (!m_load)
+        return;
+    m_load->superseded = true;
+    m_load->loop->quit();
+    m_load = nullptr;
 }
 
 void TMediaPlayer::Unload()
 {
-    Command(m_mpv.get(), {QStringLiteral("stop")});
+    // A load still waiting gives way at once: libmpv may wait long for it, on a sound server
+    // that no longer answers.
+    Supersede();
+    m_requests->Command({QStringLiteral("stop")});
     m_loadedPath.clear();
     m_loadedLength = 0;
     m_entryId = -1;
@@ -424,68 +493,97 @@ void TMediaPlayer::DrainEvents()
     Q_ASSERT(QThread::currentThread() == thread());
     for (;;) {
         const mpv_event* event = mpv_wait_event(m_mpv.get(), 0);
-        switch (event->event_id) {
-        case MPV_EVENT_NONE: return;
-        case MPV_EVENT_START_FILE: {
-            const qint64 id = static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id;
-            // A libmpv that does not say which entry it loads: the first start is this load's.
-            if (m_load && m_load->entryId == 0 && !m_load->started)
-                m_load->entryId = id;
-            if (m_load && id == m_load->entryId)
-                m_load->started = true;
-            else if (!m_load && m_entryId < 0 && m_mode != TMPModes::mpNotReady)
-                m_entryId = id;
-            break;
+        if (event->event_id == MPV_EVENT_NONE)
+            return;
+        if (!m_requests->Reply(*event))
+            TakeEvent(*event);
+    }
+}
+
+void TMediaPlayer::TakeEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        StartOfEntry(static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id);
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (m_load && m_load->started && !m_load->loaded && !m_load->failure) {
+            m_load->loaded = true;
+            ReadStreams();
         }
-        case MPV_EVENT_FILE_LOADED:
-            if (m_load && m_load->started && !m_load->failure) {
-                // A picture's window made by libmpv while the host's window shows is at times
-                // never mapped: a video is loaded once its output is set up, before the host
-                // shows its window.
-                ReadStreams();
-                if (m_streams.HasVideo)
-                    m_load->awaitingPicture = true;
-                else
-                    FinishLoad({});
-            }
-            break;
-        case MPV_EVENT_PLAYBACK_RESTART:
-            // The output is set up, or libmpv went on without the picture.
-            if (m_load && m_load->awaitingPicture && !m_load->failure)
-                FinishLoad({});
-            break;
-        case MPV_EVENT_PROPERTY_CHANGE: {
-            const auto* change = static_cast<const mpv_event_property*>(event->data);
-            if (event->reply_userdata == EofReachedReply && change->format == MPV_FORMAT_FLAG
-                && *static_cast<const int*>(change->data) && m_mode == TMPModes::mpPlaying)
-                ReachedEnd();
-            break;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // The output is set up, or libmpv went on without the picture.
+        PictureReady();
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        PropertyChanged(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
+        break;
+    case MPV_EVENT_END_FILE:
+        EndOfEntry(*static_cast<const mpv_event_end_file*>(event.data));
+        break;
+    case MPV_EVENT_SHUTDOWN:
+        if (m_load && !m_load->failure)
+            FinishLoad(QStringLiteral("libmpv has shut down"));
+        break;
+    case MPV_EVENT_AUDIO_RECONFIG:
+        OutputChanged();
+        break;
+    case MPV_EVENT_VIDEO_RECONFIG:
+        Refresh();
+        PictureReady();
+        break;
+    default: break;
+    }
+}
+
+void TMediaPlayer::StartOfEntry(qint64 id)
+{
+    // A libmpv that does not say which entry it loads: the first start is this load's.
+    if (m_load && m_load->entryId == 0 && !m_load->started)
+        m_load->entryId = id;
+    if (m_load && id == m_load->entryId)
+        m_load->started = true;
+    else if (!m_load && m_entryId < 0 && m_mode != TMPModes::mpNotReady)
+        m_entryId = id;
+}
+
+void TMediaPlayer::PropertyChanged(quint64 property, const mpv_event_property& change)
+{
+    switch (property) {
+    case EofReachedReply:
+        if (FlagOf(change) && m_mode == TMPModes::mpPlaying)
+            ReachedEnd();
+        break;
+    case DurationReply: m_duration = Milliseconds(DoubleOf(change).value_or(0)); break;
+    case TimePosReply:
+        if (m_seeks == 0)
+            m_timePos = Milliseconds(DoubleOf(change).value_or(0));
+        break;
+    case CurrentOutputReply:
+        m_outputOpen = change.format != MPV_FORMAT_NONE;
+        if (!m_outputOpen) {
+            m_outputVolume.reset();
+            m_outputVolumeRead = false;
+        } else if (m_volumePending) {
+            ApplyVolume();
         }
-        case MPV_EVENT_END_FILE:
-            EndOfEntry(*static_cast<const mpv_event_end_file*>(event->data));
-            break;
-        case MPV_EVENT_SHUTDOWN:
-            if (m_load && !m_load->failure)
-                FinishLoad(QStringLiteral("libmpv has shut down"));
-            break;
-        case MPV_EVENT_AUDIO_RECONFIG:
-            OutputChanged();
-            break;
-        case MPV_EVENT_VIDEO_RECONFIG:
-            Refresh();
-            if (m_load && m_load->awaitingPicture && !m_load->failure)
-                FinishLoad({});
-            break;
-        default: break;
-        }
+        break;
+    case VolumeReply: m_softwareVolume = DoubleOf(change).value_or(m_softwareVolume); break;
+    default: break;
     }
 }
 
 void TMediaPlayer::EndOfEntry(const mpv_event_end_file& end)
 {
     if (m_load && !m_load->failure && end.playlist_entry_id == m_load->entryId) {
-        FinishLoad(EndReason(end));
-        return;
+        if (!m_load->loaded) {
+            FinishLoad(EndReason(end));
+            return;
+        }
+        // Loaded, then ended at once (no output opened): the end is the loaded file's, and
+        // a play loads it again.
+        FinishLoad({});
     }
     if (m_entryId < 0 || end.playlist_entry_id != m_entryId)
         return;
@@ -520,26 +618,38 @@ void TMediaPlayer::ReachedEnd()
 
 double TMediaPlayer::Volume()
 {
-    mpv_handle* mpv = m_mpv.get();
-    double level = 0;
-    if (!OutputOpen(mpv)) {
-        if (m_volume < 0 && mpv_get_property(mpv, "volume", MPV_FORMAT_DOUBLE, &level) >= 0)
-            m_volume = qBound(0.0, level, 100.0);
+    if (!m_outputOpen) {
+        if (m_volume < 0)
+            m_volume = qBound(0.0, m_softwareVolume, 100.0);
         return m_volume;
     }
     if (m_volumePending)
         ApplyVolume();
-    if (mpv_get_property(mpv, "ao-volume", MPV_FORMAT_DOUBLE, &level) >= 0
-        || mpv_get_property(mpv, "volume", MPV_FORMAT_DOUBLE, &level) >= 0)
-        m_volume = qBound(0.0, level, 100.0);
+    // A level set and not yet answered stands; otherwise the one libmpv last reported.
+    if (m_requests->Setting("ao-volume") || m_requests->Setting("volume"))
+        return m_volume;
+    if (m_outputVolumeRead || m_volume < 0)
+        m_volume = qBound(0.0, m_outputVolume.value_or(m_softwareVolume), 100.0);
+    // Read again while a stream flows, the server's own mixer may change it. Not otherwise:
+    // the read asks the server, and a server that does not answer holds up libmpv's core.
+    if (m_mode == TMPModes::mpPlaying)
+        ReadOutputVolume();
     return m_volume;
+}
+
+void TMediaPlayer::ReadOutputVolume()
+{
+    m_requests->Get("ao-volume", TMpvRequests::TFormat::Double, [this](const mpv_event& reply) {
+        m_outputVolume = m_outputOpen ? DoubleOf(PropertyOf(reply)) : std::nullopt;
+        m_outputVolumeRead = m_outputOpen;
+    });
 }
 
 void TMediaPlayer::SetVolume(double percent)
 {
     m_volume = qBound(0.0, percent, 100.0);
     m_volumePending = true;
-    if (OutputOpen(m_mpv.get()))
+    if (m_outputOpen)
         ApplyVolume();
 }
 
@@ -549,14 +659,23 @@ void TMediaPlayer::OutputChanged()
     if (m_volume < 0)
         return;
     m_volumePending = true;
-    if (OutputOpen(m_mpv.get()))
+    if (m_outputOpen)
         ApplyVolume();
 }
 
 void TMediaPlayer::ApplyVolume()
 {
-    double level = m_volume;
-    if (mpv_set_property(m_mpv.get(), "ao-volume", MPV_FORMAT_DOUBLE, &level) < 0)
-        mpv_set_property(m_mpv.get(), "volume", MPV_FORMAT_DOUBLE, &level);
+    const double level = m_volume;
     m_volumePending = false;
+    m_requests->Set("ao-volume", level, [this, level](const mpv_event& reply) {
+        if (reply.error >= 0) {
+            m_outputVolume = level;
+            m_outputVolumeRead = true;
+        } else {
+            m_requests->Set("volume", level, [this, level](const mpv_event& software) {
+                if (software.error >= 0)
+                    m_softwareVolume = level;
+            });
+        }
+    });
 }
