@@ -206,6 +206,9 @@ TEST_F(PollwickProgramTest, AHandOverWithALineBreakFailsAndLeavesTheRunningWindo
     for (const QStringList& arguments : refused) {
         const QString shown = QString(arguments.join(' ')).replace('\n', "\\n").replace('\r', "\\r");
         SCOPED_TRACE(shown.toStdString());
+        // The last round's restore may still have window-system events queued: they come in
+        // before the window is minimised again, or they would show it while the refused start runs.
+        QCoreApplication::processEvents();
         window->ButtonMinimizeClick(window.get());
         ASSERT_TRUE(WaitFor([&] { return window->isMinimized() || !window->isVisible(); }));
         const ComesBack back(*window);
