@@ -199,7 +199,8 @@ private:
 // and says why, and the running window is left alone, not brought back, its playlist kept.
 TEST_F(PollwickProgramTest, AHandOverWithALineBreakFailsAndLeavesTheRunningWindowAlone)
 {
-    const QStringList songs = MakeSongs(2, 3);
+    // Long enough that the first song still plays when the last round ends on a busy machine.
+    const QStringList songs = MakeSongs(2, 60);
     auto window = RunningWindow(songs[0]);
     const QList<QStringList> refused = {{"two\nlines.mp3"}, {"--enqueue", "two\nlines.mp3"}, {"two\rlines.mp3"}};
     QStringList playlist = {songs[0]};

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -91,7 +92,9 @@ protected:
     // Waits until the program holds its single-instance lock.
     bool WaitForLock(const QString& fileName) const
     {
-        return WaitFor([&] { return QFile::exists(temp.File("runtime/Grelvant." + fileName)); });
+        // An empty lock file is one its owner has made but not yet written itself into: killed
+        // then, it would leave a lock that looks held.
+        return WaitFor([&] { return QFileInfo(temp.File("runtime/Grelvant." + fileName)).size() > 0; });
     }
 
     static void Stop(QProcess& process)
